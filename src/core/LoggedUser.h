@@ -1,0 +1,35 @@
+#pragma once
+// The signed-in doctor and the clinic's rooms, shared by every screen of the run.
+
+#include "HolderNotifier.h"
+#include "valueObjects/Records.h"
+
+namespace orvanta {
+
+class LoggedUser {
+public:
+    LoggedUser() = delete;
+
+    static QVariant user_id();      // none while signed out
+    static QVariant user_lname();
+    static QVariant user_fname();
+    static QVariant user_sname();
+    static ListPtr cabinets();      // rooms (OrvantaMobileDoctorService_Room), or null
+    static QList<OrvantaMobileDoctorService_RoomPtr> rooms();
+
+    static void setUser_id(const QVariant& v);
+    static void setUser_lname(const QVariant& v);
+    static void setUser_fname(const QVariant& v);
+    static void setUser_sname(const QVariant& v);
+    static void setCabinets(const ListPtr& v);
+
+    // Forgets the remembered sign-in and the doctor; the rooms stay for the next sign-in.
+    static void logOut();
+
+    static HolderNotifier* notifier();
+    static void resetForTests();
+};
+
+}  // namespace orvanta
+
+using orvanta::LoggedUser;
