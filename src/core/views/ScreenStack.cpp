@@ -1,0 +1,86 @@
+#include "ScreenStack.h"
+
+#include "ScreenController.h"
+
+namespace orvanta {
+
+namespace {
+// Deletes a controller once control is back in the event loop: a handler that pushed a screen is
+// still running on the controller it leaves.
+void retire(std::unique_ptr<ScreenController>& c)
+{
+    if (c)
+        c.release()->deleteLater();
+}
+}  // namespace
+
+ScreenStack::ScreenStack(QObject* parent) : QObject(parent) {}
+
+ScreenStack::~ScreenStack() = default;
+
+void ScreenStack::registerScreen(const QString& name, Factory factory)
+{
+    m_factories.insert(name, std::move(factory));
+}
+
+void ScreenStack::start(const QString& name)
+{
+    retire(m_top);
+    retire(m_first);
+    m_names = QStringList{name};
+    if (auto f = m_factories.value(name))
+        m_first = f(*this);
+    showTop();
+}
+
+void ScreenStack::push(const QString& name)
+{
+    if (m_names.isEmpty()) {
+        start(name);
+        return;
+    }
+    retire(m_top);
+    m_names.append(name);
+    if (auto f = m_factories.value(name))
+        m_top = f(*this);
+    showTop();
+}
+
+void ScreenStack::returnToFirst()
+{
+    if (m_names.size() <= 1 && !m_top) {
+        showTop();
+        return;
+    }
+    retire(m_top);
+    m_names = m_names.mid(0, 1);
+    showTop();
+}
+
+ScreenController* ScreenStack::top() const
+{
+    if (m_names.size() > 1)
+        return m_top.get();
+    return m_first.get();
+}
+
+QObject* ScreenStack::topObject() const
+{
+    return top();
+}
+
+bool ScreenStack::backRequested()
+{
+    ScreenController* t = top();
+    return t && t->backRequested();
+}
+
+void ScreenStack::showTop()
+{
+    emit changed();
+    if (ScreenController* t = top())
+        t->show();
+    emit shown(topName());
+}
+
+}  // namespace orvanta
