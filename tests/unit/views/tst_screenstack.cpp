@@ -1,0 +1,108 @@
+// The screen stack: fresh screens per push, return to the first screen, and what stays alive.
+#include "views/ScreenController.h"
+#include "views/ScreenStack.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvanta;
+
+namespace {
+struct Counting : ScreenController {
+    Counting(ScreenStack& s, const QString& name, int& shows) : ScreenController(s, name), m_shows(shows) { ++alive; }
+    ~Counting() override { --alive; }
+    void show() override { ++m_shows; }
+    int& m_shows;
+    static inline int alive = 0;
+};
+}  // namespace
+
+class ScreenStackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void pushBuildsAFreshScreenEveryTime();
+    void returnToFirstShowsTheFirstScreenAgain();
+    void onlyTopAndFirstStayAlive();
+    void screenWithoutFactoryIsStillRecorded();
+
+private:
+    std::unique_ptr<ScreenStack> m_stack;
+    QHash<QString, int> m_shows;
+    QHash<QString, int> m_built;
+};
+
+void ScreenStackTest::init()
+{
+    m_stack = std::make_unique<ScreenStack>();
+    m_shows.clear();
+    m_built.clear();
+    for (const QString name : {QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
+                               QStringLiteral("detailedSheduleView")}) {
+        m_stack->registerScreen(name, [this, name](ScreenStack& s) {
+            ++m_built[name];
+            return std::make_unique<Counting>(s, name, m_shows[name]);
+        });
+    }
+    m_stack->start(QStringLiteral("loginView"));
+}
+
+void ScreenStackTest::pushBuildsAFreshScreenEveryTime()
+{
+    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    QPointer<ScreenController> firstSchedule = m_stack->top();
+    m_stack->push(QStringLiteral("detailedSheduleView"));
+    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
+                                            QStringLiteral("detailedSheduleView"), QStringLiteral("doctorsSheduleView")}));
+    QCOMPARE(m_built.value(QStringLiteral("doctorsSheduleView")), 2);
+    QCOMPARE(m_shows.value(QStringLiteral("doctorsSheduleView")), 2);
+    QVERIFY(m_stack->top() != firstSchedule.data());
+    QCOMPARE(m_stack->top()->screenName(), QStringLiteral("doctorsSheduleView"));
+}
+
+void ScreenStackTest::returnToFirstShowsTheFirstScreenAgain()
+{
+    ScreenController* login = m_stack->top();
+    QCOMPARE(m_shows.value(QStringLiteral("loginView")), 1);
+    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(QStringLiteral("detailedSheduleView"));
+    QSignalSpy shown(m_stack.get(), &ScreenStack::shown);
+    m_stack->returnToFirst();
+    QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
+    QCOMPARE(m_stack->top(), login);  // the first screen is the same instance, shown again
+    QCOMPARE(m_shows.value(QStringLiteral("loginView")), 2);
+    QCOMPARE(m_built.value(QStringLiteral("loginView")), 1);
+    QCOMPARE(shown.size(), 1);
+    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
+}
+
+void ScreenStackTest::onlyTopAndFirstStayAlive()
+{
+    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    QPointer<ScreenController> left = m_stack->top();
+    m_stack->push(QStringLiteral("detailedSheduleView"));
+    // The screen left behind survives the handler that pushed, then goes with the event loop.
+    QVERIFY(left);
+    QTRY_VERIFY(!left);
+    for (int i = 0; i < 500; ++i)
+        m_stack->push(i % 2 ? QStringLiteral("doctorsSheduleView") : QStringLiteral("detailedSheduleView"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_stack->depth(), 503);
+    QCOMPARE(Counting::alive, 2);
+    QVERIFY(m_stack->first());
+    QVERIFY(m_stack->top());
+}
+
+void ScreenStackTest::screenWithoutFactoryIsStillRecorded()
+{
+    m_stack->push(QStringLiteral("settingsView"));
+    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    QVERIFY(!m_stack->top());
+    QVERIFY(!m_stack->backRequested());
+}
+
+QTEST_GUILESS_MAIN(ScreenStackTest)
+#include "tst_screenstack.moc"
