@@ -77,7 +77,7 @@ void HoldersTest::logOutClearsTheDoctorInOrder()
     Setting::setRememberflag(true);
 
     QStringList order;
-    auto c1 = connect(Setting::notifier(), &std::remove_pointer_t<decltype(Setting::notifier())>::changed, this,
+    auto c1 = connect(Setting::notifier(), &HolderNotifier::changed, this,
                       [&](const QString& f, const QVariant&, const QVariant&) { order << QStringLiteral("Setting.") + f; });
     auto c2 = connect(LoggedUser::notifier(), &HolderNotifier::changed, this,
                       [&](const QString& f, const QVariant&, const QVariant&) { order << f; });
@@ -93,7 +93,7 @@ void HoldersTest::logOutClearsTheDoctorInOrder()
         QVERIFY(name.toString().isEmpty());
     }
     QCOMPARE(LoggedUser::cabinets(), rooms);
-    QCOMPARE(Setting::rememberflag(), false);
+    QCOMPARE(Setting::rememberflag(), QVariant(false));
 }
 
 void HoldersTest::showDateStartsNowAndMidnightInPlaceIsSilent()

@@ -1,0 +1,38 @@
+#include "TimeOfDay.h"
+
+#include "DatePattern.h"
+
+#include <QStringList>
+
+namespace orvanta {
+
+QString TimeOfDay::toText(const QDateTime& d)
+{
+    return DatePattern::format(d, u"J:NN");
+}
+
+QDateTime TimeOfDay::fromText(const QString& text, const QDateTime& now)
+{
+    const QStringList pieces = text.split(u':');
+    const auto number = [&](qsizetype i) -> qint64 {  // int range, so the carry arithmetic cannot overflow
+        bool ok = false;
+        const qint64 n = i < pieces.size() ? pieces[i].toInt(&ok, 10) : 0;
+        return ok ? n : 0;
+    };
+    const QTime t = now.time();
+    return onDay(now.date(), number(0) * 3600 + number(1) * 60 + t.second(), t.msec());
+}
+
+QDateTime TimeOfDay::onDay(const QDate& day, qint64 seconds, int msec)
+{
+    constexpr qint64 kDay = 24 * 3600;
+    qint64 days = seconds / kDay;
+    qint64 rest = seconds % kDay;
+    if (rest < 0) {
+        rest += kDay;
+        --days;
+    }
+    return QDateTime(day.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest * 1000 + msec)));
+}
+
+}  // namespace orvanta

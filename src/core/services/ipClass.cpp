@@ -1,0 +1,94 @@
+#include "ipClass.h"
+
+#include "statics/Setting.h"
+
+#include <QUuid>
+
+#include <optional>
+
+#include <utility>
+
+namespace orvanta {
+
+namespace {
+
+struct State {
+    QString serverIp = ipClass::DEFAULT_IP;  // so that an address exists even before initEndPoints()
+    std::optional<QString> ovClientId;       // not yet taken from the store
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString serverIpKey() { return QStringLiteral("serverip"); }
+QString clientIdKey() { return QStringLiteral("ov_client_id"); }
+
+}  // namespace
+
+HolderNotifier* ipClass::notifier()
+{
+    static HolderNotifier n;
+    return &n;
+}
+
+void ipClass::initEndPoints()
+{
+    const QVariant stored = Setting::readStore(serverIpKey());
+    state().serverIp = stored.isValid() ? stored.toString() : DEFAULT_IP;
+}
+
+QString ipClass::serverIp()
+{
+    const QVariant stored = Setting::readStore(serverIpKey());
+    if (stored.isValid())
+        state().serverIp = stored.toString();
+    return state().serverIp;
+}
+
+void ipClass::setServerIp(const QString& v)
+{
+    if (v == serverIp())
+        return;
+    Setting::writeStore(serverIpKey(), v);
+    const QString old = std::exchange(state().serverIp, v);
+    emit notifier()->changed(QStringLiteral("serverIp"), old, v);
+}
+
+void ipClass::storeServerIpDirect(const QString& v)
+{
+    Setting::writeStore(serverIpKey(), v);
+}
+
+QString ipClass::ovClientId()
+{
+    std::optional<QString>& held = state().ovClientId;
+    if (!held) {
+        QVariant stored = Setting::readStore(clientIdKey());
+        if (!stored.isValid()) {
+            stored = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            Setting::writeStore(clientIdKey(), stored);
+        }
+        held = stored.toString();
+    }
+    return *held;
+}
+
+QString ipClass::endpointhost()
+{
+    return QStringLiteral("http://") + serverIp() + QStringLiteral("/orvanta/gateway.php?") + ovClientId();
+}
+
+bool ipClass::isDemoMode()
+{
+    return serverIp() == DEMO_IP;
+}
+
+void ipClass::resetForTests()
+{
+    state() = State{};
+}
+
+}  // namespace orvanta

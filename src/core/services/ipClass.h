@@ -1,0 +1,38 @@
+#pragma once
+// The gateway's address and this device's client identifier, both kept in the settings store.
+
+#include "HolderNotifier.h"
+
+#include <QString>
+
+namespace orvanta {
+
+class ipClass {
+public:
+    ipClass() = delete;
+
+    static inline const QString DEMO_IP = QStringLiteral(ORVANTA_DEMO_IP);
+    static inline const QString DEFAULT_IP = QStringLiteral(ORVANTA_DEFAULT_IP);
+
+    // Holds the stored address, or DEFAULT_IP when none is stored; writes nothing.
+    static void initEndPoints();
+
+    // Re-reads the store every time: the settings screen writes the address there directly.
+    static QString serverIp();
+    static void setServerIp(const QString& v);
+    // The settings screen's own write of the address: store only, nothing held or notified.
+    static void storeServerIpDirect(const QString& v);
+
+    // Made (and stored) once per device; a stored identifier is used as it is.
+    static QString ovClientId();
+
+    static QString endpointhost();  // "http://<address>/orvanta/gateway.php?<identifier>"
+    static bool isDemoMode();       // the address is DEMO_IP exactly
+
+    static HolderNotifier* notifier();
+    static void resetForTests();
+};
+
+}  // namespace orvanta
+
+using orvanta::ipClass;

@@ -1,0 +1,68 @@
+#pragma once
+// One outstanding remote call. A proxy returns it at once; the screen hands it to the responder
+// of the operation, which receives this call's result or fault.
+
+#include "Fault.h"
+#include "ResultType.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QNetworkReply;
+
+namespace orvanta {
+
+class CallResponder;
+class RemotingChannel;
+
+// Lives as a child of its proxy (destroying the proxy drops its open calls) and deletes itself
+// once its answer has been delivered.
+class AsyncToken : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString operation READ operation CONSTANT)
+
+public:
+    AsyncToken(const QString& destination, const QString& operation, const ResultType& resultType,
+               QObject* parent = nullptr);
+    ~AsyncToken() override;
+
+    const QString& destination() const { return m_destination; }
+    const QString& operation() const { return m_operation; }
+    const ResultType& resultType() const { return m_resultType; }
+    int responseIndex() const { return m_responseIndex; }  // N of the body's "/N"; 0 until sent
+    const QString& messageId() const { return m_messageId; }
+    bool isDelivered() const { return m_delivered; }
+
+    // The answer also goes to this responder (a destroyed responder is skipped).
+    Q_INVOKABLE void addResponder(orvanta::CallResponder* responder);
+
+signals:
+    // Emitted after the responders had theirs.
+    void result(const QVariant& value);
+    void fault(const orvanta::Fault& fault);
+
+private:
+    friend class RemotingChannel;
+    enum class Abort : quint8 { None, TooLarge };
+
+    void deliver();
+
+    QString m_destination;
+    QString m_operation;
+    ResultType m_resultType;
+    QString m_gatewayUrl;  // as the proxy holds it, before any session suffix
+    int m_responseIndex = 0;
+    QString m_messageId;
+    QPointer<QNetworkReply> m_reply;
+    Abort m_abort = Abort::None;
+    bool m_completed = false;  // the outcome is known (it may still wait in the delivery queue)
+    bool m_delivered = false;
+    bool m_isFault = false;
+    QVariant m_value;
+    Fault m_fault;
+    QList<QPointer<CallResponder>> m_responders;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,62 @@
+#pragma once
+// Mapping between decoded AMF values and our records and Qt values, both ways.
+
+#include "ResultType.h"
+
+#include "services/amf/AmfValue.h"
+
+#include <QVariant>
+
+#include <vector>
+
+namespace orvanta {
+
+// Reads one decoded answer into Qt values. Typed objects of a registered alias become records of
+// that kind, anonymous and unregistered ones QVariantMaps (an unregistered alias under "$alias"),
+// arrays QVariantLists. Member names are resolved to field indexes once per traits object; an
+// instance is meant for one answer, as the resolution is keyed by the traits' address.
+class AmfReader {
+public:
+    // The generic mapping; never fails (a record field of the wrong shape is reported by error()).
+    QVariant read(const amf::Value& v);
+    // Conversion to a declared result type: RecordPtr, ListPtr of RecordPtr, bool, QString, or the
+    // generic mapping. A null answer gives an invalid QVariant (false for a Boolean). False when
+    // the answer has the wrong shape (see error()).
+    bool convert(const amf::Value& v, const ResultType& type, QVariant* out);
+
+    // The first mismatch met, empty when none.
+    const QString& error() const { return m_error; }
+
+private:
+    // How the sealed members of one traits object land in one record kind.
+    struct Binding {
+        const amf::Traits* traits = nullptr;
+        const RecordKind* wanted = nullptr;  // the kind asked for; null: by the object's alias
+        const RecordKind* kind = nullptr;    // null: stays generic (or, when wanted, a mismatch)
+        std::vector<int> fieldOf;            // sealed member index -> field index, -1 for none
+    };
+
+    const Binding& binding(const amf::Object& o, const RecordKind* wanted);
+    RecordPtr toRecord(const amf::Object& o, const Binding& b);
+    QVariant asKind(const amf::Value& v, const RecordKind& kind);
+    void setField(Record& r, int index, const amf::Value& v);
+    QVariant readObject(const amf::Object& o);
+    QVariantList readItems(const amf::Value& v, const RecordKind* elementKind);
+    void fail(const QString& why);
+
+    std::vector<Binding> m_bindings;  // a handful per answer, searched from the last hit
+    size_t m_last = 0;
+    QString m_error;
+};
+
+// Encodes an argument: records (RecordPtr, or a Record as QObject*) as sealed typed objects under
+// their alias with every field in table order (absent texts null, integers AMF 3 integers, lists
+// arrays); ListPtr and lists as arrays; maps as anonymous objects (typed when they hold a text
+// "$alias"); a null QString as null.
+amf::Value toAmf(const QVariant& v);
+amf::Value recordToAmf(const Record& r);
+
+// AMF type of a value in words, for fault details.
+QString amfTypeName(const amf::Value& v);
+
+}  // namespace orvanta

@@ -1,0 +1,219 @@
+#include "RemotingChannel.h"
+
+#include "AsyncToken.h"
+#include "RemotingAnswer.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+
+namespace orvanta {
+
+namespace {
+
+std::atomic<int> g_callTimeoutMs{ORVANTA_CALL_TIMEOUT_MS};
+std::atomic<qint64> g_maxResponseSize{32 * 1024 * 1024};
+
+}  // namespace
+
+QString joinGatewayUrl(const QString& url, const QString& append)
+{
+    if (append.isEmpty())
+        return url;
+    if (append.startsWith(u'?') && url.contains(u'?'))
+        return url + u'&' + QStringView(append).mid(1);
+    return url + append;
+}
+
+RemotingChannel& RemotingChannel::instance()
+{
+    static QPointer<RemotingChannel> channel;
+    if (!channel)
+        channel = new RemotingChannel(QCoreApplication::instance());
+    return *channel;
+}
+
+RemotingChannel::RemotingChannel(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
+{
+    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+}
+
+void RemotingChannel::setCallTimeout(int ms)
+{
+    g_callTimeoutMs = ms;
+}
+
+int RemotingChannel::callTimeout()
+{
+    return g_callTimeoutMs;
+}
+
+void RemotingChannel::setMaxResponseSize(qint64 bytes)
+{
+    g_maxResponseSize = bytes;
+}
+
+qint64 RemotingChannel::maxResponseSize()
+{
+    return g_maxResponseSize;
+}
+
+QString RemotingChannel::effectiveUrl(const QString& gatewayUrl) const
+{
+    return joinGatewayUrl(gatewayUrl, m_urlSuffix.value(gatewayUrl));
+}
+
+void RemotingChannel::resetSession()
+{
+    m_dsId.clear();
+    m_urlSuffix.clear();
+    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+}
+
+void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments)
+{
+    token->m_gatewayUrl = gatewayUrl;
+    const QString target = effectiveUrl(gatewayUrl);
+    const QUrl url(target, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        failLater(token, makeFault(FaultCode::InvalidUrl, QStringLiteral("The server address is not usable"), target));
+        return;
+    }
+
+    token->m_responseIndex = m_nextResponseIndex++;
+    const amf::EncodedCall call =
+        encodeRequest(token->destination(), token->operation(), arguments, token->m_responseIndex, m_dsId);
+    token->m_messageId = call.messageId;
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    request.setTransferTimeout(callTimeout());
+    QNetworkReply* reply = m_nam->post(request, call.bytes);
+    token->m_reply = reply;
+
+    // The cap is checked as the answer comes in, so an endless answer is cut early.
+    auto checkSize = [token, reply](qint64 received, qint64 total) {
+        const qint64 cap = maxResponseSize();
+        if (received > cap || total > cap) {
+            token->m_abort = AsyncToken::Abort::TooLarge;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, token, [reply, checkSize] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(0, length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, token, checkSize);
+    connect(reply, &QNetworkReply::finished, token, [this, token] { onFinished(token); });
+}
+
+void RemotingChannel::failLater(AsyncToken* token, const Fault& fault)
+{
+    QTimer::singleShot(0, token, [this, token, fault] {
+        CallOutcome outcome;
+        outcome.isFault = true;
+        outcome.fault = fault;
+        complete(token, outcome);
+    });
+}
+
+void RemotingChannel::onFinished(AsyncToken* token)
+{
+    QNetworkReply* reply = token->m_reply;
+    if (!reply || token->m_completed)
+        return;
+    token->m_reply = nullptr;
+    QObject::disconnect(reply, nullptr, token, nullptr);
+    reply->deleteLater();
+
+    const CallOutcome outcome = outcomeOf(reply, token);
+    if (outcome.envelopeRead) {
+        if (m_dsId.isEmpty() && !outcome.dsId.isEmpty())
+            m_dsId = outcome.dsId;  // the first id assigned is the one this client keeps
+        if (!outcome.appendToGatewayUrl.isEmpty())
+            m_urlSuffix.insert(token->m_gatewayUrl, outcome.appendToGatewayUrl);
+    }
+    complete(token, outcome);
+}
+
+CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
+{
+    CallOutcome out;
+    out.isFault = true;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    if (token->m_abort == AsyncToken::Abort::TooLarge) {
+        out.fault = makeFault(FaultCode::ResponseTooLarge, QStringLiteral("The answer is too large"),
+                              QStringLiteral("more than %1 bytes").arg(maxResponseSize()));
+        return out;
+    }
+    // Nobody else aborts a live reply: a cancellation here is the transfer timeout.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        out.fault = makeFault(FaultCode::RequestTimeout, QStringLiteral("The server did not answer in time"),
+                              QStringLiteral("nothing received for %1 ms").arg(callTimeout()));
+        return out;
+    }
+    if (status == 0) {
+        // A connection closed without an answer may have carried the call to the server.
+        const bool inDoubt = error == QNetworkReply::RemoteHostClosedError;
+        out.fault = makeFault(inDoubt ? FaultCode::DeliveryInDoubt : FaultCode::MessageSend,
+                              inDoubt ? QStringLiteral("The connection closed before the answer")
+                                      : QStringLiteral("The server could not be reached"),
+                              reply->errorString());
+        return out;
+    }
+
+    const QByteArray body = reply->readAll();
+    if (status < 200 || status > 299) {
+        // A gateway may send its fault with an error status; anything else is the status alone.
+        CallOutcome answered = decodeAnswer(body, token->m_responseIndex, token->m_messageId, token->resultType());
+        if (answered.envelopeRead && answered.isFault)
+            return answered;
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status), reason);
+        return out;
+    }
+    if (error != QNetworkReply::NoError) {
+        out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), reply->errorString());
+        return out;
+    }
+    return decodeAnswer(body, token->m_responseIndex, token->m_messageId, token->resultType());
+}
+
+void RemotingChannel::complete(AsyncToken* token, const CallOutcome& outcome)
+{
+    if (token->m_completed)
+        return;
+    token->m_completed = true;
+    token->m_isFault = outcome.isFault;
+    token->m_value = outcome.value;
+    token->m_fault = outcome.fault;
+    m_ready.append(token);
+    drain();
+}
+
+void RemotingChannel::drain()
+{
+    // One answer at a time: an answer that arrives while a handler runs (say, in a nested event
+    // loop) waits until that handler has returned.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_ready.isEmpty()) {
+        const QPointer<AsyncToken> token = m_ready.takeFirst();
+        if (token)
+            token->deliver();
+    }
+    m_delivering = false;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,67 @@
+#pragma once
+// The one HTTP channel of the process. Every proxy's calls go through it, so that the session the
+// gateway sets up (cookies, the DSId, a URL suffix) and the numbering of calls are shared.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace orvanta {
+
+class AsyncToken;
+struct CallOutcome;
+struct Fault;
+
+class RemotingChannel : public QObject {
+    Q_OBJECT
+
+public:
+    // Made on first use in the calling thread (the UI thread), owned by the application object.
+    static RemotingChannel& instance();
+
+    // Sends the token's call to the gateway. Never fails synchronously: every failure, an unusable
+    // URL included, reaches the token as a fault from the event loop. No retries.
+    void send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments);
+
+    // A call that receives nothing for this long ends as a fault (applies to calls sent later).
+    static void setCallTimeout(int ms);
+    static int callTimeout();
+    // An answer larger than this is aborted and ends as a fault.
+    static void setMaxResponseSize(qint64 bytes);
+    static qint64 maxResponseSize();
+
+    // The DSId the server assigned, empty until then ("nil" goes on the wire).
+    const QString& dsId() const { return m_dsId; }
+    // The URL a call to this gateway goes to now: with the session suffix the gateway asked for.
+    QString effectiveUrl(const QString& gatewayUrl) const;
+    // Forgets the session: cookies, DSId, URL suffixes.
+    void resetSession();
+
+    QNetworkAccessManager* networkAccessManager() const { return m_nam; }
+
+private:
+    explicit RemotingChannel(QObject* parent);
+
+    void onFinished(AsyncToken* token);
+    CallOutcome outcomeOf(QNetworkReply* reply, AsyncToken* token);
+    void complete(AsyncToken* token, const CallOutcome& outcome);
+    void failLater(AsyncToken* token, const Fault& fault);
+    void drain();
+
+    QNetworkAccessManager* m_nam;
+    int m_nextResponseIndex = 1;
+    QString m_dsId;
+    QHash<QString, QString> m_urlSuffix;    // gateway URL -> AppendToGatewayUrl text
+    QList<QPointer<AsyncToken>> m_ready;    // answered, in arrival order, not yet delivered
+    bool m_delivering = false;
+};
+
+// "Append the text to the URL", joining with '&' when both the URL and the text bring a query.
+QString joinGatewayUrl(const QString& url, const QString& append);
+
+}  // namespace orvanta

@@ -1,0 +1,160 @@
+#pragma once
+// What the two booking forms share: the time spinners preset from the tapped free slot, the room
+// list preset to the doctor's default room, comment and work description, the create button with
+// its busy state, and the "ERROR" notice with the retry label after a failed addTask.
+
+#include "components/net/ServerMessanger.h"
+#include "valueObjects/Records.h"
+#include "views/addtask/BookingScreen.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace orvanta {
+
+class BookingForm : public BookingScreen {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString roomPrompt READ roomPrompt NOTIFY textsChanged)
+    Q_PROPERTY(QString timeCaption READ timeCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString startCaption READ startCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString endCaption READ endCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString commentCaption READ commentCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString workdescriptionCaption READ workdescriptionCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString createtaskButtonLabel READ createtaskButtonLabel NOTIFY createtaskButtonLabelChanged)
+
+    Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible NOTIFY sendingChanged)
+    Q_PROPERTY(bool taskCreateGroupEnabled READ taskCreateGroupEnabled NOTIFY sendingChanged)
+
+    // The spinners: each holds a date-time value of its own (only its time of day is used).
+    Q_PROPERTY(QDateTime startTaskTime READ startTaskTime WRITE setStartTaskTime NOTIFY timesChanged)
+    Q_PROPERTY(QDateTime endTaskTime READ endTaskTime WRITE setEndTaskTime NOTIFY timesChanged)
+    Q_PROPERTY(int startHours READ startHours NOTIFY timesChanged)
+    Q_PROPERTY(int startMinutes READ startMinutes NOTIFY timesChanged)
+    Q_PROPERTY(int endHours READ endHours NOTIFY timesChanged)
+    Q_PROPERTY(int endMinutes READ endMinutes NOTIFY timesChanged)
+
+    // The room list: LoggedUser.cabinets labelled by roomsLabelFunction; -1 / -3 mean none chosen.
+    Q_PROPERTY(QStringList roomLabels READ roomLabels NOTIFY roomsChanged)
+    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
+                   NOTIFY workRoomSelectedIndexChanged)
+
+    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
+    Q_PROPERTY(QString workdescriptionText READ workdescriptionText WRITE setWorkdescriptionText
+                   NOTIFY workdescriptionTextChanged)
+
+    // Why the last create sent nothing, when the form cannot show it by focus alone; "" otherwise.
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+
+    Q_PROPERTY(orvanta::ServerMessanger* serverMessanger READ serverMessanger CONSTANT)
+
+public:
+    static constexpr int NOTHING_SELECTED = -1;
+    static constexpr int CUSTOM_SELECTED_ITEM = -3;  // typed text that matches no item
+
+    BookingForm(ScreenStack& stack, const QString& screenName);
+    ~BookingForm() override;
+
+    virtual QString title() const = 0;
+    QString homeButtonLabel() const;
+    QString roomCaption() const;
+    QString roomPrompt() const { return text("bookingForm.room.prompt"); }
+    QString timeCaption() const;
+    QString startCaption() const;
+    QString endCaption() const;
+    QString commentCaption() const;
+    QString workdescriptionCaption() const;
+    QString createtaskButtonLabel() const;
+
+    bool busyIndicatorVisible() const { return m_sending; }
+    bool taskCreateGroupEnabled() const { return !m_sending; }
+    bool isSending() const { return m_sending; }
+
+    QDateTime startTaskTime() const { return m_startTaskTime; }
+    QDateTime endTaskTime() const { return m_endTaskTime; }
+    void setStartTaskTime(const QDateTime& v);
+    void setEndTaskTime(const QDateTime& v);
+    int startHours() const { return m_startTaskTime.time().hour(); }
+    int startMinutes() const { return m_startTaskTime.time().minute(); }
+    int endHours() const { return m_endTaskTime.time().hour(); }
+    int endMinutes() const { return m_endTaskTime.time().minute(); }
+    // The spinners' own edits: the time of day changes, the value's date stays.
+    Q_INVOKABLE void setStartTime(int hours, int minutes);
+    Q_INVOKABLE void setEndTime(int hours, int minutes);
+
+    QStringList roomLabels() const;
+    int workRoomSelectedIndex() const { return m_roomIndex; }
+    void setWorkRoomSelectedIndex(int index);
+    OrvantaMobileDoctorService_RoomPtr selectedRoom() const;
+    Q_INVOKABLE static QString roomsLabelFunction(const QVariant& room);
+
+    QString commentText() const { return m_comment; }
+    QString workdescriptionText() const { return m_workdescription; }
+    void setCommentText(const QString& v);
+    void setWorkdescriptionText(const QString& v);
+
+    QString noticeText() const;
+    ServerMessanger* serverMessanger() const { return m_serverMessanger; }
+
+    Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
+    Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
+    // Any answer is success; the Boolean is not looked at.
+    Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void addTaskResult_faultHandler(const QVariant& fault);
+
+signals:
+    void createtaskButtonLabelChanged();
+    void sendingChanged();
+    void timesChanged();
+    void roomsChanged();
+    void workRoomSelectedIndexChanged();
+    void commentTextChanged();
+    void workdescriptionTextChanged();
+    void noticeChanged();
+    // The page scrolls the form to its top, when it can scroll at all.
+    void scrollToTopRequested();
+
+protected:
+    enum class Notice { None, NoWorkplace, NoPreparedTask };
+
+    // End spinner first, then start, each from its own reading of the slot's text; then the
+    // default room.
+    void presetTimesAndRoom();
+    // The room test: with none chosen the form scrolls to its top, the list takes the focus,
+    // and false comes back.
+    bool testRoom();
+    // The chosen room's first workplace; none, with the doctor told, when the room has none.
+    QVariant chosenWorkplaceId();
+    void setNotice(Notice n);
+
+    // Fills the record field by field: doctor_id, patient_id (when given), task_date, task_begin,
+    // task_end, task_cm, task_wd, task_room_id, task_workplace_id.
+    void fillTask(const OrvantaMobileDoctorService_TaskPtr& task, const std::optional<QVariant>& patientId,
+                  const QVariant& workplaceId) const;
+    // Sends the record with addTask and holds the form while the answer is out.
+    void send(const OrvantaMobileDoctorService_TaskPtr& task);
+    // Label, busy state, form: the first steps of every answer, success or fault.
+    void setSending(bool sending);
+    void setRetryLabel(bool retry);
+
+    // The remote call; a test can stand in for the server here.
+    virtual void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task);
+
+private:
+    ServerMessanger* m_serverMessanger;
+    QList<OrvantaMobileDoctorService_RoomPtr> m_rooms;
+    QDateTime m_startTaskTime;
+    QDateTime m_endTaskTime;
+    int m_roomIndex = NOTHING_SELECTED;
+    QString m_comment;
+    QString m_workdescription;
+    bool m_sending = false;
+    bool m_retryLabel = false;
+    Notice m_notice = Notice::None;
+};
+
+}  // namespace orvanta

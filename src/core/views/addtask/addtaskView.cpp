@@ -1,0 +1,67 @@
+#include "addtaskView.h"
+
+#include "components/date/OrvantaDate.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/ScreenStack.h"
+
+namespace orvanta {
+
+addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, QStringLiteral("addtaskView")) {}
+
+QString addtaskView::title() const
+{
+    return text("addtaskView.title");
+}
+
+QString addtaskView::homeButtonLabel() const
+{
+    return text("addtaskView.homeButton.label");
+}
+
+QString addtaskView::regularPatientCreateTaskButtonLabel() const
+{
+    return text("addtaskView.regularPatientCreateTaskButton.label");
+}
+
+QString addtaskView::primaryPatientCreateTaskButtonLabel() const
+{
+    return text("addtaskView.primaryPatientCreateTaskButton.label");
+}
+
+QString addtaskView::slotDateText() const
+{
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+}
+
+QString addtaskView::slotTimeText() const
+{
+    const auto slot = Task::selectedItem();
+    return slot ? slotTimeRange(slot->task_startTime(), slot->task_endTime()) : QString();
+}
+
+void addtaskView::homeButton_clickHandler()
+{
+    stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+void addtaskView::regularPatientCreateTaskButton_clickHandler()
+{
+    stack().push(QStringLiteral("createRegularTaskView"));
+}
+
+void addtaskView::primaryPatientCreateTaskButton_clickHandler()
+{
+    stack().push(QStringLiteral("addPrimaryPatientView"));
+}
+
+QString slotTimeRange(const QVariant& start, const QVariant& end)
+{
+    const QString s = start.toString();
+    const QString e = end.toString();
+    if (s.isEmpty())
+        return e.isEmpty() ? QString() : QStringLiteral("– ") + e;
+    return e.isEmpty() ? s : s + QStringLiteral(" – ") + e;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,75 @@
+#pragma once
+// The first-visit patient's names and phone, kept in PrimaryTask for the new-patient booking form.
+
+#include "views/addtask/BookingScreen.h"
+
+namespace orvanta {
+
+class addPrimaryPatientView : public BookingScreen {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString fnameCaption READ fnameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString snameCaption READ snameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString nextButtonLabel READ nextButtonLabel NOTIFY textsChanged)
+
+    // The four inputs. A change of either name by the doctor runs the validation batch.
+    Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY inputsChanged)
+    Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY inputsChanged)
+    Q_PROPERTY(QString patient_sname_text READ patient_sname_text WRITE setPatient_sname_text NOTIFY inputsChanged)
+    Q_PROPERTY(QString patient_phone_text READ patient_phone_text WRITE setPatient_phone_text NOTIFY inputsChanged)
+
+    // Verdicts of the last batch; "" while the input passes, the failure text otherwise.
+    Q_PROPERTY(QString lnameValidatorError READ lnameValidatorError NOTIFY validationChanged)
+    Q_PROPERTY(QString fnameValidatorError READ fnameValidatorError NOTIFY validationChanged)
+    Q_PROPERTY(bool nextButtonEnabled READ nextButtonEnabled NOTIFY validationChanged)
+
+public:
+    explicit addPrimaryPatientView(ScreenStack& stack);
+
+    QString title() const;
+    QString homeButtonLabel() const;
+    QString lnameCaption() const;
+    QString fnameCaption() const;
+    QString snameCaption() const;
+    QString phoneCaption() const;
+    QString nextButtonLabel() const;
+
+    QString patient_lname_text() const { return m_lname; }
+    QString patient_fname_text() const { return m_fname; }
+    QString patient_sname_text() const { return m_sname; }
+    QString patient_phone_text() const { return m_phone; }
+    void setPatient_lname_text(const QString& v);
+    void setPatient_fname_text(const QString& v);
+    void setPatient_sname_text(const QString& v);
+    void setPatient_phone_text(const QString& v);
+
+    QString lnameValidatorError() const;
+    QString fnameValidatorError() const;
+    bool nextButtonEnabled() const { return m_nextButtonEnabled; }
+
+    void show() override { primaryPatientView_showHandler(); }
+
+    Q_INVOKABLE void primaryPatientView_showHandler();
+    Q_INVOKABLE void formValidator_validHandler();
+    Q_INVOKABLE void nextButton_clickHandler();
+    Q_INVOKABLE void homeButton_clickHandler();
+    Q_INVOKABLE void changeField(const QString& target);
+    // The enter key in one of the four inputs, named by its objectName: on to the next input,
+    // and from the phone on to Next.
+    Q_INVOKABLE void textInput_enterHandler(const QString& input);
+
+signals:
+    void inputsChanged();
+    void validationChanged();
+
+private:
+    QString m_lname, m_fname, m_sname, m_phone;
+    bool m_lnameValid = false;
+    bool m_fnameValid = false;
+    bool m_nextButtonEnabled = false;
+};
+
+}  // namespace orvanta

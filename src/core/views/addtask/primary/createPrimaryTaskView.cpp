@@ -1,0 +1,83 @@
+#include "createPrimaryTaskView.h"
+
+#include "views/ScreenStack.h"
+#include "views/addtask/primary/PrimaryTask.h"
+
+namespace orvanta {
+
+struct createPrimaryTaskView::Remote {};
+
+createPrimaryTaskView::createPrimaryTaskView(ScreenStack& stack)
+    : BookingForm(stack, QStringLiteral("createPrimaryTaskView"))
+{
+    connect(PrimaryTask::notifier(), &HolderNotifier::changed, this, &createPrimaryTaskView::preparedTaskChanged);
+}
+
+createPrimaryTaskView::~createPrimaryTaskView() = default;
+
+QString createPrimaryTaskView::title() const { return text("createPrimaryTaskView.title"); }
+QString createPrimaryTaskView::patientCaption() const { return text("createPrimaryTaskView.patient.caption"); }
+
+QString createPrimaryTaskView::patientNameText() const
+{
+    const auto task = PrimaryTask::task();
+    if (!task)
+        return {};
+    QStringList parts;
+    for (const QVariant& v : {task->patient_lname(), task->patient_fname(), task->patient_sname()}) {
+        if (!v.toString().isEmpty())
+            parts << v.toString();
+    }
+    return parts.join(u' ');
+}
+
+QString createPrimaryTaskView::patientPhoneText() const
+{
+    const auto task = PrimaryTask::task();
+    return task ? task->patient_phone().toString() : QString();
+}
+
+void createPrimaryTaskView::createPrimaryTaskView_showHandler()
+{
+    presetTimesAndRoom();
+}
+
+void createPrimaryTaskView::createtaskButton_clickHandler()
+{
+    if (isSending())
+        return;
+    setNotice(Notice::None);
+    if (!testRoom())
+        return;
+    const auto task = PrimaryTask::task();
+    if (!task) {
+        setNotice(Notice::NoPreparedTask);
+        return;
+    }
+    const QVariant workplace = chosenWorkplaceId();
+    if (!workplace.isValid())
+        return;
+    fillTask(task, std::nullopt, workplace);
+    send(task);
+}
+
+void createPrimaryTaskView::addTaskResult_resultHandler(const QVariant& /*result*/)
+{
+    setRetryLabel(false);
+    setSending(false);
+    PrimaryTask::set_task({});
+    if (isTop())
+        stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+void createPrimaryTaskView::homeButton_clickHandler()
+{
+    stack().push(QStringLiteral("addPrimaryPatientView"));
+}
+
+void createPrimaryTaskView::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)
+{
+    BookingForm::callAddTask(task);
+}
+
+}  // namespace orvanta

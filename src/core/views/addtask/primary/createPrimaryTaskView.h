@@ -1,0 +1,43 @@
+#pragma once
+// Booking of a first-visit patient into the tapped free slot: completes the appointment prepared in
+// PrimaryTask (names and phone, no patient id) and sends it with addTask.
+
+#include "views/addtask/BookingForm.h"
+
+namespace orvanta {
+
+class createPrimaryTaskView : public BookingForm {
+    Q_OBJECT
+    Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
+    // The prepared patient as the doctor entered him: names, then the phone; "" when none is prepared.
+    Q_PROPERTY(QString patientNameText READ patientNameText NOTIFY preparedTaskChanged)
+    Q_PROPERTY(QString patientPhoneText READ patientPhoneText NOTIFY preparedTaskChanged)
+
+public:
+    explicit createPrimaryTaskView(ScreenStack& stack);
+    ~createPrimaryTaskView() override;
+
+    QString title() const override;
+    QString patientCaption() const;
+    QString patientNameText() const;
+    QString patientPhoneText() const;
+
+    void show() override { createPrimaryTaskView_showHandler(); }
+    Q_INVOKABLE void createPrimaryTaskView_showHandler();
+
+    void createtaskButton_clickHandler() override;
+    void homeButton_clickHandler() override;
+    void addTaskResult_resultHandler(const QVariant& result) override;
+
+signals:
+    void preparedTaskChanged();
+
+protected:
+    void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task) override;
+
+private:
+    struct Remote;
+    std::unique_ptr<Remote> m_remote;
+};
+
+}  // namespace orvanta

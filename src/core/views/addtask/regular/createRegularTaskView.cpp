@@ -1,0 +1,246 @@
+#include "createRegularTaskView.h"
+
+#include "views/ScreenStack.h"
+
+namespace orvanta {
+
+namespace {
+// The server's folding of names for its search, so the box never hides a hit the server found.
+QString foldForMatch(const QString& text)
+{
+    QString folded = text.toCaseFolded();
+    for (QChar& c : folded) {
+        if (c == u'\u2019' || c == u'\u02BC' || c == u'`' || c == u'\u2018')
+            c = u'\'';
+    }
+    return folded.simplified();
+}
+
+// A pure deletion leaves `now` as `before` with one stretch cut out; anything else entered text.
+bool isPureDeletion(const QString& before, const QString& now)
+{
+    if (now.size() >= before.size())
+        return false;
+    qsizetype prefix = 0;
+    while (prefix < now.size() && now[prefix] == before[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < now.size() - prefix && now[now.size() - 1 - suffix] == before[before.size() - 1 - suffix])
+        ++suffix;
+    return prefix + suffix == now.size();
+}
+
+OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
+{
+    if (auto hit = recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>()))
+        return hit;
+    if (item.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap m = item.toMap();
+        auto hit = OrvantaMobileDoctorService_LazyPatient::create();
+        hit->set_patient_id(m.value(QStringLiteral("patient_id")));
+        hit->set_patient_fio(m.value(QStringLiteral("patient_fio")));
+        return hit;
+    }
+    return {};
+}
+}  // namespace
+
+struct createRegularTaskView::Remote {};
+
+createRegularTaskView::createRegularTaskView(ScreenStack& stack)
+    : BookingForm(stack, QStringLiteral("createRegularTaskView"))
+{
+}
+
+createRegularTaskView::~createRegularTaskView() = default;
+
+QString createRegularTaskView::title() const { return text("createRegularTaskView.title"); }
+QString createRegularTaskView::patientCaption() const { return text("createRegularTaskView.patient.caption"); }
+QString createRegularTaskView::patientsComboBoxPrompt() const
+{
+    return text("createRegularTaskView.patientsComboBox.prompt");
+}
+
+QVariantList createRegularTaskView::patientCollectionValues() const
+{
+    QVariantList out;
+    out.reserve(m_patients.size());
+    for (const auto& p : m_patients)
+        out << QVariant::fromValue(static_cast<QObject*>(p.data()));
+    return out;
+}
+
+bool createRegularTaskView::hitMatches(const QString& fio, const QString& typed)
+{
+    const QString name = foldForMatch(fio);
+    const QStringList words = foldForMatch(typed).split(u' ', Qt::SkipEmptyParts);
+    for (const QString& w : words) {
+        if (!name.contains(w))
+            return false;
+    }
+    return true;
+}
+
+QVariantList createRegularTaskView::patientsShownItems() const
+{
+    QVariantList out;
+    for (int i = 0; i < m_patients.size(); ++i) {
+        const QString fio = m_patients[i]->patient_fio().toString();
+        if (hitMatches(fio, m_typedText))
+            out << QVariantMap{{QStringLiteral("index"), i}, {QStringLiteral("label"), fio}};
+    }
+    return out;
+}
+
+OrvantaMobileDoctorService_LazyPatientPtr createRegularTaskView::chosenPatient() const
+{
+    return m_patientIndex >= 0 ? m_patients.value(m_patientIndex) : OrvantaMobileDoctorService_LazyPatientPtr();
+}
+
+void createRegularTaskView::createRegularTaskView_showHandler()
+{
+    presetTimesAndRoom();
+}
+
+void createRegularTaskView::setTypedText(const QString& text)
+{
+    if (text == m_typedText)
+        return;
+    m_typedText = text;
+    emit patientsComboBoxTextChanged();
+    emit patientsShownItemsChanged();
+}
+
+void createRegularTaskView::setColor(int color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit patientsComboBoxColorChanged();
+}
+
+void createRegularTaskView::setPatientsSelectedIndex(int index)
+{
+    if (index == m_patientIndex)
+        return;
+    m_patientIndex = index;
+    emit patientsSelectedIndexChanged();
+    patientsComboBox_changeHandler();
+}
+
+void createRegularTaskView::patientsComboBox_textEdited(const QString& text)
+{
+    const QString before = m_typedText;
+    setTypedText(text);
+    if (!isPureDeletion(before, text))
+        patientsComboBox_textInputHandler();
+    const auto chosen = chosenPatient();
+    if (chosen && chosen->patient_fio().toString() == text)
+        return;
+    setPatientsSelectedIndex(text.isEmpty() ? NOTHING_SELECTED : CUSTOM_SELECTED_ITEM);
+}
+
+void createRegularTaskView::patientsComboBox_textInputHandler()
+{
+    setColor(COLOR_NOT_CHOSEN);
+    if (m_typedText.size() >= SEARCH_MIN_LENGTH)
+        callGetLazyPatients(m_typedText.toLower(), ++m_searchSerial);
+}
+
+void createRegularTaskView::patientsComboBox_pickShownItem(int row)
+{
+    const QVariantList shown = patientsShownItems();
+    if (row < 0 || row >= shown.size())
+        return;
+    const int index = shown[row].toMap().value(QStringLiteral("index")).toInt();
+    setTypedText(m_patients[index]->patient_fio().toString());
+    setPatientsSelectedIndex(index);
+}
+
+void createRegularTaskView::patientsComboBox_changeHandler()
+{
+    const bool none = m_patientIndex == NOTHING_SELECTED || m_patientIndex == CUSTOM_SELECTED_ITEM;
+    setColor(none ? COLOR_NOT_CHOSEN : COLOR_CHOSEN);
+}
+
+void createRegularTaskView::searchAnswered(quint64 serial, const QVariant& result)
+{
+    if (serial == m_searchSerial)
+        getLazyPatientsResult_resultHandler(result);
+}
+
+void createRegularTaskView::getLazyPatientsResult_resultHandler(const QVariant& result)
+{
+    QVariantList items;
+    if (const ListPtr list = result.value<ListPtr>())
+        items = list->items;
+    else if (result.metaType() == QMetaType::fromType<QVariantList>())
+        items = result.toList();
+
+    const auto chosen = chosenPatient();
+    QList<OrvantaMobileDoctorService_LazyPatientPtr> hits;
+    hits.reserve(items.size());
+    for (const QVariant& item : items) {
+        if (auto hit = toHit(item))
+            hits << hit;
+    }
+    m_patients = hits;
+    emit patientCollectionChanged();
+    emit patientsShownItemsChanged();
+
+    // A hit chosen from the earlier list stays chosen when the new list still has that patient.
+    int index = m_patientIndex;
+    if (chosen) {
+        index = CUSTOM_SELECTED_ITEM;
+        for (int i = 0; i < m_patients.size(); ++i) {
+            if (m_patients[i]->patient_id() == chosen->patient_id()) {
+                index = i;
+                break;
+            }
+        }
+    }
+    setPatientsSelectedIndex(index);
+}
+
+void createRegularTaskView::createtaskButton_clickHandler()
+{
+    if (isSending())
+        return;
+    setNotice(Notice::None);
+    const auto patient = chosenPatient();
+    if (!patient) {
+        emit scrollToTopRequested();
+        moveFocus(QStringLiteral("patientsComboBox"));
+        setColor(COLOR_NOT_CHOSEN);
+        return;
+    }
+    if (!testRoom())
+        return;
+    const QVariant workplace = chosenWorkplaceId();
+    if (!workplace.isValid())
+        return;
+    const auto task = newTaskRecord();
+    fillTask(task, patient->patient_id(), workplace);
+    send(task);
+}
+
+void createRegularTaskView::homeButton_clickHandler()
+{
+    stack().push(QStringLiteral("addtaskView"));
+}
+
+OrvantaMobileDoctorService_TaskPtr createRegularTaskView::newTaskRecord()
+{
+    return OrvantaMobileDoctorService_Task::create();
+}
+
+void createRegularTaskView::callGetLazyPatients(const QString& /*searchText*/, quint64 /*serial*/)
+{
+}
+
+void createRegularTaskView::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)
+{
+    BookingForm::callAddTask(task);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,99 @@
+#pragma once
+// Booking of a registered patient into the tapped free slot: the patient is found by name through
+// the auto-complete box, then the appointment goes out with addTask.
+
+#include "views/addtask/BookingForm.h"
+
+namespace orvanta {
+
+class createRegularTaskView : public BookingForm {
+    Q_OBJECT
+    Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString patientsComboBoxPrompt READ patientsComboBoxPrompt NOTIFY textsChanged)
+
+    // The current search hits (OrvantaMobileDoctorService_LazyPatient records).
+    Q_PROPERTY(QVariantList patientCollection READ patientCollectionValues NOTIFY patientCollectionChanged)
+    // What the box lists: the hits that match the typed text, as {"index": position in
+    // patientCollection, "label": patient_fio}.
+    Q_PROPERTY(QVariantList patientsShownItems READ patientsShownItems NOTIFY patientsShownItemsChanged)
+    Q_PROPERTY(QString patientsComboBoxText READ patientsComboBoxText NOTIFY patientsComboBoxTextChanged)
+    // Position of the chosen hit in patientCollection; -1 or -3 when none is chosen.
+    Q_PROPERTY(int patientsSelectedIndex READ patientsSelectedIndex NOTIFY patientsSelectedIndexChanged)
+    // The box's "contentBackgroundColor": 0xFFFFFF at open, 0xFCD4CF for nothing chosen, 0xCFFCD0.
+    Q_PROPERTY(int patientsComboBoxColor READ patientsComboBoxColor NOTIFY patientsComboBoxColorChanged)
+    Q_PROPERTY(QString patientsComboBoxColorName READ patientsComboBoxColorName NOTIFY patientsComboBoxColorChanged)
+
+public:
+    static constexpr int COLOR_OPEN = 0xFFFFFF;
+    static constexpr int COLOR_NOT_CHOSEN = 0xFCD4CF;
+    static constexpr int COLOR_CHOSEN = 0xCFFCD0;
+    static constexpr int SEARCH_MIN_LENGTH = 3;  // in 16-bit text units
+
+    explicit createRegularTaskView(ScreenStack& stack);
+    ~createRegularTaskView() override;
+
+    QString title() const override;
+    QString patientCaption() const;
+    QString patientsComboBoxPrompt() const;
+
+    QList<OrvantaMobileDoctorService_LazyPatientPtr> patientCollection() const { return m_patients; }
+    QVariantList patientCollectionValues() const;
+    QVariantList patientsShownItems() const;
+    QString patientsComboBoxText() const { return m_typedText; }
+    int patientsSelectedIndex() const { return m_patientIndex; }
+    int patientsComboBoxColor() const { return m_color; }
+    QString patientsComboBoxColorName() const { return ServerMessanger::colorName(m_color); }
+    OrvantaMobileDoctorService_LazyPatientPtr chosenPatient() const;
+
+    void show() override { createRegularTaskView_showHandler(); }
+    Q_INVOKABLE void createRegularTaskView_showHandler();
+
+    // Every edit of the box's text by the doctor. Entering characters raises the typed-text
+    // event; a pure deletion does not. A chosen hit whose name is no longer the text is let go.
+    Q_INVOKABLE void patientsComboBox_textEdited(const QString& text);
+    // The typed-text event: warning colour, and a search from three characters on.
+    Q_INVOKABLE void patientsComboBox_textInputHandler();
+    // The doctor picks a listed item (a row of patientsShownItems).
+    Q_INVOKABLE void patientsComboBox_pickShownItem(int row);
+    Q_INVOKABLE void patientsComboBox_changeHandler();
+    Q_INVOKABLE void getLazyPatientsResult_resultHandler(const QVariant& result);
+
+    void createtaskButton_clickHandler() override;
+    void homeButton_clickHandler() override;
+
+    // The rule by which the box narrows its list: every word of the typed text occurs in the name,
+    // folded the way the server folds it (case, apostrophes, spaces).
+    static bool hitMatches(const QString& fio, const QString& typed);
+
+signals:
+    void patientCollectionChanged();
+    void patientsShownItemsChanged();
+    void patientsComboBoxTextChanged();
+    void patientsSelectedIndexChanged();
+    void patientsComboBoxColorChanged();
+
+protected:
+    // The remote search; `serial` tells its answer apart from those of earlier searches.
+    virtual void callGetLazyPatients(const QString& searchText, quint64 serial);
+    // Only the answer to the newest search may replace the hits: an older one would list names for
+    // a text the doctor has typed past.
+    void searchAnswered(quint64 serial, const QVariant& result);
+    void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task) override;
+    // A new, empty record for each create.
+    virtual OrvantaMobileDoctorService_TaskPtr newTaskRecord();
+
+private:
+    void setPatientsSelectedIndex(int index);
+    void setColor(int color);
+    void setTypedText(const QString& text);
+
+    QList<OrvantaMobileDoctorService_LazyPatientPtr> m_patients;
+    QString m_typedText;
+    int m_patientIndex = NOTHING_SELECTED;
+    int m_color = COLOR_OPEN;
+    quint64 m_searchSerial = 0;
+    struct Remote;
+    std::unique_ptr<Remote> m_remote;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,237 @@
+#include "ClinicDatabase.h"
+
+#include "ClinicFault.h"
+#include "ClinicSeed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUuid>
+#include <QtDebug>
+
+namespace {
+
+// One schema step: its statements run in one transaction, then the version row is written.
+struct Migration {
+    int version;
+    const char *versionText;
+    std::initializer_list<const char *> statements;
+};
+
+const Migration migrations[] = {
+    {1, "1.0.0",
+     {
+         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+         "CREATE TABLE doctors ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " login TEXT NOT NULL UNIQUE,"
+         " password_hash TEXT NOT NULL,"
+         " last_name TEXT NOT NULL, first_name TEXT NOT NULL, middle_name TEXT NOT NULL DEFAULT '',"
+         " enabled INTEGER NOT NULL DEFAULT 1 CHECK (enabled IN (0, 1)))",
+         // Working intervals per ISO weekday (1 = Monday); a break is a gap between two rows.
+         "CREATE TABLE working_hours ("
+         " doctor_id INTEGER NOT NULL REFERENCES doctors(id) ON DELETE CASCADE,"
+         " weekday INTEGER NOT NULL CHECK (weekday BETWEEN 1 AND 7),"
+         " start_minute INTEGER NOT NULL, end_minute INTEGER NOT NULL,"
+         " CHECK (0 <= start_minute AND start_minute < end_minute AND end_minute <= 1440),"
+         " PRIMARY KEY (doctor_id, weekday, start_minute))",
+         // A first-visit patient has no card yet; the card comes with registration.
+         "CREATE TABLE patients ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " last_name TEXT NOT NULL, first_name TEXT NOT NULL, middle_name TEXT NOT NULL DEFAULT '',"
+         " phone TEXT NOT NULL DEFAULT '', mobile TEXT NOT NULL DEFAULT '',"
+         " birthday TEXT,"
+         " sex INTEGER NOT NULL DEFAULT 0 CHECK (sex IN (0, 1)),"
+         " notes TEXT NOT NULL DEFAULT '',"
+         " card_number TEXT UNIQUE,"
+         " first_visit INTEGER NOT NULL DEFAULT 1 CHECK (first_visit IN (0, 1)),"
+         " CHECK ((first_visit = 1) = (card_number IS NULL)))",
+         "CREATE TABLE rooms ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " number TEXT NOT NULL UNIQUE, name TEXT NOT NULL)",
+         "CREATE TABLE workplaces ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " room_id INTEGER NOT NULL REFERENCES rooms(id) ON DELETE CASCADE,"
+         " number TEXT NOT NULL, name TEXT NOT NULL,"
+         " UNIQUE (room_id, number), UNIQUE (id, room_id))",
+         // AUTOINCREMENT: a deleted appointment's id never comes back for another one.
+         "CREATE TABLE appointments ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " doctor_id INTEGER NOT NULL REFERENCES doctors(id),"
+         " patient_id INTEGER NOT NULL REFERENCES patients(id),"
+         " room_id INTEGER NOT NULL REFERENCES rooms(id),"
+         " workplace_id INTEGER,"
+         " day TEXT NOT NULL,"
+         " start_minute INTEGER NOT NULL, end_minute INTEGER NOT NULL,"
+         " work_description TEXT NOT NULL DEFAULT '', comment TEXT NOT NULL DEFAULT '',"
+         " created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+         " CHECK (0 <= start_minute AND start_minute < end_minute AND end_minute <= 1440),"
+         " FOREIGN KEY (workplace_id, room_id) REFERENCES workplaces(id, room_id))",
+         "CREATE INDEX appointments_by_doctor ON appointments (doctor_id, day, start_minute)",
+         "CREATE INDEX appointments_by_room ON appointments (room_id, day)",
+         "CREATE INDEX appointments_by_patient ON appointments (patient_id, day)",
+         "CREATE TABLE card_counters ("
+         " year INTEGER PRIMARY KEY, last_number INTEGER NOT NULL DEFAULT 0 CHECK (last_number >= 0))",
+     }},
+};
+
+[[noreturn]] void failDatabase(const QString &what, const QSqlError &error)
+{
+    qWarning().noquote() << "clinic database:" << what << "failed:" << error.text();
+    throw ClinicFault(ClinicFault::processing, QStringLiteral("The clinic database failed."));
+}
+
+} // namespace
+
+ClinicDatabase::ClinicDatabase(const Options &options)
+    : m_connectionName(QStringLiteral("orvanta-clinic-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_hashIterations(options.hashIterations)
+{
+    if (options.path.isEmpty())
+        throw ClinicFault(ClinicFault::processing, QStringLiteral("No database path given."));
+    if (options.reset) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")}) {
+            const QString file = options.path + suffix;
+            if (QFileInfo::exists(file) && !QFile::remove(file)) {
+                throw ClinicFault(ClinicFault::processing,
+                                  QStringLiteral("Cannot remove the old database file %1.").arg(file));
+            }
+        }
+    }
+    const QFileInfo info(options.path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw ClinicFault(ClinicFault::processing, QStringLiteral("Cannot create the database folder."));
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(options.path);
+    if (!m_db.open())
+        failDatabase(QStringLiteral("opening %1").arg(options.path), m_db.lastError());
+
+    applyPragmas();
+    migrate();
+
+    auto seededQuery = prepare(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'"));
+    exec(seededQuery);
+    if (!seededQuery.next()) {
+        seededQuery.finish();
+        Transaction transaction(*this);
+        ClinicSeed::fill(*this, ClinicSeed::Options{options.seedDay, options.hashIterations,
+                                                     options.staffPassword});
+        auto mark = prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('seeded_on', ?)"));
+        mark.addBindValue(options.seedDay.toString(Qt::ISODate));
+        exec(mark);
+        transaction.commit();
+        m_seeded = true;
+    }
+}
+
+ClinicDatabase::~ClinicDatabase()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+int ClinicDatabase::latestSchemaVersion()
+{
+    return std::end(migrations)[-1].version;
+}
+
+int ClinicDatabase::schemaVersion() const
+{
+    auto query = prepare(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version"));
+    exec(query);
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QString ClinicDatabase::versionText() const
+{
+    auto query = prepare(QStringLiteral("SELECT value FROM meta WHERE key = 'db_version'"));
+    exec(query);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QSqlQuery ClinicDatabase::prepare(const QString &sql) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        failDatabase(QStringLiteral("preparing a statement"), query.lastError());
+    return query;
+}
+
+void ClinicDatabase::exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        failDatabase(QStringLiteral("a statement"), query.lastError());
+}
+
+void ClinicDatabase::run(const QString &sql) const
+{
+    auto query = prepare(sql);
+    exec(query);
+}
+
+void ClinicDatabase::applyPragmas()
+{
+    auto journal = prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
+    exec(journal);
+    if (!journal.next() || journal.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
+        qWarning("clinic database: write-ahead logging is not available, using the default journal");
+    journal.finish();
+    run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    run(QStringLiteral("PRAGMA busy_timeout = 5000"));
+}
+
+void ClinicDatabase::migrate()
+{
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version ("
+                       " version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)"));
+    const int current = schemaVersion();
+    if (current > latestSchemaVersion()) {
+        throw ClinicFault(ClinicFault::processing,
+                          QStringLiteral("The database has schema version %1, newer than this server's %2.")
+                              .arg(current)
+                              .arg(latestSchemaVersion()));
+    }
+    for (const Migration &migration : migrations) {
+        if (migration.version <= current)
+            continue;
+        Transaction transaction(*this);
+        for (const char *statement : migration.statements)
+            run(QString::fromUtf8(statement));
+        auto version = prepare(QStringLiteral(
+            "INSERT INTO schema_version (version, applied_at) VALUES (?, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))"));
+        version.addBindValue(migration.version);
+        exec(version);
+        auto text = prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('db_version', ?)"
+                                           " ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
+        text.addBindValue(QString::fromUtf8(migration.versionText));
+        exec(text);
+        transaction.commit();
+    }
+}
+
+ClinicDatabase::Transaction::Transaction(const ClinicDatabase &db) : m_db(db)
+{
+    m_db.run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+ClinicDatabase::Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    // No throwing here: this runs while a fault unwinds.
+    QSqlQuery rollback(m_db.m_db);
+    if (!rollback.prepare(QStringLiteral("ROLLBACK")) || !rollback.exec())
+        qWarning().noquote() << "clinic database: rollback failed:" << rollback.lastError().text();
+}
+
+void ClinicDatabase::Transaction::commit()
+{
+    m_db.run(QStringLiteral("COMMIT"));
+    m_open = false;
+}

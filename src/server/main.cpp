@@ -1,0 +1,131 @@
+// orvanta-demo-server: the bundled clinic server that the app, the tests and the benchmarks talk to.
+
+#include "ClinicDatabase.h"
+#include "ClinicFault.h"
+#include "ClinicService.h"
+#include "GatewayDispatcher.h"
+#include "GatewayServer.h"
+#include "SessionRegistry.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Self-pipe: the signal handler only writes a byte; the event loop does the shutting down.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool installSignalHandlers()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "orvanta-demo-server: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanta-demo-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_CLINIC_VERSION_TEXT));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Clinic server with demonstration data for the Orvanta app."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                                          QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port; 0 takes any free port."),
+                                        QStringLiteral("port"), QString::number(ORVANTA_DEMO_SERVER_PORT));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+                                      QStringLiteral("path"));
+    const QCommandLineOption resetOption(QStringLiteral("reset"),
+                                         QStringLiteral("Start again from fresh demonstration data."));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Log every request."));
+    parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption});
+    parser.process(app);
+
+    QHostAddress address;
+    if (!address.setAddress(parser.value(listenOption)))
+        return fail(QStringLiteral("not an IP address: %1").arg(parser.value(listenOption)));
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535)
+        return fail(QStringLiteral("not a port: %1").arg(parser.value(portOption)));
+
+    ClinicDatabase::Options options;
+    options.path = parser.value(dbOption);
+    if (options.path.isEmpty()) {
+        options.path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                           .filePath(QStringLiteral("clinic.sqlite"));
+    }
+    options.reset = parser.isSet(resetOption);
+    // The colleagues' password comes from the environment only, never from the command line,
+    // where every user of the machine could read it.
+    options.staffPassword = qEnvironmentVariable("ORVANTA_STAFF_PASSWORD");
+    // Tests lower the hashing cost to seed quickly; production keeps the default.
+    const int testIterations = qEnvironmentVariableIntValue("ORVANTA_TEST_PBKDF2_ITERATIONS");
+    if (testIterations > 0) {
+        options.hashIterations = testIterations;
+        std::fprintf(stderr, "orvanta-demo-server: password hashing cost lowered for tests\n");
+    }
+
+    if (!installSignalHandlers())
+        return fail(QStringLiteral("cannot install the signal handlers"));
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
+    std::unique_ptr<ClinicDatabase> db;
+    try {
+        db = std::make_unique<ClinicDatabase>(options);
+    } catch (const ClinicFault &fault) {
+        return fail(fault.message());
+    }
+    if (db->wasSeeded())
+        std::fprintf(stderr, "orvanta-demo-server: new database with demonstration data\n");
+
+    SessionRegistry sessions;
+    ClinicService service(*db, sessions);
+    GatewayDispatcher dispatcher(service, sessions);
+    GatewayServer server(dispatcher);
+    server.setVerbose(parser.isSet(verboseOption));
+    const quint16 actualPort = server.start(address, quint16(port));
+    if (actualPort == 0)
+        return fail(QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.errorString()));
+
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+        ? u'[' + address.toString() + u']'
+        : address.toString();
+    std::printf("listening on http://%s:%u\n", qPrintable(host), unsigned(actualPort));
+    std::fflush(stdout);
+
+    const int code = app.exec();
+    std::fprintf(stderr, "orvanta-demo-server: stopped\n");
+    return code;
+}

@@ -1,0 +1,189 @@
+// Load and memory soak of the demo server process: several network managers keep schedule
+// requests in flight for a bounded time, then a fixed number of mixed reads runs while the
+// server's resident memory is read before and after. Prints its figures; fails only on failures.
+
+#include "ServerProcess.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Request {
+    QByteArray bytes;
+    QString messageId;
+};
+
+Request encode(const QString &service, const QString &operation, std::vector<amf::Value> arguments)
+{
+    amf::RemotingCall call;
+    call.destination = service;
+    call.operation = operation;
+    call.arguments = std::move(arguments);
+    const amf::EncodedCall encoded = amf::encodeRemotingCall(call);
+    return Request{encoded.bytes, encoded.messageId};
+}
+
+// Keeps `inflight` requests going on each manager until `stopAfter` requests were sent or the
+// deadline passed; counts answers that are not a successful result as failures.
+class LoadRun
+{
+public:
+    LoadRun(const QUrl &url, QList<Request> requests, int managers, int inflight)
+        : m_url(url), m_requests(std::move(requests)), m_inflight(inflight)
+    {
+        for (int i = 0; i < managers; ++i)
+            m_managers.push_back(std::make_unique<QNetworkAccessManager>());
+    }
+
+    void run(qint64 durationMs, qint64 stopAfter)
+    {
+        m_deadlineMs = durationMs;
+        m_stopAfter = stopAfter;
+        m_timer.start();
+        for (auto &manager : m_managers) {
+            for (int i = 0; i < m_inflight; ++i)
+                send(manager.get());
+        }
+        if (m_running > 0)
+            m_loop.exec();
+        m_elapsedMs = m_timer.elapsed();
+    }
+
+    qint64 sent() const { return m_sent; }
+    qint64 failures() const { return m_failures; }
+    double seconds() const { return double(m_elapsedMs) / 1000.0; }
+    double latencyPercentileMs(double p)
+    {
+        if (m_latenciesUs.isEmpty())
+            return 0;
+        std::sort(m_latenciesUs.begin(), m_latenciesUs.end());
+        return double(m_latenciesUs[qsizetype(p * double(m_latenciesUs.size() - 1))]) / 1000.0;
+    }
+
+private:
+    void send(QNetworkAccessManager *manager)
+    {
+        if (m_timer.elapsed() >= m_deadlineMs || (m_stopAfter > 0 && m_sent >= m_stopAfter)) {
+            if (m_running == 0)
+                m_loop.quit();
+            return;
+        }
+        const Request &request = m_requests[qsizetype(m_sent % m_requests.size())];
+        QNetworkRequest http(m_url);
+        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+        QNetworkReply *reply = manager->post(http, request.bytes);
+        ++m_sent;
+        ++m_running;
+        const qint64 startedUs = m_timer.nsecsElapsed() / 1000;
+        const QString messageId = request.messageId;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, manager, reply, startedUs, messageId] {
+            m_latenciesUs << m_timer.nsecsElapsed() / 1000 - startedUs;
+            const auto decoded = amf::decodeRemotingReply(reply->readAll(), 1, messageId);
+            if (reply->error() != QNetworkReply::NoError || !decoded || decoded->isFault)
+                ++m_failures;
+            reply->deleteLater();
+            --m_running;
+            send(manager);
+            if (m_running == 0)
+                m_loop.quit();
+        });
+    }
+
+    QUrl m_url;
+    QList<Request> m_requests;
+    int m_inflight;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_managers;
+    QEventLoop m_loop;
+    QElapsedTimer m_timer;
+    qint64 m_deadlineMs = 0;
+    qint64 m_stopAfter = 0;
+    qint64 m_sent = 0;
+    qint64 m_running = 0;
+    qint64 m_failures = 0;
+    qint64 m_elapsedMs = 0;
+    QList<qint64> m_latenciesUs;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Load and soak of the demo server."));
+    parser.addHelpOption();
+    const QCommandLineOption durationOption(QStringLiteral("duration"), QStringLiteral("Load phase, seconds."),
+                                            QStringLiteral("s"), QStringLiteral("5"));
+    const QCommandLineOption managersOption(QStringLiteral("managers"), QStringLiteral("Network managers."),
+                                            QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption inflightOption(QStringLiteral("inflight"), QStringLiteral("Requests in flight per manager."),
+                                            QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption soakOption(QStringLiteral("soak"), QStringLiteral("Requests of the soak phase (0: none)."),
+                                        QStringLiteral("n"), QStringLiteral("10000"));
+    parser.addOptions({durationOption, managersOption, inflightOption, soakOption});
+    parser.process(app);
+    const qint64 durationMs = qint64(parser.value(durationOption).toDouble() * 1000);
+    const int managers = std::clamp(parser.value(managersOption).toInt(), 1, 64);
+    const int inflight = std::clamp(parser.value(inflightOption).toInt(), 1, 64);
+    const qint64 soak = std::max<qint64>(0, parser.value(soakOption).toLongLong());
+
+    ServerProcess server;
+    if (!server.start()) {
+        std::fprintf(stderr, "cannot start the server: %s\n", qPrintable(server.errorText()));
+        return 1;
+    }
+    const qint64 rssAtStart = server.residentKb();
+    GatewayClient client(server);
+    const CallOutcome signedIn = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    if (!signedIn.isResult()) {
+        std::fprintf(stderr, "cannot sign in: %s\n", qPrintable(signedIn.decodeError));
+        return 1;
+    }
+    const QString doctor = signedIn.reply.result[u"user_id"].asString();
+    QDate day = QDate::currentDate().addDays(1);
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(1);
+    const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
+    const Request schedule = encode(doctorService, QStringLiteral("getPatientsShedule"),
+                                    {doctor, day.toString(Qt::ISODate), QStringLiteral("09:00"), QStringLiteral("21:00")});
+    const QUrl url = server.gatewayUrl(client.clientId());
+
+    int failed = 0;
+    LoadRun load(url, {schedule}, managers, inflight);
+    load.run(durationMs, 0);
+    std::printf("load: %d managers x %d in flight for %.1f s: %lld getPatientsShedule, %.0f requests/s, "
+                "%lld failures, latency p50 %.2f ms, p99 %.2f ms\n",
+                managers, inflight, load.seconds(), load.sent(), double(load.sent()) / load.seconds(),
+                load.failures(), load.latencyPercentileMs(0.5), load.latencyPercentileMs(0.99));
+    failed += load.failures() > 0;
+
+    if (soak > 0) {
+        const qint64 rssBefore = server.residentKb();
+        LoadRun mixed(url,
+                      {schedule, encode(doctorService, QStringLiteral("getLazyPatients"), {QStringLiteral("ко")}),
+                       encode(doctorService, QStringLiteral("getRooms"), {}), schedule},
+                      managers, inflight);
+        mixed.run(240000, soak);
+        const qint64 rssAfter = server.residentKb();
+        std::printf("soak: %lld mixed reads in %.1f s, %lld failures; server VmRSS %lld kB at start, %lld kB before "
+                    "the soak, %lld kB after it (%+lld kB)\n",
+                    mixed.sent(), mixed.seconds(), mixed.failures(), rssAtStart, rssBefore, rssAfter,
+                    rssAfter - rssBefore);
+        failed += mixed.failures() > 0 || mixed.sent() < soak;
+    }
+    std::fflush(stdout);
+    if (!server.stop()) {
+        std::fprintf(stderr, "the server did not stop cleanly\n");
+        return 1;
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,1273 @@
+// The demo server as a real process: every operation over real HTTP, its refusals, the sign-in
+// rule, bad input, and what the answers leave in the database.
+
+#include "ServerProcess.h"
+
+#include "AmfJson.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <functional>
+
+using Args = std::vector<amf::Value>;
+using TaskEdit = std::function<void(amf::Object &)>;
+Q_DECLARE_METATYPE(Args)
+Q_DECLARE_METATYPE(TaskEdit)
+
+namespace {
+
+const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
+const QString authService = QStringLiteral("OrvantaMobileServiceModule");
+
+const QStringList taskPatientFields = {
+    QStringLiteral("task_id"), QStringLiteral("task_startTime"), QStringLiteral("task_endTime"),
+    QStringLiteral("task_interval_minutes"), QStringLiteral("task_workdescription"), QStringLiteral("task_comment"),
+    QStringLiteral("patient_id"), QStringLiteral("patient_lname"), QStringLiteral("patient_fname"),
+    QStringLiteral("patient_sname"), QStringLiteral("patient_fullcardnumber"), QStringLiteral("patient_primaryflag"),
+    QStringLiteral("patient_phone"), QStringLiteral("patient_mobile"), QStringLiteral("patient_birthday"),
+    QStringLiteral("patient_sex"), QStringLiteral("task_range"), QStringLiteral("patient_fio"),
+    QStringLiteral("patient_ages"), QStringLiteral("patient_notes"), QStringLiteral("is_plus_object")};
+
+QString text(const amf::Value &value)
+{
+    return value.isString() ? value.asString() : QString();
+}
+
+QList<amf::Value> items(const amf::Value &value)
+{
+    QList<amf::Value> list;
+    if (const amf::Array *array = value.asArray()) {
+        for (const amf::Value &item : array->dense)
+            list << item;
+    }
+    return list;
+}
+
+QStringList sealedNames(const amf::Value &value)
+{
+    QStringList names;
+    if (const amf::Object *object = value.asObject()) {
+        for (const QString &name : object->traits().sealedNames)
+            names << name;
+    }
+    return names;
+}
+
+int minutes(const QString &time)
+{
+    const QStringList parts = time.split(u':');
+    return parts.size() == 2 ? parts[0].toInt() * 60 + parts[1].toInt() : -1;
+}
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The next day from `from` on (inclusive) that falls on `weekday`.
+QDate nextWeekday(QDate from, int weekday)
+{
+    while (from.dayOfWeek() != weekday)
+        from = from.addDays(1);
+    return from;
+}
+
+amf::Object taskObject(const QDate &day, const QString &begin, const QString &end, const QString &patientId,
+                       const QString &doctorId, const QString &room = QStringLiteral("1"),
+                       const QString &workplace = QStringLiteral("11"))
+{
+    amf::Object task(QStringLiteral("OrvantaMobileDoctorService_Task"));
+    task.set(QStringLiteral("task_date"), isoDate(day));
+    task.set(QStringLiteral("task_begin"), begin);
+    task.set(QStringLiteral("task_end"), end);
+    task.set(QStringLiteral("patient_id"), patientId.isEmpty() ? amf::Value(nullptr) : amf::Value(patientId));
+    task.set(QStringLiteral("patient_fname"), nullptr);
+    task.set(QStringLiteral("patient_lname"), nullptr);
+    task.set(QStringLiteral("patient_sname"), nullptr);
+    task.set(QStringLiteral("patient_phone"), nullptr);
+    task.set(QStringLiteral("doctor_id"), doctorId);
+    task.set(QStringLiteral("task_room_id"), room);
+    task.set(QStringLiteral("task_workplace_id"), workplace);
+    task.set(QStringLiteral("task_wd"), QStringLiteral("Пломба 26"));
+    task.set(QStringLiteral("task_cm"), QStringLiteral(""));
+    return task;
+}
+
+amf::Object cardObject(const QString &patientId, const QString &cardNumber)
+{
+    amf::Object card(QStringLiteral("OrvantaMobileDoctorService_Patient"));
+    card.set(QStringLiteral("patient_id"), patientId);
+    card.set(QStringLiteral("patient_comment"), QStringLiteral("Алергія на пеніцилін"));
+    card.set(QStringLiteral("patient_lname"), QStringLiteral("Гнатюк"));
+    card.set(QStringLiteral("patient_fname"), QStringLiteral("Ярина"));
+    card.set(QStringLiteral("patient_sname"), QStringLiteral("Богданівна"));
+    card.set(QStringLiteral("patient_cardnumber"), cardNumber);
+    card.set(QStringLiteral("patient_phone"), QStringLiteral("0442223344"));
+    card.set(QStringLiteral("patient_mobile"), QStringLiteral("380671112233"));
+    card.set(QStringLiteral("patient_birthday"), QStringLiteral("1990-04-17"));
+    card.set(QStringLiteral("patient_sex"), 1);
+    return card;
+}
+
+// A packet of one CommandMessage, as a Flex channel sends its ping.
+QByteArray commandPacket(int operation, const QString &messageId, int index)
+{
+    amf::Object command(QStringLiteral("flex.messaging.messages.CommandMessage"));
+    amf::Object headers;
+    headers.set(QStringLiteral("DSId"), QStringLiteral("nil"));
+    headers.set(QStringLiteral("DSMessagingVersion"), 1);
+    command.set(QStringLiteral("operation"), operation);
+    command.set(QStringLiteral("correlationId"), QStringLiteral(""));
+    command.set(QStringLiteral("body"), amf::Object());
+    command.set(QStringLiteral("destination"), QStringLiteral(""));
+    command.set(QStringLiteral("headers"), std::move(headers));
+    command.set(QStringLiteral("messageId"), messageId);
+    command.set(QStringLiteral("clientId"), nullptr);
+    command.set(QStringLiteral("timeToLive"), 0);
+    command.set(QStringLiteral("timestamp"), 0);
+    amf::Packet packet;
+    amf::Body body;
+    body.target = QStringLiteral("null");
+    body.response = QStringLiteral("/%1").arg(index);
+    body.value = amf::Array{amf::Value(std::move(command))};
+    packet.bodies.push_back(std::move(body));
+    return amf::encodePacket(packet);
+}
+
+} // namespace
+
+class DemoServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void pingIsAcknowledged();
+    void check_data();
+    void check();
+    void answersHaveTheShapeOfTheReferenceGateways();
+    void doctorServiceNeedsSignIn_data();
+    void doctorServiceNeedsSignIn();
+    void namingAnotherDoctorIsDenied_data();
+    void namingAnotherDoctorIsDenied();
+    void signInBindingFollowsTheLastCheck();
+    void scheduleCoversTheWorkingDay();
+    void scheduleOfAnEmptyDayAndAfterBooking();
+    void scheduleWindowAndTimeForms();
+    void scheduleRefusesBadArguments_data();
+    void scheduleRefusesBadArguments();
+    void lazyPatientsMatchAnyCase_data();
+    void lazyPatientsMatchAnyCase();
+    void lazyPatientsAreCapped();
+    void rooms();
+    void addTaskBooksARegisteredPatient();
+    void addTaskRegistersAFirstVisitPatient();
+    void addTaskRefusals_data();
+    void addTaskRefusals();
+    void addTaskAcceptsNumbersForTexts();
+    void deletePatients();
+    void cardNumbersAreNeverHandedOutTwice();
+    void createPatientCard();
+    void createPatientCardRefusals_data();
+    void createPatientCardRefusals();
+    void registerTypesAnswersNull();
+    void badRequestsAnswerFaults_data();
+    void badRequestsAnswerFaults();
+    void malformedPacketsAnswerBadRequest_data();
+    void malformedPacketsAnswerBadRequest();
+    void httpLevelRefusals();
+    void oversizedBodiesAreCutOff();
+    void restartKeepsDataAndResetStartsAfresh();
+
+private:
+    // A client signed in as the demonstration doctor (or the colleague).
+    GatewayClient &demo() { return *m_demo; }
+    GatewayClient &colleague() { return *m_colleague; }
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    qint64 count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toLongLong(); }
+    QString firstVisitPatientWithoutAppointments();
+    // A weekday (Mon-Fri) after the seeded weeks, different for each caller.
+    QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
+    void openDatabase();
+
+    ServerProcess m_server;
+    std::unique_ptr<GatewayClient> m_demo;
+    std::unique_ptr<GatewayClient> m_colleague;
+    QString m_demoId;
+    QString m_colleagueId;
+    QString m_registeredPatient;
+    QSqlDatabase m_db;
+    int m_freeDays = 0;
+};
+
+void DemoServerTest::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    openDatabase();
+    m_demo = std::make_unique<GatewayClient>(m_server);
+    m_colleague = std::make_unique<GatewayClient>(m_server);
+    const CallOutcome demoCheck = m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    QVERIFY2(demoCheck.isResult(), qPrintable(demoCheck.decodeError));
+    m_demoId = text(demoCheck.reply.result[u"user_id"]);
+    const CallOutcome colleagueCheck = m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    QVERIFY(colleagueCheck.isResult());
+    m_colleagueId = text(colleagueCheck.reply.result[u"user_id"]);
+    QVERIFY(!m_demoId.isEmpty() && !m_colleagueId.isEmpty() && m_demoId != m_colleagueId);
+    m_registeredPatient = scalar(QStringLiteral("SELECT MIN(id) FROM patients WHERE first_visit = 0")).toString();
+    QVERIFY(!m_registeredPatient.isEmpty());
+}
+
+void DemoServerTest::cleanupTestCase()
+{
+    fprintf(stderr, "%s", m_server.standardError().constData());
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("observer"));
+    if (m_server.isRunning())
+        QVERIFY(m_server.stop());
+}
+
+void DemoServerTest::openDatabase()
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
+    m_db.setDatabaseName(m_server.databasePath());
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QVERIFY(m_db.open());
+}
+
+QVariant DemoServerTest::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql))
+        return QVariant();
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+QString DemoServerTest::firstVisitPatientWithoutAppointments()
+{
+    // A first-visit patient is made for the purpose, so that no other test shares him.
+    GatewayClient &client = demo();
+    amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(), m_demoId);
+    const QString last = QStringLiteral("Тестовий") + QString::number(m_freeDays);
+    task.set(QStringLiteral("patient_lname"), last);
+    task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
+    const CallOutcome booked = client.doctor(QStringLiteral("addTask"), {task});
+    if (!booked.isResult()) {
+        qWarning() << "booking a first-visit patient failed:" << booked.reply.fault.stringText();
+        return {};
+    }
+    return scalar(QStringLiteral("SELECT id FROM patients WHERE last_name = ?"), {last}).toString();
+}
+
+void DemoServerTest::pingIsAcknowledged()
+{
+    const QString messageId = GatewayClient::newClientId();
+    const CallOutcome outcome = demo().postPacket(commandPacket(5, messageId, 1), 1, messageId);
+    QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError));
+    QCOMPARE(outcome.http.contentType, QByteArrayLiteral("application/x-amf"));
+    QCOMPARE(outcome.reply.messageClass, QStringLiteral("flex.messaging.messages.AcknowledgeMessage"));
+    QCOMPARE(outcome.reply.correlationId, messageId);
+    QCOMPARE(outcome.reply.dsId, demo().clientId());
+}
+
+void DemoServerTest::check_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errMsg");
+    QTest::addColumn<QString>("lastName");
+
+    QTest::newRow("demonstration account") << TestAccounts::demoLogin << TestAccounts::demoPassword << QString()
+                                           << QStringLiteral("Коваленко");
+    QTest::newRow("colleague") << TestAccounts::colleagueLogin << TestAccounts::staffPassword << QString()
+                               << QStringLiteral("Мельник");
+    QTest::newRow("login in other case") << TestAccounts::demoLogin.toUpper() << TestAccounts::demoPassword
+                                         << QString() << QStringLiteral("Коваленко");
+    QTest::newRow("wrong password") << TestAccounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
+                                    << QString();
+    QTest::newRow("password in other case") << TestAccounts::demoLogin << TestAccounts::demoPassword.toUpper()
+                                            << QStringLiteral("x101") << QString();
+    QTest::newRow("unknown login") << QStringLiteral("nobody") << TestAccounts::demoPassword
+                                   << QStringLiteral("x101") << QString();
+    QTest::newRow("empty credentials") << QString() << QString() << QStringLiteral("x101") << QString();
+    QTest::newRow("disabled doctor") << TestAccounts::disabledLogin << TestAccounts::staffPassword
+                                     << QStringLiteral("x102") << QString();
+    QTest::newRow("disabled doctor, wrong password") << TestAccounts::disabledLogin << QStringLiteral("wrong")
+                                                     << QStringLiteral("x101") << QString();
+}
+
+void DemoServerTest::check()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, errMsg);
+    QFETCH(QString, lastName);
+
+    GatewayClient client(m_server);
+    const CallOutcome outcome = client.signIn(login, password);
+    QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError + outcome.faultCode()));
+    const amf::Value &user = outcome.reply.result;
+    QCOMPARE(user.asObject()->className(), QStringLiteral("OrvantaMobileServiceModuleUserObject"));
+    QCOMPARE(text(user[u"err_msg"]), errMsg.isNull() ? QStringLiteral("") : errMsg);
+    if (!errMsg.isEmpty()) {
+        for (const char16_t *field : {u"user_id", u"user_shortname", u"user_lname", u"user_fname", u"user_mname"})
+            QVERIFY2(user[QStringView(field)].isNull(), qPrintable(QStringView(field).toString()));
+        QVERIFY(user[u"checkItems"].isNull());
+        return;
+    }
+    QCOMPARE(text(user[u"user_lname"]), lastName);
+    QVERIFY(!text(user[u"user_fname"]).isEmpty());
+    QVERIFY(!text(user[u"user_mname"]).isEmpty());
+    QVERIFY(text(user[u"user_shortname"]).startsWith(lastName + u' '));
+    QCOMPARE(text(user[u"checkItems"][0]), QStringLiteral("1.0.0"));
+    QCOMPARE(text(user[u"user_id"]),
+             scalar(QStringLiteral("SELECT id FROM doctors WHERE login = ?"), {login.toLower()}).toString());
+}
+
+void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
+{
+    // Records travel under the same aliases with the same sealed members, in the same order.
+    const QDate day = nextWeekday(QDate::currentDate().addDays(1), 2);
+    const CallOutcome user = GatewayClient(m_server).signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome schedule = demo().doctor(QStringLiteral("getPatientsShedule"),
+                                               {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
+    const CallOutcome rooms = demo().doctor(QStringLiteral("getRooms"));
+    const CallOutcome search = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("о")});
+    QVERIFY(user.isResult() && schedule.isResult() && rooms.isResult() && search.isResult());
+    const QList<std::pair<QString, amf::Value>> ours = {
+        {QStringLiteral("check_ok"), user.reply.result},
+        {QStringLiteral("schedule_mixed"), items(schedule.reply.result).value(0)},
+        {QStringLiteral("rooms"), items(rooms.reply.result).value(0)},
+        {QStringLiteral("lazy_patients"), items(search.reply.result).value(0)},
+    };
+    for (const auto &[fixture, value] : ours) {
+        QFile file(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/amfphp/%1.response.amf").arg(fixture));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const auto decoded = amf::decodePacket(file.readAll());
+        QVERIFY(decoded && decoded->bodies.size() == 1);
+        const amf::Value &body = decoded->bodies[0].value[u"body"];
+        const amf::Value referenceRecord = body.isArray() ? body[0] : body;
+        QVERIFY2(value.isObject(), qPrintable(fixture));
+        QCOMPARE(value.asObject()->className(), referenceRecord.asObject()->className());
+        QCOMPARE(sealedNames(value), sealedNames(referenceRecord));
+        QVERIFY(!value.asObject()->isDynamic());
+    }
+    const amf::Value room = items(rooms.reply.result).value(0);
+    QCOMPARE(room[u"workplaces"][0].asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_WPlace"));
+}
+
+void DemoServerTest::doctorServiceNeedsSignIn_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Args>("arguments");
+    const QString tomorrow = isoDate(QDate::currentDate().addDays(1));
+    QTest::newRow("getPatientsShedule") << QStringLiteral("getPatientsShedule")
+                                        << Args{QStringLiteral("11"), tomorrow, QStringLiteral("09:00"), QStringLiteral("21:00")};
+    QTest::newRow("getLazyPatients") << QStringLiteral("getLazyPatients") << Args{QStringLiteral("шев")};
+    QTest::newRow("getRooms") << QStringLiteral("getRooms") << Args{};
+    QTest::newRow("addTask") << QStringLiteral("addTask")
+                             << Args{taskObject(QDate::currentDate().addDays(90), QStringLiteral("9:00"),
+                                                QStringLiteral("9:30"), QStringLiteral("3001"), QStringLiteral("11"))};
+    QTest::newRow("deletePatients") << QStringLiteral("deletePatients")
+                                    << Args{QStringLiteral(""), QStringLiteral("11"), QStringLiteral("90001")};
+    QTest::newRow("getNextPatientCardNumber") << QStringLiteral("getNextPatientCardNumber") << Args{2025};
+    QTest::newRow("createPatientCard") << QStringLiteral("createPatientCard")
+                                       << Args{cardObject(QStringLiteral("3003"), QStringLiteral("2025-9999"))};
+    QTest::newRow("registerTypes") << QStringLiteral("registerTypes") << Args{};
+}
+
+void DemoServerTest::doctorServiceNeedsSignIn()
+{
+    QFETCH(QString, operation);
+    QFETCH(Args, arguments);
+
+    const qint64 appointments = count(QStringLiteral("SELECT COUNT(*) FROM appointments"));
+    const qint64 counters = count(QStringLiteral("SELECT SUM(last_number) FROM card_counters"));
+    const qint64 cards = count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE first_visit = 0"));
+
+    GatewayClient stranger(m_server);
+    const CallOutcome unknownClient = stranger.doctor(operation, arguments);
+    QVERIFY(unknownClient.isFault());
+    QCOMPARE(unknownClient.faultCode(), QStringLiteral("Client.Authentication"));
+    QCOMPARE(unknownClient.reply.fault.detailText(), QString());
+    QVERIFY(!unknownClient.reply.fault.stringText().isEmpty());
+
+    GatewayClient anonymous(m_server, QString());
+    QVERIFY(anonymous.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    const CallOutcome withoutId = anonymous.doctor(operation, arguments);
+    QVERIFY(withoutId.isFault());
+    QCOMPARE(withoutId.faultCode(), QStringLiteral("Client.Authentication"));
+
+    GatewayClient failed(m_server);
+    QVERIFY(failed.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QCOMPARE(failed.doctor(operation, arguments).faultCode(), QStringLiteral("Client.Authentication"));
+
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), appointments);
+    QCOMPARE(count(QStringLiteral("SELECT SUM(last_number) FROM card_counters")), counters);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE first_visit = 0")), cards);
+}
+
+void DemoServerTest::namingAnotherDoctorIsDenied_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("getPatientsShedule") << QStringLiteral("getPatientsShedule");
+    QTest::newRow("addTask") << QStringLiteral("addTask");
+    QTest::newRow("deletePatients") << QStringLiteral("deletePatients");
+}
+
+void DemoServerTest::namingAnotherDoctorIsDenied()
+{
+    QFETCH(QString, operation);
+    const QString theirTask = scalar(QStringLiteral("SELECT MAX(id) FROM appointments WHERE doctor_id = ?"),
+                                     {m_colleagueId}).toString();
+    QVERIFY(!theirTask.isEmpty());
+    Args arguments;
+    if (operation == u"getPatientsShedule")
+        arguments = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"), QStringLiteral("21:00")};
+    else if (operation == u"addTask")
+        arguments = {taskObject(freeWeekday(), QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient,
+                                m_colleagueId, QStringLiteral("3"), QStringLiteral("31"))};
+    else
+        arguments = {QStringLiteral(""), m_colleagueId, theirTask};
+
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM appointments"));
+    const CallOutcome outcome = demo().doctor(operation, arguments);
+    QVERIFY(outcome.isFault());
+    QCOMPARE(outcome.faultCode(), QStringLiteral("Client.Authorization"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), before);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE id = ?"), {theirTask}), 1);
+}
+
+void DemoServerTest::signInBindingFollowsTheLastCheck()
+{
+    GatewayClient client(m_server);
+    const Args demoDay = {m_demoId, isoDate(QDate::currentDate()), QStringLiteral("09:00"), QStringLiteral("21:00")};
+    const Args colleagueDay = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"), QStringLiteral("21:00")};
+
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
+
+    // Another login on the same installation replaces the doctor.
+    QVERIFY(client.signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+    QCOMPARE(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).faultCode(), QStringLiteral("Client.Authorization"));
+    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
+
+    // The same installation id in lower case is the same installation.
+    const QString upper = client.clientId();
+    client.setClientId(upper.toLower());
+    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
+    client.setClientId(upper);
+
+    // A failed sign-in ends the binding, and so does a denied one.
+    QVERIFY(client.signIn(TestAccounts::colleagueLogin, QStringLiteral("wrong")).isResult());
+    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
+    QCOMPARE(text(client.signIn(TestAccounts::disabledLogin, TestAccounts::staffPassword).reply.result[u"err_msg"]),
+             QStringLiteral("x102"));
+    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+
+    // Other installations keep their own binding throughout.
+    QVERIFY(demo().doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
+}
+
+void DemoServerTest::scheduleCoversTheWorkingDay()
+{
+    // Each busy day of the seeded weeks: the working hours are covered exactly once by
+    // appointments and free slots, in time order.
+    for (int offset = -7; offset <= 7; ++offset) {
+        const QDate day = QDate::currentDate().addDays(offset);
+        const CallOutcome outcome = demo().doctor(
+            QStringLiteral("getPatientsShedule"), {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
+        QVERIFY2(outcome.isResult(), qPrintable(outcome.faultCode()));
+        const QList<amf::Value> entries = items(outcome.reply.result);
+
+        QSqlQuery query(m_db);
+        QVERIFY(query.prepare(QStringLiteral(
+            "SELECT start_minute, end_minute FROM working_hours WHERE doctor_id = ? AND weekday = ?")));
+        query.addBindValue(m_demoId);
+        query.addBindValue(day.dayOfWeek());
+        QVERIFY(query.exec());
+        QList<int> cover(24 * 60, 0);
+        QList<bool> working(24 * 60, false);
+        while (query.next()) {
+            for (int m = query.value(0).toInt(); m < query.value(1).toInt(); ++m)
+                working[m] = true;
+        }
+
+        int previousEnd = 0;
+        int appointments = 0;
+        for (const amf::Value &entry : entries) {
+            QCOMPARE(entry.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_TaskPatient"));
+            const int start = minutes(text(entry[u"task_startTime"]));
+            const int end = minutes(text(entry[u"task_endTime"]));
+            QVERIFY2(start >= previousEnd, qPrintable(isoDate(day) + u' ' + text(entry[u"task_startTime"])));
+            QVERIFY(end > start);
+            QCOMPARE(entry[u"task_interval_minutes"].toInteger(), qint64(end - start));
+            QCOMPARE(text(entry[u"task_range"]), text(entry[u"task_startTime"]) + QStringLiteral(" - ") + text(entry[u"task_endTime"]));
+            previousEnd = end;
+            for (int m = start; m < end; ++m)
+                ++cover[m];
+            if (entry[u"is_plus_object"].toInteger() == 1) {
+                ++appointments;
+                for (const QString &field : taskPatientFields) {
+                    if (field != u"task_interval_minutes" && field != u"patient_primaryflag" && field != u"patient_sex"
+                        && field != u"is_plus_object") {
+                        QVERIFY2(entry[field].isString(), qPrintable(field));
+                    }
+                }
+                QVERIFY(!text(entry[u"task_id"]).isEmpty());
+                QCOMPARE(text(entry[u"patient_fio"]),
+                         QStringList({text(entry[u"patient_lname"]), text(entry[u"patient_fname"]),
+                                      text(entry[u"patient_sname"])}).join(u' ').simplified());
+                QCOMPARE(entry[u"patient_primaryflag"].toInteger() == 0, text(entry[u"patient_fullcardnumber"]).isEmpty());
+            } else {
+                QCOMPARE(entry[u"is_plus_object"].toInteger(), 0);
+                QVERIFY(entry[u"task_id"].isNull());
+                QVERIFY(entry[u"patient_id"].isNull());
+                for (int m = start; m < end; ++m)
+                    QVERIFY2(working[m], "a free slot outside the working hours");
+            }
+        }
+        for (int m = 0; m < 24 * 60; ++m) {
+            if (working[m])
+                QVERIFY2(cover[m] == 1, qPrintable(QStringLiteral("%1 minute %2").arg(isoDate(day)).arg(m)));
+        }
+        QCOMPARE(appointments, int(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE doctor_id = ? AND day = ?"
+                                                        " AND start_minute < 1260 AND end_minute > 540"),
+                                         {m_demoId, isoDate(day)})));
+    }
+}
+
+void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
+{
+    const QDate day = freeWeekday();
+    const Args ask = {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")};
+    const auto ranges = [](const CallOutcome &outcome) {
+        QStringList list;
+        for (const amf::Value &entry : items(outcome.reply.result))
+            list << QString::number(entry[u"is_plus_object"].toInteger()) + u' ' + text(entry[u"task_range"]);
+        return list;
+    };
+    QCOMPARE(ranges(demo().doctor(QStringLiteral("getPatientsShedule"), ask)),
+             QStringList({QStringLiteral("0 9:00 - 13:00"), QStringLiteral("0 14:00 - 18:00")}));
+
+    amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:45"), m_registeredPatient, m_demoId);
+    task.set(QStringLiteral("task_cm"), QStringLiteral("Повторний візит"));
+    QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
+
+    const CallOutcome after = demo().doctor(QStringLiteral("getPatientsShedule"), ask);
+    QCOMPARE(ranges(after), QStringList({QStringLiteral("0 9:00 - 10:00"), QStringLiteral("1 10:00 - 10:45"),
+                                         QStringLiteral("0 10:45 - 13:00"), QStringLiteral("0 14:00 - 18:00")}));
+    const amf::Value booked = after.reply.result[1];
+    QCOMPARE(text(booked[u"patient_id"]), m_registeredPatient);
+    QCOMPARE(text(booked[u"task_workdescription"]), QStringLiteral("Пломба 26"));
+    QCOMPARE(text(booked[u"task_comment"]), QStringLiteral("Повторний візит"));
+    QCOMPARE(booked[u"task_interval_minutes"].toInteger(), 45);
+
+    QSqlQuery patient(m_db);
+    QVERIFY(patient.prepare(QStringLiteral("SELECT last_name, first_name, middle_name, card_number, phone, mobile,"
+                                           " birthday, sex, notes FROM patients WHERE id = ?")));
+    patient.addBindValue(m_registeredPatient);
+    QVERIFY(patient.exec() && patient.next());
+    QCOMPARE(text(booked[u"patient_lname"]), patient.value(0).toString());
+    QCOMPARE(text(booked[u"patient_fname"]), patient.value(1).toString());
+    QCOMPARE(text(booked[u"patient_sname"]), patient.value(2).toString());
+    QCOMPARE(text(booked[u"patient_fullcardnumber"]), patient.value(3).toString());
+    QCOMPARE(booked[u"patient_primaryflag"].toInteger(), 1);
+    QCOMPARE(text(booked[u"patient_phone"]), patient.value(4).toString());
+    QCOMPARE(text(booked[u"patient_mobile"]), patient.value(5).toString());
+    QCOMPARE(text(booked[u"patient_birthday"]), patient.value(6).toString());
+    QCOMPARE(booked[u"patient_sex"].toInteger(), patient.value(7).toLongLong());
+    QCOMPARE(text(booked[u"patient_notes"]), patient.value(8).toString());
+    const QDate born = QDate::fromString(patient.value(6).toString(), Qt::ISODate);
+    if (born.isValid()) {
+        const QDate today = QDate::currentDate();
+        const int age = today.year() - born.year() - ((today.month() < born.month()
+                                                       || (today.month() == born.month() && today.day() < born.day())) ? 1 : 0);
+        QCOMPARE(text(booked[u"patient_ages"]), QString::number(age));
+    }
+}
+
+void DemoServerTest::scheduleWindowAndTimeForms()
+{
+    const QDate day = nextWeekday(QDate::currentDate().addDays(1), 3);
+    const auto ask = [&](const QString &start, const QString &end) {
+        return demo().doctor(QStringLiteral("getPatientsShedule"), {m_demoId, isoDate(day), start, end});
+    };
+    const CallOutcome padded = ask(QStringLiteral("09:00"), QStringLiteral("21:00"));
+    const CallOutcome bare = ask(QStringLiteral("9:00"), QStringLiteral("21:00"));
+    QVERIFY(padded.isResult() && bare.isResult());
+    QCOMPARE(QJsonDocument(amf::toJson(bare.reply.result).toArray()).toJson(),
+             QJsonDocument(amf::toJson(padded.reply.result).toArray()).toJson());
+
+    // A narrower window: free slots are cut to it, appointments that reach into it stay whole.
+    const CallOutcome narrow = ask(QStringLiteral("10:15"), QStringLiteral("12:00"));
+    QVERIFY(narrow.isResult());
+    for (const amf::Value &entry : items(narrow.reply.result)) {
+        const int start = minutes(text(entry[u"task_startTime"]));
+        const int end = minutes(text(entry[u"task_endTime"]));
+        QVERIFY(start < 12 * 60 && end > 10 * 60 + 15);
+        if (entry[u"is_plus_object"].toInteger() != 1)
+            QVERIFY(start >= 10 * 60 + 15 && end <= 12 * 60);
+    }
+    // Sunday: nobody works, so no free slots.
+    const CallOutcome sunday = demo().doctor(QStringLiteral("getPatientsShedule"),
+                                             {m_demoId, isoDate(nextWeekday(QDate::currentDate(), 7)),
+                                              QStringLiteral("09:00"), QStringLiteral("21:00")});
+    QVERIFY(sunday.isResult());
+    QCOMPARE(items(sunday.reply.result).size(), 0);
+}
+
+void DemoServerTest::scheduleRefusesBadArguments_data()
+{
+    QTest::addColumn<Args>("arguments");
+    QTest::addColumn<QString>("faultCode");
+    const QString day = isoDate(QDate::currentDate());
+    QTest::newRow("end before start") << Args{QString(), day, QStringLiteral("21:00"), QStringLiteral("09:00")}
+                                      << QStringLiteral("Client.Argument");
+    QTest::newRow("end equals start") << Args{QString(), day, QStringLiteral("9:00"), QStringLiteral("09:00")}
+                                      << QStringLiteral("Client.Argument");
+    QTest::newRow("hour only") << Args{QString(), day, QStringLiteral("9"), QStringLiteral("21:00")}
+                               << QStringLiteral("Client.Argument");
+    QTest::newRow("minutes out of range") << Args{QString(), day, QStringLiteral("9:60"), QStringLiteral("21:00")}
+                                          << QStringLiteral("Client.Argument");
+    QTest::newRow("impossible date") << Args{QString(), QStringLiteral("2025-02-30"), QStringLiteral("9:00"),
+                                             QStringLiteral("21:00")}
+                                     << QStringLiteral("Client.Argument");
+    QTest::newRow("date in another form") << Args{QString(), QStringLiteral("05.03.2025"), QStringLiteral("9:00"),
+                                                  QStringLiteral("21:00")}
+                                          << QStringLiteral("Client.Argument");
+    QTest::newRow("object for a time") << Args{QString(), day, amf::Object(), QStringLiteral("21:00")}
+                                       << QStringLiteral("Client.Argument");
+    QTest::newRow("three arguments") << Args{QString(), day, QStringLiteral("9:00")} << QStringLiteral("Client.Argument");
+    QTest::newRow("doctor id no number") << Args{QStringLiteral("abc"), day, QStringLiteral("9:00"), QStringLiteral("21:00")}
+                                         << QStringLiteral("Client.Argument");
+}
+
+void DemoServerTest::scheduleRefusesBadArguments()
+{
+    QFETCH(Args, arguments);
+    QFETCH(QString, faultCode);
+    if (arguments[0].isString() && arguments[0].asString().isNull())
+        arguments[0] = m_demoId;
+    const CallOutcome outcome = demo().doctor(QStringLiteral("getPatientsShedule"), arguments);
+    QVERIFY(outcome.isFault());
+    QCOMPARE(outcome.faultCode(), faultCode);
+    QCOMPARE(outcome.reply.messageClass, QStringLiteral("flex.messaging.messages.ErrorMessage"));
+}
+
+void DemoServerTest::lazyPatientsMatchAnyCase_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("lower-case Cyrillic") << QStringLiteral("Шевчук") << QStringLiteral("шевч");
+    QTest::newRow("upper-case Cyrillic") << QStringLiteral("Шевчук") << QStringLiteral("ШЕВЧ");
+    QTest::newRow("Ukrainian letters") << QStringLiteral("Їжакевич") << QStringLiteral("їжак");
+    QTest::newRow("Ukrainian upper-case") << QStringLiteral("Ґудзь") << QStringLiteral("ҐУДЗ");
+    QTest::newRow("Latin") << QStringLiteral("McAllister") << QStringLiteral("mcall");
+    QTest::newRow("apostrophe variants") << QStringLiteral("Мар'янович") << QStringLiteral("мар\u2019ян");
+    QTest::newRow("across name parts") << QStringLiteral("Бережна") << QStringLiteral("бережна пацієнт");
+}
+
+void DemoServerTest::lazyPatientsMatchAnyCase()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    amf::Object task = taskObject(freeWeekday(), QStringLiteral("17:00"), QStringLiteral("17:30"), QString(), m_demoId);
+    task.set(QStringLiteral("patient_lname"), stored);
+    task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
+    QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
+    const QString id = scalar(QStringLiteral("SELECT MAX(id) FROM patients WHERE last_name = ? AND first_name = ?"),
+                              {stored, QStringLiteral("Пацієнт")}).toString();
+
+    const CallOutcome outcome = demo().doctor(QStringLiteral("getLazyPatients"), {typed});
+    QVERIFY(outcome.isResult());
+    QStringList ids;
+    for (const amf::Value &hit : items(outcome.reply.result)) {
+        QCOMPARE(hit.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_LazyPatient"));
+        ids << text(hit[u"patient_id"]);
+        if (ids.last() == id)
+            QCOMPARE(text(hit[u"patient_fio"]), stored + QStringLiteral(" Пацієнт"));
+    }
+    QVERIFY2(ids.contains(id), qPrintable(ids.join(u',')));
+}
+
+void DemoServerTest::lazyPatientsAreCapped()
+{
+    // "о" is in most Ukrainian names: more than fifty patients match.
+    QSqlQuery all(m_db);
+    QVERIFY(all.exec(QStringLiteral("SELECT last_name, first_name, middle_name FROM patients")));
+    int matching = 0;
+    while (all.next()) {
+        const QString fio = QStringList{all.value(0).toString(), all.value(1).toString(), all.value(2).toString()}.join(u' ');
+        matching += fio.toLower().contains(u'о') ? 1 : 0;
+    }
+    QVERIFY(matching > 50);
+    const CallOutcome outcome = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("О")});
+    QVERIFY(outcome.isResult());
+    const QList<amf::Value> hits = items(outcome.reply.result);
+    QCOMPARE(hits.size(), 50);
+    QCollator collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype i = 1; i < hits.size(); ++i)
+        QVERIFY(collator.compare(text(hits[i - 1][u"patient_fio"]), text(hits[i][u"patient_fio"])) <= 0);
+
+    const CallOutcome none = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("zzzqx")});
+    QVERIFY(none.isResult());
+    QCOMPARE(items(none.reply.result).size(), 0);
+    const CallOutcome blank = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("   ")});
+    QVERIFY(blank.isResult());
+    QCOMPARE(items(blank.reply.result).size(), 0);
+}
+
+void DemoServerTest::rooms()
+{
+    const CallOutcome outcome = demo().doctor(QStringLiteral("getRooms"));
+    QVERIFY(outcome.isResult());
+    const QList<amf::Value> rooms = items(outcome.reply.result);
+    QCOMPARE(rooms.size(), int(count(QStringLiteral("SELECT COUNT(*) FROM rooms"))));
+    QCOMPARE(rooms.size(), 4);
+    for (const amf::Value &room : rooms) {
+        QCOMPARE(room.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_Room"));
+        QVERIFY(!text(room[u"room_number"]).isEmpty() && !text(room[u"room_name"]).isEmpty());
+        const QList<amf::Value> places = items(room[u"workplaces"]);
+        QVERIFY(!places.isEmpty());
+        QCOMPARE(places.size(), int(count(QStringLiteral("SELECT COUNT(*) FROM workplaces WHERE room_id = ?"),
+                                          {text(room[u"room_id"])})));
+        for (const amf::Value &place : places) {
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM workplaces WHERE id = ? AND room_id = ? AND name = ?"),
+                           {text(place[u"workplace_id"]), text(room[u"room_id"]), text(place[u"workplace_name"])}),
+                     1);
+        }
+    }
+}
+
+void DemoServerTest::addTaskBooksARegisteredPatient()
+{
+    const QDate day = freeWeekday();
+    amf::Object task = taskObject(day, QStringLiteral("9:05"), QStringLiteral("9:50"), m_registeredPatient, m_demoId);
+    task.set(QStringLiteral("task_cm"), QStringLiteral("Прийде з дитиною"));
+    const CallOutcome outcome = demo().doctor(QStringLiteral("addTask"), {task});
+    QVERIFY2(outcome.isResult(), qPrintable(outcome.reply.fault.stringText()));
+    QCOMPARE(outcome.reply.result, amf::Value(true));
+
+    QSqlQuery row(m_db);
+    QVERIFY(row.prepare(QStringLiteral("SELECT patient_id, room_id, workplace_id, start_minute, end_minute,"
+                                       " work_description, comment FROM appointments WHERE doctor_id = ? AND day = ?")));
+    row.addBindValue(m_demoId);
+    row.addBindValue(isoDate(day));
+    QVERIFY(row.exec() && row.next());
+    QCOMPARE(row.value(0).toString(), m_registeredPatient);
+    QCOMPARE(row.value(1).toInt(), 1);
+    QCOMPARE(row.value(2).toInt(), 11);
+    QCOMPARE(row.value(3).toInt(), 9 * 60 + 5);
+    QCOMPARE(row.value(4).toInt(), 9 * 60 + 50);
+    QCOMPARE(row.value(5).toString(), QStringLiteral("Пломба 26"));
+    QCOMPARE(row.value(6).toString(), QStringLiteral("Прийде з дитиною"));
+    QVERIFY(!row.next());
+}
+
+void DemoServerTest::addTaskRegistersAFirstVisitPatient()
+{
+    const QDate day = freeWeekday();
+    const qint64 patientsBefore = count(QStringLiteral("SELECT COUNT(*) FROM patients"));
+    amf::Object task = taskObject(day, QStringLiteral("11:00"), QStringLiteral("11:30"), QString(), m_demoId);
+    task.set(QStringLiteral("patient_lname"), QStringLiteral("Вакуленко"));
+    task.set(QStringLiteral("patient_fname"), QStringLiteral("Соломія"));
+    task.set(QStringLiteral("patient_sname"), QStringLiteral("Ігорівна"));
+    task.set(QStringLiteral("patient_phone"), QStringLiteral("380501234567"));
+    task.set(QStringLiteral("task_wd"), QStringLiteral("Первинна консультація"));
+    QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
+
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients")), patientsBefore + 1);
+    QSqlQuery patient(m_db);
+    QVERIFY(patient.prepare(QStringLiteral("SELECT id, first_name, middle_name, phone, first_visit, card_number"
+                                           " FROM patients WHERE last_name = ?")));
+    patient.addBindValue(QStringLiteral("Вакуленко"));
+    QVERIFY(patient.exec() && patient.next());
+    QCOMPARE(patient.value(1).toString(), QStringLiteral("Соломія"));
+    QCOMPARE(patient.value(2).toString(), QStringLiteral("Ігорівна"));
+    QCOMPARE(patient.value(3).toString(), QStringLiteral("380501234567"));
+    QCOMPARE(patient.value(4).toInt(), 1);
+    QVERIFY(patient.value(5).isNull());
+
+    const CallOutcome schedule = demo().doctor(QStringLiteral("getPatientsShedule"),
+                                               {m_demoId, isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")});
+    bool found = false;
+    for (const amf::Value &entry : items(schedule.reply.result)) {
+        if (text(entry[u"patient_id"]) == patient.value(0).toString()) {
+            found = true;
+            QCOMPARE(entry[u"patient_primaryflag"].toInteger(), 0);
+            QCOMPARE(text(entry[u"patient_fullcardnumber"]), QStringLiteral(""));
+            QCOMPARE(text(entry[u"patient_fio"]), QStringLiteral("Вакуленко Соломія Ігорівна"));
+        }
+    }
+    QVERIFY(found);
+}
+
+void DemoServerTest::addTaskRefusals_data()
+{
+    QTest::addColumn<TaskEdit>("edit");
+    QTest::addColumn<bool>("asColleague");
+    QTest::addColumn<QString>("faultCode");
+
+    const auto set = [](const QString &field, const amf::Value &value) {
+        return TaskEdit([field, value](amf::Object &task) { task.set(field, value); });
+    };
+    const auto times = [](const QString &begin, const QString &end) {
+        return TaskEdit([begin, end](amf::Object &task) {
+            task.set(QStringLiteral("task_begin"), begin);
+            task.set(QStringLiteral("task_end"), end);
+        });
+    };
+    // The day holds the demonstration doctor's appointment 10:00-10:30 in room 1, workplace 11.
+    QTest::newRow("overlaps the doctor's appointment elsewhere")
+        << TaskEdit([](amf::Object &task) {
+               task.set(QStringLiteral("task_begin"), QStringLiteral("10:15"));
+               task.set(QStringLiteral("task_end"), QStringLiteral("10:45"));
+               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
+           })
+        << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("encloses the doctor's appointment") << times(QStringLiteral("9:30"), QStringLiteral("11:00")) << false
+                                                       << QStringLiteral("Client.Conflict");
+    QTest::newRow("same workplace, another doctor") << TaskEdit() << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("same patient, another doctor")
+        << TaskEdit([](amf::Object &task) {
+               task.set(QStringLiteral("task_room_id"), QStringLiteral("3"));
+               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("31"));
+           })
+        << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("end equals start") << times(QStringLiteral("16:00"), QStringLiteral("16:00")) << false
+                                      << QStringLiteral("Client.Argument");
+    QTest::newRow("end before start") << times(QStringLiteral("16:00"), QStringLiteral("15:00")) << false
+                                      << QStringLiteral("Client.Argument");
+    QTest::newRow("time out of range") << times(QStringLiteral("16:00"), QStringLiteral("25:00")) << false
+                                       << QStringLiteral("Client.Argument");
+    QTest::newRow("impossible date") << set(QStringLiteral("task_date"), QStringLiteral("2025-02-29")) << false
+                                     << QStringLiteral("Client.Argument");
+    QTest::newRow("unknown patient") << set(QStringLiteral("patient_id"), QStringLiteral("999999")) << false
+                                     << QStringLiteral("Client.NotFound");
+    QTest::newRow("unknown room") << set(QStringLiteral("task_room_id"), QStringLiteral("999")) << false
+                                  << QStringLiteral("Client.NotFound");
+    QTest::newRow("no room") << set(QStringLiteral("task_room_id"), nullptr) << false << QStringLiteral("Client.Argument");
+    QTest::newRow("unknown workplace") << set(QStringLiteral("task_workplace_id"), QStringLiteral("999")) << false
+                                       << QStringLiteral("Client.NotFound");
+    QTest::newRow("workplace of another room") << set(QStringLiteral("task_workplace_id"), QStringLiteral("31")) << false
+                                               << QStringLiteral("Client.NotFound");
+    QTest::newRow("another doctor") << TaskEdit() << false << QStringLiteral("Client.Authorization");
+    QTest::newRow("unknown doctor") << set(QStringLiteral("doctor_id"), QStringLiteral("999999")) << false
+                                    << QStringLiteral("Client.Authorization");
+    QTest::newRow("new patient without names")
+        << TaskEdit([](amf::Object &task) {
+               task.set(QStringLiteral("patient_id"), nullptr);
+               task.set(QStringLiteral("patient_lname"), QStringLiteral("  "));
+               task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
+               task.set(QStringLiteral("task_begin"), QStringLiteral("16:00"));
+               task.set(QStringLiteral("task_end"), QStringLiteral("16:30"));
+           })
+        << false << QStringLiteral("Client.Argument");
+    QTest::newRow("new patient at a taken time")
+        << TaskEdit([](amf::Object &task) {
+               task.set(QStringLiteral("patient_id"), QStringLiteral(""));
+               task.set(QStringLiteral("patient_lname"), QStringLiteral("Зайчук"));
+               task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
+           })
+        << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("not an object") << TaskEdit() << false << QStringLiteral("Client.Argument");
+}
+
+void DemoServerTest::addTaskRefusals()
+{
+    QFETCH(TaskEdit, edit);
+    QFETCH(bool, asColleague);
+    QFETCH(QString, faultCode);
+
+    static QDate day;
+    if (!day.isValid()) {
+        day = freeWeekday();
+        QVERIFY(demo().doctor(QStringLiteral("addTask"),
+                              {taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient, m_demoId)})
+                    .isResult());
+    }
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const QString doctor = asColleague || tag == u"another doctor" ? m_colleagueId : m_demoId;
+    amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient, doctor);
+    if (edit)
+        edit(task);
+    const amf::Value argument = tag == u"not an object" ? amf::Value(QStringLiteral("task")) : amf::Value(task);
+
+    const qint64 appointments = count(QStringLiteral("SELECT COUNT(*) FROM appointments"));
+    const qint64 patients = count(QStringLiteral("SELECT COUNT(*) FROM patients"));
+    const CallOutcome outcome = (asColleague ? colleague() : demo()).doctor(QStringLiteral("addTask"), {argument});
+    QVERIFY2(outcome.isFault(), qPrintable(tag));
+    QCOMPARE(outcome.faultCode(), faultCode);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), appointments);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients")), patients);
+}
+
+void DemoServerTest::addTaskAcceptsNumbersForTexts()
+{
+    const QDate day = freeWeekday();
+    amf::Object task = taskObject(day, QStringLiteral("12:00"), QStringLiteral("12:30"), QString(), QString());
+    task.set(QStringLiteral("patient_id"), m_registeredPatient.toInt());
+    task.set(QStringLiteral("doctor_id"), double(m_demoId.toInt()));
+    task.set(QStringLiteral("task_room_id"), 1);
+    task.set(QStringLiteral("task_workplace_id"), 12.0);
+    task.set(QStringLiteral("task_wd"), 36);
+    const CallOutcome outcome = demo().doctor(QStringLiteral("addTask"), {task});
+    QVERIFY2(outcome.isResult(), qPrintable(outcome.reply.fault.stringText()));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ? AND workplace_id = 12"
+                                  " AND work_description = '36'"),
+                   {isoDate(day)}),
+             1);
+    // And an integer doctor id for the schedule.
+    QVERIFY(demo().doctor(QStringLiteral("getPatientsShedule"),
+                          {m_demoId.toInt(), isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")})
+                .isResult());
+}
+
+void DemoServerTest::deletePatients()
+{
+    const QDate day = freeWeekday();
+    QVERIFY(demo().doctor(QStringLiteral("addTask"),
+                          {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
+                .isResult());
+    const QString taskId = scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"),
+                                  {m_demoId, isoDate(day)}).toString();
+    QVERIFY(!taskId.isEmpty());
+
+    const CallOutcome deleted = demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, taskId});
+    QVERIFY(deleted.isResult());
+    QCOMPARE(deleted.reply.result, amf::Value(true));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE id = ?"), {taskId}), 0);
+
+    const CallOutcome again = demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, taskId});
+    QCOMPARE(again.faultCode(), QStringLiteral("Client.NotFound"));
+
+    // Another doctor's appointment, named under the caller's own id, is as unknown as no appointment.
+    const QString theirs = scalar(QStringLiteral("SELECT MIN(id) FROM appointments WHERE doctor_id = ?"),
+                                  {m_colleagueId}).toString();
+    QCOMPARE(demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, theirs}).faultCode(),
+             QStringLiteral("Client.NotFound"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE id = ?"), {theirs}), 1);
+    QCOMPARE(demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, QStringLiteral("x")}).faultCode(),
+             QStringLiteral("Client.Argument"));
+    // A new booking never gets the deleted appointment's id back.
+    QVERIFY(demo().doctor(QStringLiteral("addTask"),
+                          {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
+                .isResult());
+    QVERIFY(scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"),
+                   {m_demoId, isoDate(day)}).toLongLong() > taskId.toLongLong());
+}
+
+void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
+{
+    const int year = 2031;
+    const CallOutcome first = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {year});
+    QVERIFY(first.isResult());
+    QCOMPARE(text(first.reply.result), QStringLiteral("2031-0001"));
+    // A year sent as a text is read as the number.
+    QCOMPARE(text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QStringLiteral("2031")}).reply.result),
+             QStringLiteral("2031-0002"));
+
+    QSet<QString> numbers;
+    const QList<CallOutcome> burst = demo().callConcurrently(doctorService, QStringLiteral("getNextPatientCardNumber"),
+                                                            {year}, 24);
+    for (const CallOutcome &outcome : burst) {
+        QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError));
+        numbers.insert(text(outcome.reply.result));
+    }
+    QCOMPARE(numbers.size(), 24);
+    QVERIFY(!numbers.contains(QStringLiteral("2031-0001")) && !numbers.contains(QStringLiteral("2031-0002")));
+    QCOMPARE(count(QStringLiteral("SELECT last_number FROM card_counters WHERE year = ?"), {year}), 26);
+
+    // Seeded cards of a year are never handed out again.
+    const QString seeded = scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE '2020-%'")).toString();
+    const CallOutcome next2020 = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2020});
+    QVERIFY(next2020.isResult());
+    QVERIFY(text(next2020.reply.result) > seeded);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"), {text(next2020.reply.result)}), 0);
+
+    for (const amf::Value &bad : {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(2031.5)})
+        QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(), QStringLiteral("Client.Argument"));
+}
+
+void DemoServerTest::createPatientCard()
+{
+    const QString patient = firstVisitPatientWithoutAppointments();
+    QVERIFY(!patient.isEmpty());
+    const QString number = text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2032}).reply.result);
+    const CallOutcome outcome = demo().doctor(QStringLiteral("createPatientCard"), {cardObject(patient, number)});
+    QVERIFY2(outcome.isResult(), qPrintable(outcome.reply.fault.stringText()));
+    QCOMPARE(outcome.reply.result, amf::Value(true));
+
+    QSqlQuery row(m_db);
+    QVERIFY(row.prepare(QStringLiteral("SELECT last_name, first_name, middle_name, phone, mobile, birthday, sex, notes,"
+                                       " card_number, first_visit FROM patients WHERE id = ?")));
+    row.addBindValue(patient);
+    QVERIFY(row.exec() && row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Гнатюк"));
+    QCOMPARE(row.value(1).toString(), QStringLiteral("Ярина"));
+    QCOMPARE(row.value(2).toString(), QStringLiteral("Богданівна"));
+    QCOMPARE(row.value(3).toString(), QStringLiteral("0442223344"));
+    QCOMPARE(row.value(4).toString(), QStringLiteral("380671112233"));
+    QCOMPARE(row.value(5).toString(), QStringLiteral("1990-04-17"));
+    QCOMPARE(row.value(6).toInt(), 1);
+    QCOMPARE(row.value(7).toString(), QStringLiteral("Алергія на пеніцилін"));
+    QCOMPARE(row.value(8).toString(), number);
+    QCOMPARE(row.value(9).toInt(), 0);
+    row.finish();  // an open read would keep this connection on an old snapshot
+
+    // Without a birthday, and with the sex as a text.
+    const QString other = firstVisitPatientWithoutAppointments();
+    amf::Object card = cardObject(other, QStringLiteral("К-17"));
+    card.set(QStringLiteral("patient_birthday"), nullptr);
+    card.set(QStringLiteral("patient_sex"), QStringLiteral("0"));
+    const CallOutcome plain = demo().doctor(QStringLiteral("createPatientCard"), {card});
+    QVERIFY2(plain.isResult(), qPrintable(plain.reply.fault.stringText()));
+    QVERIFY(scalar(QStringLiteral("SELECT birthday FROM patients WHERE id = ?"), {other}).isNull());
+    QCOMPARE(count(QStringLiteral("SELECT sex FROM patients WHERE id = ?"), {other}), 0);
+}
+
+void DemoServerTest::createPatientCardRefusals_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("faultCode");
+    QTest::newRow("patient with a card") << "registered" << "" << "" << "Client.Conflict";
+    QTest::newRow("unknown patient") << "unknown" << "" << "" << "Client.NotFound";
+    QTest::newRow("card number taken") << "first visit" << "patient_cardnumber" << "taken" << "Client.Conflict";
+    QTest::newRow("no card number") << "first visit" << "patient_cardnumber" << "" << "Client.Argument";
+    QTest::newRow("no last name") << "first visit" << "patient_lname" << "" << "Client.Argument";
+    QTest::newRow("impossible birthday") << "first visit" << "patient_birthday" << "1990-02-30" << "Client.Argument";
+    QTest::newRow("birthday in the future") << "first visit" << "patient_birthday" << "2999-01-01" << "Client.Argument";
+    QTest::newRow("sex out of range") << "first visit" << "patient_sex" << "7" << "Client.Argument";
+    QTest::newRow("sex no number") << "first visit" << "patient_sex" << "f" << "Client.Argument";
+}
+
+void DemoServerTest::createPatientCardRefusals()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, faultCode);
+
+    static QString firstVisit;
+    if (firstVisit.isEmpty())
+        firstVisit = firstVisitPatientWithoutAppointments();
+    QVERIFY(!firstVisit.isEmpty());
+    const QString patient = which == u"registered" ? m_registeredPatient
+        : which == u"unknown"                      ? QStringLiteral("999999")
+                                                   : firstVisit;
+    amf::Object card = cardObject(patient, QStringLiteral("2033-0001"));
+    if (!field.isEmpty()) {
+        const QString taken = scalar(QStringLiteral("SELECT MIN(card_number) FROM patients")).toString();
+        card.set(field, value == u"taken" ? taken : value);
+    }
+    const auto snapshot = [&] {
+        return scalar(QStringLiteral("SELECT group_concat(id || last_name || IFNULL(card_number, '-') || first_visit)"
+                                     " FROM patients")).toString();
+    };
+    const QString before = snapshot();
+    const CallOutcome outcome = demo().doctor(QStringLiteral("createPatientCard"), {card});
+    QVERIFY(outcome.isFault());
+    QCOMPARE(outcome.faultCode(), faultCode);
+    QCOMPARE(snapshot(), before);
+}
+
+void DemoServerTest::registerTypesAnswersNull()
+{
+    const CallOutcome outcome = demo().doctor(
+        QStringLiteral("registerTypes"),
+        {amf::Object(QStringLiteral("OrvantaMobileDoctorService_TaskPatient")),
+         amf::Object(QStringLiteral("OrvantaMobileDoctorService_LazyPatient")),
+         amf::Object(QStringLiteral("OrvantaMobileDoctorService_Room")),
+         amf::Object(QStringLiteral("OrvantaMobileDoctorService_WPlace")),
+         amf::Object(QStringLiteral("OrvantaMobileDoctorService_Patient"))});
+    QVERIFY(outcome.isResult());
+    QVERIFY(outcome.reply.result.isNull());
+}
+
+void DemoServerTest::badRequestsAnswerFaults_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Args>("arguments");
+    QTest::addColumn<QString>("faultCode");
+    QTest::newRow("unknown service") << "OrvantaMobileBillingService" << "getInvoices" << Args{} << "Client.Request";
+    QTest::newRow("no service") << "" << "getRooms" << Args{} << "Client.Request";
+    QTest::newRow("unknown operation") << doctorService << "getPatientsSchedule" << Args{} << "Client.Request";
+    QTest::newRow("unknown operation of check's service") << authService << "logout" << Args{} << "Client.Request";
+    QTest::newRow("check with one argument") << authService << "check" << Args{QStringLiteral("demo")} << "Client.Argument";
+    QTest::newRow("check with a list") << authService << "check"
+                                       << Args{amf::Array{amf::Value(1)}, QStringLiteral("x")} << "Client.Argument";
+    QTest::newRow("check with an object") << authService << "check"
+                                          << Args{QStringLiteral("demo"), amf::Object()} << "Client.Argument";
+    QTest::newRow("getRooms with an argument") << doctorService << "getRooms" << Args{1} << "Client.Argument";
+    QTest::newRow("search with a date") << doctorService << "getLazyPatients"
+                                        << Args{amf::Value(amf::Date{0})} << "Client.Argument";
+    QTest::newRow("search too long") << doctorService << "getLazyPatients"
+                                     << Args{QString(5000, u'а')} << "Client.Argument";
+    QTest::newRow("addTask with nothing") << doctorService << "addTask" << Args{} << "Client.Argument";
+    QTest::newRow("addTask with null") << doctorService << "addTask" << Args{nullptr} << "Client.Argument";
+    QTest::newRow("deletePatients with two") << doctorService << "deletePatients"
+                                             << Args{QStringLiteral(""), QStringLiteral("11")} << "Client.Argument";
+    QTest::newRow("card number for a huge year") << doctorService << "getNextPatientCardNumber"
+                                                 << Args{1e300} << "Client.Argument";
+}
+
+void DemoServerTest::badRequestsAnswerFaults()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, operation);
+    QFETCH(Args, arguments);
+    QFETCH(QString, faultCode);
+    const CallOutcome outcome = demo().call(service, operation, arguments);
+    QVERIFY2(outcome.isFault(), qPrintable(outcome.decodeError));
+    QCOMPARE(outcome.http.status, 200);
+    QCOMPARE(outcome.faultCode(), faultCode);
+    QVERIFY(!outcome.reply.fault.stringText().isEmpty());
+    QCOMPARE(outcome.reply.fault.faultDetail, amf::Value(QStringLiteral("")));
+    // Still signed in and serving.
+    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+}
+
+void DemoServerTest::malformedPacketsAnswerBadRequest_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    amf::RemotingCall call;
+    call.destination = doctorService;
+    call.operation = QStringLiteral("getRooms");
+    const QByteArray valid = amf::encodeRemotingCall(call).bytes;
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArrayLiteral("{\"operation\": \"getRooms\"}");
+    QTest::newRow("cut in half") << valid.left(valid.size() / 2);
+    QTest::newRow("no message in the body") << amf::encodePacket([] {
+        amf::Packet packet;
+        amf::Body body;
+        body.target = QStringLiteral("null");
+        body.response = QStringLiteral("/1");
+        body.value = amf::Array{amf::Value(42)};
+        packet.bodies.push_back(body);
+        return packet;
+    }());
+    // An AMF 0 packet whose one argument is 50000 arrays nested in each other.
+    QByteArray deep = QByteArray::fromHex("0003" "0000" "0001" "0004" "6e756c6c" "0002" "2f31" "ffffffff" "0a00000001" "11");
+    for (int i = 0; i < 50000; ++i)
+        deep += QByteArray::fromHex("090301");
+    QTest::newRow("deeply nested") << deep;
+}
+
+void DemoServerTest::malformedPacketsAnswerBadRequest()
+{
+    QFETCH(QByteArray, body);
+    const HttpOutcome outcome = demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId()), body);
+    QCOMPARE(outcome.status, 400);
+    QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
+    const auto packet = amf::decodePacket(outcome.body);
+    QVERIFY(packet && packet->bodies.size() == 1);
+    QVERIFY(packet->bodies[0].target.endsWith(u"/onStatus"));
+    QCOMPARE(packet->bodies[0].value[u"faultCode"], amf::Value(QStringLiteral("Client.Request")));
+    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+}
+
+void DemoServerTest::httpLevelRefusals()
+{
+    amf::RemotingCall call;
+    call.destination = doctorService;
+    call.operation = QStringLiteral("getRooms");
+    const QByteArray packet = amf::encodeRemotingCall(call).bytes;
+    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
+
+    QCOMPARE(demo().send(QByteArrayLiteral("GET"), gateway, {}).status, 405);
+    QCOMPARE(demo().send(QByteArrayLiteral("PUT"), gateway, packet).status, 405);
+    QUrl elsewhere = gateway;
+    elsewhere.setPath(QStringLiteral("/demo/orvanta/other.php"));
+    QCOMPARE(demo().send(QByteArrayLiteral("POST"), elsewhere, packet).status, 404);
+    elsewhere.setPath(QStringLiteral("/"));
+    QCOMPARE(demo().send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
+    // Any prefix, none included, reaches the gateway.
+    for (const QString &prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
+        const HttpOutcome outcome = demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId(), prefix), packet);
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
+    }
+}
+
+void DemoServerTest::oversizedBodiesAreCutOff()
+{
+    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
+    const HttpOutcome declared = demo().send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
+    QCOMPARE(declared.status, 413);
+
+    // A chunked body declares no length: it is cut off once past the limit.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /demo/orvanta/gateway.php?" + demo().clientId().toLatin1()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray(64 * 1024, 'y');
+    QByteArray answer;
+    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
+        socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForReadyRead(10))
+            answer += socket.readAll();
+    }
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(80).constData());
+
+    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+    QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
+{
+    const QDate day = freeWeekday();
+    QVERIFY(demo().doctor(QStringLiteral("addTask"),
+                          {taskObject(day, QStringLiteral("9:00"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
+                .isResult());
+    const QString seededOn = scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'")).toString();
+    m_db.close();
+
+    QVERIFY(m_server.stop());
+    QVERIFY(m_server.standardError().contains("stopped"));
+    QVERIFY(m_server.start());
+    QVERIFY(m_db.open());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'")).toString(), seededOn);
+    QCOMPARE(count(QStringLiteral("SELECT MAX(version) FROM schema_version")), 1);
+    // Sign-ins do not survive a restart.
+    QCOMPARE(demo().doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    m_db.close();
+
+    QVERIFY(m_server.stop());
+    QVERIFY(m_server.start({QStringLiteral("--reset")}));
+    QVERIFY(m_db.open());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients")), 60);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {TestAccounts::demoLogin})
+                .toString()
+                .startsWith(u"pbkdf2-sha256$"));
+}
+
+QTEST_GUILESS_MAIN(DemoServerTest)
+#include "tst_demoserver.moc"
