@@ -105,6 +105,16 @@ ClinicDatabase::ClinicDatabase(const Options &options)
         throw ClinicFault(ClinicFault::processing, QStringLiteral("Cannot create the database folder."));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    try {
+        open(options);
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void ClinicDatabase::open(const Options &options)
+{
     m_db.setDatabaseName(options.path);
     if (!m_db.open())
         failDatabase(QStringLiteral("opening %1").arg(options.path), m_db.lastError());
@@ -128,6 +138,11 @@ ClinicDatabase::ClinicDatabase(const Options &options)
 }
 
 ClinicDatabase::~ClinicDatabase()
+{
+    closeConnection();
+}
+
+void ClinicDatabase::closeConnection()
 {
     m_db.close();
     m_db = QSqlDatabase();

@@ -56,6 +56,8 @@ public:
     };
 
 private:
+    void open(const Options &options);
+    void closeConnection();
     void applyPragmas();
     void migrate();
 

@@ -17,6 +17,9 @@ namespace {
     throw ClinicFault(ClinicFault::argument, message);
 }
 
+// A client batches a few calls at most; more in one packet is an attempt to tie up the server.
+constexpr size_t maxCallsPerPacket = 32;
+
 // Names echoed in fault messages are cut to this length.
 constexpr qsizetype maxEchoedName = 64;
 
@@ -184,12 +187,14 @@ GatewayDispatcher::GatewayDispatcher(ClinicService &service, SessionRegistry &se
 GatewayDispatcher::Reply GatewayDispatcher::handle(QByteArrayView packet, const QString &clientId)
 {
     amf::Result<amf::IncomingRequest> request = amf::decodeIncomingRequest(packet);
-    if (!request) {
+    const bool readable = request.ok();
+    if (!readable || request->calls.size() > maxCallsPerPacket) {
         // Without a readable body there is no "/N" to answer to: one fault for the whole packet.
         amf::IncomingCall unknown;
         amf::ServerFault fault;
         fault.faultCode = ClinicFault::request;
-        fault.faultString = QStringLiteral("The request is not a remoting packet.");
+        fault.faultString = readable ? QStringLiteral("Too many calls in one request.")
+                                     : QStringLiteral("The request is not a remoting packet.");
         fault.faultDetail = QStringLiteral("");
         return Reply{true, amf::encodeReply({amf::errorBody(unknown, fault)})};
     }

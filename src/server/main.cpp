@@ -51,19 +51,31 @@ int fail(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // First of all: a stop request that comes during start-up is kept and acted on once running.
+    if (!installSignalHandlers())
+        return fail(QStringLiteral("cannot install the signal handlers"));
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanta-demo-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_CLINIC_VERSION_TEXT));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Clinic server with demonstration data for the Orvanta app."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Clinic server with demonstration data for the Orvanta app.\n"
+        "It answers POST <any prefix>/orvanta/gateway.php?<client id> and runs until SIGINT or SIGTERM.\n"
+        "Environment: ORVANTA_STAFF_PASSWORD is the password of the seeded doctors besides the\n"
+        "demonstration account (a random one when unset); ORVANTA_TEST_PBKDF2_ITERATIONS lowers the\n"
+        "password hashing cost, for tests only."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port; 0 takes any free port."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port (default %1); 0 takes any free port.")
+                                            .arg(ORVANTA_DEMO_SERVER_PORT),
                                         QStringLiteral("port"), QString::number(ORVANTA_DEMO_SERVER_PORT));
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("SQLite database file (default: clinic.sqlite in the user's"
+                                                     " application data folder); made and seeded when missing."),
                                       QStringLiteral("path"));
     const QCommandLineOption resetOption(QStringLiteral("reset"),
                                          QStringLiteral("Start again from fresh demonstration data."));
@@ -96,10 +108,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "orvanta-demo-server: password hashing cost lowered for tests\n");
     }
 
-    if (!installSignalHandlers())
-        return fail(QStringLiteral("cannot install the signal handlers"));
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
 
     std::unique_ptr<ClinicDatabase> db;
     try {

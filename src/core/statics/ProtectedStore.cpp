@@ -36,7 +36,7 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
         done = true;
         loop.quit();
     });
-    QTimer::singleShot(ProtectedStore::timeoutMs(), &loop, &QEventLoop::quit);
+    QTimer::singleShot(ProtectedStore::timeoutMs(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     job->start();
     if (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);

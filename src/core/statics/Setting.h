@@ -40,7 +40,7 @@ public:
     // Direct access to the plain store, for values that bypass the held fields. none = absent.
     static QVariant readStore(const QString& key);
     static void writeStore(const QString& key, const QVariant& v);
-    static QString storeFileName();
+    static QString storeFileName();  // the ini file behind the store
 
     static const QString& passwordKey();  // entry name in protected storage
 

@@ -72,6 +72,48 @@ void BM_DecodeSchedulePacket1000(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSchedulePacket1000);
 
+// Reading every member of every row by name, as a record converter that does not cache would.
+void BM_MemberLookupByName1000(benchmark::State& state)
+{
+    const auto decoded = amf::decodeAmf3(firstBodyAmf3(schedulePacket()));
+    const amf::Array& rows = *decoded.value()[u"body"].asArray();
+    const std::vector<QString> names = rows.at(0).asObject()->traits().sealedNames;
+    for (auto _ : state) {
+        size_t found = 0;
+        for (const amf::Value& row : rows.dense) {
+            const amf::Object& o = *row.asObject();
+            for (const QString& n : names)
+                found += o.find(n) != nullptr;
+        }
+        if (found != rows.dense.size() * names.size())
+            state.SkipWithError("member missing");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows.dense.size() * names.size()));
+}
+BENCHMARK(BM_MemberLookupByName1000);
+
+// The same through MemberIndex: names resolved once per class.
+void BM_MemberIndex1000(benchmark::State& state)
+{
+    const auto decoded = amf::decodeAmf3(firstBodyAmf3(schedulePacket()));
+    const amf::Array& rows = *decoded.value()[u"body"].asArray();
+    const amf::MemberIndex index(rows.at(0).asObject()->traits().sealedNames);
+    for (auto _ : state) {
+        size_t found = 0;
+        for (const amf::Value& row : rows.dense) {
+            const amf::Object& o = *row.asObject();
+            for (qsizetype f = 0; f < index.size(); ++f)
+                found += index.find(o, f) != nullptr;
+        }
+        if (found != rows.dense.size() * size_t(index.size()))
+            state.SkipWithError("member missing");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows.dense.size()) * index.size());
+}
+BENCHMARK(BM_MemberIndex1000);
+
 void BM_EncodeRequest(benchmark::State& state)
 {
     amf::RemotingCall call;

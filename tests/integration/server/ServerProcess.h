@@ -62,6 +62,8 @@ public:
 
     // Resident memory of the server process, in kB (from /proc/PID/status).
     qint64 residentKb() const;
+    // CPU time the server process has used so far, in seconds (from /proc/PID/stat).
+    double cpuSeconds() const;
 
 private:
     QTemporaryDir m_dir;

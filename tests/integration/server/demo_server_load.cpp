@@ -159,11 +159,14 @@ int main(int argc, char *argv[])
 
     int failed = 0;
     LoadRun load(url, {schedule}, managers, inflight);
+    const double cpuBefore = server.cpuSeconds();
     load.run(durationMs, 0);
+    const double cpuUsed = server.cpuSeconds() - cpuBefore;
     std::printf("load: %d managers x %d in flight for %.1f s: %lld getPatientsShedule, %.0f requests/s, "
-                "%lld failures, latency p50 %.2f ms, p99 %.2f ms\n",
+                "%lld failures, latency p50 %.2f ms, p99 %.2f ms; server CPU %.0f%% of one core, %.3f ms per request\n",
                 managers, inflight, load.seconds(), load.sent(), double(load.sent()) / load.seconds(),
-                load.failures(), load.latencyPercentileMs(0.5), load.latencyPercentileMs(0.99));
+                load.failures(), load.latencyPercentileMs(0.5), load.latencyPercentileMs(0.99),
+                100.0 * cpuUsed / load.seconds(), 1000.0 * cpuUsed / double(std::max<qint64>(1, load.sent())));
     failed += load.failures() > 0;
 
     if (soak > 0) {

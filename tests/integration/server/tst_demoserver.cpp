@@ -6,6 +6,7 @@
 #include "AmfJson.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 
 using Args = std::vector<amf::Value>;
@@ -186,6 +188,8 @@ private slots:
     void badRequestsAnswerFaults();
     void malformedPacketsAnswerBadRequest_data();
     void malformedPacketsAnswerBadRequest();
+    void requestsOfOtherClientsAreAnswered();
+    void tooManyCallsInOnePacket();
     void httpLevelRefusals();
     void oversizedBodiesAreCutOff();
     void restartKeepsDataAndResetStartsAfresh();
@@ -230,7 +234,8 @@ void DemoServerTest::initTestCase()
 
 void DemoServerTest::cleanupTestCase()
 {
-    fprintf(stderr, "%s", m_server.standardError().constData());
+    // The server's own log, to read alongside any failure above.
+    std::fprintf(stderr, "%s", m_server.standardError().constData());
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("observer"));
     if (m_server.isRunning())
@@ -1185,6 +1190,64 @@ void DemoServerTest::malformedPacketsAnswerBadRequest()
     QVERIFY(packet->bodies[0].target.endsWith(u"/onStatus"));
     QCOMPARE(packet->bodies[0].value[u"faultCode"], amf::Value(QStringLiteral("Client.Request")));
     QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+}
+
+void DemoServerTest::requestsOfOtherClientsAreAnswered()
+{
+    // Requests as other remoting clients encoded them (RemotingMessages, AMF 0 calls, headers):
+    // every body gets its own answer under its response index.
+    QStringList files;
+    for (const QString &folder : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
+                                  QStringLiteral("flex-client-captures")}) {
+        const QDir dir(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/") + folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.request.amf"), QStringLiteral("*Request.bin"),
+                                                  QStringLiteral("*Amf0.bin")}, QDir::Files))
+            files << dir.filePath(name);
+    }
+    QVERIFY(files.size() > 60);
+    // Their check calls fail against this clinic, which would sign the demonstration client out.
+    GatewayClient replay(m_server);
+    for (const QString &path : files) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray request = file.readAll();
+        const auto sent = amf::decodePacket(request);
+        QVERIFY2(sent, qPrintable(path));
+        const HttpOutcome outcome = replay.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(replay.clientId()), request);
+        QVERIFY2(outcome.status == 200, qPrintable(path + u' ' + QString::number(outcome.status)));
+        const auto answer = amf::decodePacket(outcome.body);
+        QVERIFY2(answer, qPrintable(path));
+        QCOMPARE(answer->bodies.size(), sent->bodies.size());
+        for (size_t i = 0; i < sent->bodies.size(); ++i) {
+            const QString &target = answer->bodies[i].target;
+            QVERIFY2(target == sent->bodies[i].response + QStringLiteral("/onResult")
+                         || target == sent->bodies[i].response + QStringLiteral("/onStatus"),
+                     qPrintable(path + u' ' + target));
+        }
+    }
+    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+}
+
+void DemoServerTest::tooManyCallsInOnePacket()
+{
+    const auto packetOf = [](int calls) {
+        amf::Packet packet;
+        for (int i = 1; i <= calls; ++i) {
+            amf::RemotingCall call;
+            call.destination = authService;
+            call.operation = QStringLiteral("check");
+            call.arguments = {QStringLiteral("nobody"), QStringLiteral("x")};
+            call.responseIndex = i;
+            const auto one = amf::decodePacket(amf::encodeRemotingCall(call).bytes);
+            packet.bodies.push_back(one->bodies[0]);
+        }
+        return amf::encodePacket(packet);
+    };
+    GatewayClient client(m_server);
+    const HttpOutcome batch = client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(3));
+    QCOMPARE(batch.status, 200);
+    QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(3));
+    QCOMPARE(client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(33)).status, 400);
 }
 
 void DemoServerTest::httpLevelRefusals()

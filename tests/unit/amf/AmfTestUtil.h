@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the AMF tests: fixture access, JSON <-> value, wire type names.
+// Shared by the AMF tests: fixture access, JSON <-> value, wire type names.
 
 #include "AmfJson.h"
 #include "AmfValue.h"
@@ -92,6 +92,8 @@ inline QByteArray jsonText(const QJsonValue& v)
 }
 
 }  // namespace amftest
+
+Q_DECLARE_METATYPE(amf::Value)
 
 namespace QTest {
 template <>

@@ -13,8 +13,6 @@
 
 using namespace amftest;
 
-Q_DECLARE_METATYPE(amf::Value)
-
 namespace {
 
 QByteArray hex(const char* h)
@@ -81,6 +79,7 @@ private slots:
     void damagedFixtures_data();
     void damagedFixtures();
     void objectModel();
+    void memberIndex();
 };
 
 void TestAmfCodec::roundTrip_data()
@@ -523,6 +522,34 @@ void TestAmfCodec::objectModel()
     QCOMPARE(amf::toJson(amf::Value(90503.0)), QJsonValue(90503));
     QCOMPARE(amf::toJson(amf::Value(0.5)), QJsonValue(0.5));
     QCOMPARE(amf::toJson(typed("A", {{"x", nullptr}})).toObject().value(u"$alias").toString(), QStringLiteral("A"));
+}
+
+// Names resolved per class must follow the class of each object: other member orders, dynamic
+// members, members missing, and classes alternating.
+void TestAmfCodec::memberIndex()
+{
+    amf::Object dyn(QStringLiteral("Row"));
+    dyn.setDynamic(true);
+    dyn.addDynamic(QStringLiteral("b"), "dynamic b");
+    const amf::Array rows{typed("Row", {{"a", 1}, {"b", 2}}), typed("Row", {{"b", 3}, {"a", 4}}), dyn,
+                          typed("Row", {{"a", 5}, {"b", 6}}), anon({{"c", 7}})};
+    const auto decoded = amf::decodeAmf3(amf::encodeAmf3(rows));
+    QVERIFY(decoded.ok());
+    const amf::MemberIndex index({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QCOMPARE(index.size(), 3);
+    const amf::Array& list = *decoded.value().asArray();
+    auto row = [&](int i) { return list.at(i).asObject(); };
+    QCOMPARE(index.get(*row(0), 0), amf::Value(1));
+    QCOMPARE(index.get(*row(0), 1), amf::Value(2));
+    QVERIFY(index.get(*row(0), 2).isUndefined());
+    QCOMPARE(index.get(*row(1), 0), amf::Value(4));
+    QCOMPARE(index.get(*row(1), 1), amf::Value(3));
+    QVERIFY(!index.find(*row(2), 0));
+    QCOMPARE(index.get(*row(2), 1), amf::Value("dynamic b"));
+    QCOMPARE(index.get(*row(3), 1), amf::Value(6));
+    QCOMPARE(index.get(*row(4), 2), amf::Value(7));
+    QCOMPARE(index.get(*row(0), 1), amf::Value(2));
+    QVERIFY(!index.find(*row(0), 3));
 }
 
 QTEST_GUILESS_MAIN(TestAmfCodec)

@@ -40,7 +40,7 @@ inline void removeBehindItsBack(const QString& key)
     s.sync();
 }
 
-// The value on disk: a copy of the file is read under another name, so nothing cached in this
+// The value on disk, none only when the key is absent: a copy of the file is read under another name, so nothing cached in this
 // process can answer instead.
 inline QVariant onDisk(const QString& key)
 {
@@ -50,7 +50,11 @@ inline QVariant onDisk(const QString& key)
     if (!QFile::exists(orvanta::Setting::storeFileName()) || !QFile::copy(orvanta::Setting::storeFileName(), copy))
         return {};
     QSettings s(copy, QSettings::IniFormat);
-    return s.contains(key) ? s.value(key) : QVariant();
+    if (!s.contains(key))
+        return {};
+    // A key written with none ("@Invalid()") is still there and must not pass for absent.
+    const QVariant v = s.value(key);
+    return v.isValid() ? v : QVariant(QStringLiteral("@Invalid()"));
 }
 
 inline QByteArray fileBytes()

@@ -7,9 +7,12 @@
 #include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +84,13 @@ void installRecorder()
     previousHandler = qInstallMessageHandler(recordMessage);
 }
 
+// Owns the secret service's name and never answers: a keyring stuck behind an unseen prompt.
+class SilentService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
 const char* kChildVar = "ORVANTA_TEST_CHILD";
 const char* kSecretVar = "ORVANTA_TEST_SECRET";
 
@@ -100,6 +110,7 @@ private slots:
     void storedFlag_data();
     void storedFlag();
     void unreachableStorageSignsNobodyIn();
+    void silentStorageCountsAsUnreachable();
 
 private:
     // Runs one of ChildCases in a new process of this program; true when it passed.
@@ -109,7 +120,7 @@ private:
 
 void RememberedPasswordTest::initTestCase()
 {
-    // The cases write to the session's real keyring: only a throw-away one will do.
+    // The cases write to whatever keyring they find: only a throw-away one will do.
     if (!qEnvironmentVariableIsSet("ORVANTA_SCRATCH_KEYRING"))
         QFAIL("needs a scratch keyring: run under scripts/with-keyring (or exclude the label keyring)");
     useScratchStore();
@@ -267,6 +278,34 @@ void RememberedPasswordTest::unreachableStorageSignsNobodyIn()
     QVERIFY(r.secret == m_secret.text);
 }
 
+void RememberedPasswordTest::silentStorageCountsAsUnreachable()
+{
+    Setting::initSettings();
+    Setting::setRememberflag(true);
+    Setting::setRememberlogin(login());
+
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                              QStringLiteral("--print-address")});
+    const auto stopBus = qScopeGuard([&] {
+        bus.terminate();
+        bus.waitForFinished(10000);
+    });
+    QVERIFY2(bus.waitForStarted() && bus.waitForReadyRead(10000), "dbus-daemon did not start");
+    const QString address = QString::fromUtf8(bus.readLine().trimmed());
+    const QString name = QStringLiteral("silent-secrets");
+    SilentService silent;
+    QDBusConnection connection = QDBusConnection::connectToBus(address, name);
+    const auto closeConnection = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+    QVERIFY(connection.isConnected());
+    QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    QVERIFY(connection.registerVirtualObject(QStringLiteral("/"), &silent, QDBusConnection::SubPath));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    QVERIFY(runChild("silentStorage", env));
+}
+
 bool RememberedPasswordTest::runChild(const char* testFunction, QProcessEnvironment env)
 {
     env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
@@ -298,7 +337,7 @@ private slots:
         QVERIFY(Setting::storeFileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
         QVERIFY(QFile::exists(Setting::storeFileName()));
     }
-    void cleanup() { QVERIFY2(!anyMessageContains(secret()), "the password was logged"); }
+    void cleanup() { QVERIFY2(secret().isEmpty() || !anyMessageContains(secret()), "the password was logged"); }
 
     void freshStart()
     {
@@ -328,6 +367,19 @@ private slots:
         QVERIFY(!Setting::rememberpassword().isValid());
         QCOMPARE(spy.size(), 0);
         QVERIFY(!onDisk(Setting::passwordKey()).isValid());
+    }
+
+    void silentStorage()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Setting::initSettings();
+        const qint64 waited = clock.elapsed();
+        // Long enough to show that the wait ran out rather than the storage refusing.
+        QVERIFY2(waited >= ProtectedStore::timeoutMs() * 9 / 10 && waited < 2 * ProtectedStore::timeoutMs(),
+                 qPrintable(QString::number(waited)));
+        QCOMPARE(Setting::rememberflag(), QVariant(false));
+        QVERIFY(!Setting::rememberpassword().isValid());
     }
 
 private:

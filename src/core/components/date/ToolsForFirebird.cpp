@@ -24,9 +24,9 @@ QDateTime ToolsForFirebird::stringFirebirdTimestampToDate(const QVariant& text, 
     if (!text.isValid())
         return missing();
 
-    // ASCII digits only: \d would also take other scripts' digits.
+    // Digits 0-9 only, whatever the expression options.
     static const QRegularExpression run(
-        QStringLiteral("(\\d{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})"));
+        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})"));
     const QRegularExpressionMatch m = run.match(text.toString());
     if (!m.hasMatch())
         return missing();

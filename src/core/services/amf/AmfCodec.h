@@ -45,6 +45,13 @@ struct DecodeOptions {
     int maxDepth = 128;  // nesting of composite values
 };
 
+// A reference to an object that is still being decoded (a cycle) is a decode error: the model is a
+// tree of immutable values, and no gateway answer we take needs cycles. Objects are registered in
+// the reference table before their members are read, so indexes agree with other implementations.
+// Externalizable classes: ArrayCollection and ObjectProxy decode to the value they wrap; the small
+// messages DSK, DSA and DSC to ordinary sealed objects under their full class names; any other is an
+// error (its byte length cannot be known).
+
 // Decodes one AMF 3 value from the start of `data`. `consumed`, when given, receives the number of
 // bytes the value took (trailing bytes are not an error).
 Result<Value> decodeAmf3(QByteArrayView data, qsizetype* consumed = nullptr, const DecodeOptions& options = {});

@@ -107,6 +107,17 @@ public:
     {
     }
 
+    // Sizes the reference tables from the bytes left, sparing most regrowth on large answers
+    // (capped: the guess must stay cheap for many small bodies in one packet).
+    void reserveTables()
+    {
+        if (left() < 4096)
+            return;
+        const size_t n = qMin<size_t>(left() / 64, 4096);
+        m_objects.reserve(n);
+        m_strings.reserve(n);
+    }
+
     void setPos(const uchar* p) { m_p = p; }
 
     quint32 u29()
@@ -554,7 +565,10 @@ public:
         case 0x0F: return Value(XmlDocument{m_r.utf8(m_r.u32())});
         case 0x10: return readObject(true);
         case 0x11:
-            m_switched = true;
+            if (!m_switched) {
+                m_switched = true;
+                m_r.reserveTables();
+            }
             return m_r.readValue();
         default: m_r.fail(QStringLiteral("unknown AMF 0 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
         }
@@ -689,6 +703,7 @@ Result<Value> decodeAmf3(QByteArrayView data, qsizetype* consumed, const DecodeO
     int depth = options.maxDepth;
     try {
         detail::Amf3Reader r(b, b, b + data.size(), &depth);
+        r.reserveTables();
         Value v = r.readValue();
         if (consumed)
             *consumed = r.pos() - b;

@@ -1,5 +1,5 @@
 #pragma once
-// JSON view of decoded values, for the command-line call tool, logs and tests. Untyped values only:
+// JSON view of decoded values, for the command-line caller, logs and tests. Untyped values only:
 // converting into records is the record layer's job.
 
 #include "AmfValue.h"

@@ -25,6 +25,7 @@ struct Body {
     ObjectEncoding encoding = ObjectEncoding::Amf3;
 };
 
+// One HTTP request or response body of the gateway.
 struct Packet {
     quint16 version = 3;  // 3 for AMF 3 aware peers; some gateways answer with 0 regardless
     std::vector<Header> headers;

@@ -48,6 +48,7 @@ struct RemotingCall {
     std::optional<QString> endpoint; // DSEndpoint header; nullopt sends null
 };
 
+// What the channel posts, and what it needs to recognise the answer.
 struct EncodedCall {
     QByteArray bytes;     // the POST body (Content-Type application/x-amf)
     QString messageId;    // to match the answer's correlationId
@@ -121,6 +122,7 @@ struct IncomingCall {
     ObjectEncoding encoding = ObjectEncoding::Amf3;  // how the call arrived; answers use the same
 };
 
+// A decoded request packet, as the server sees it.
 struct IncomingRequest {
     quint16 version = 3;
     std::vector<Header> headers;
@@ -131,7 +133,7 @@ struct IncomingRequest {
 // style call is an error.
 Result<IncomingRequest> decodeIncomingRequest(QByteArrayView packet, const DecodeOptions& options = {});
 
-// Filled by the server for every answer.
+// What the server adds to every answer it builds.
 struct ReplyInfo {
     QString dsId;       // sent back in the message headers as DSId
     QString clientId;   // empty: dsId

@@ -5,6 +5,8 @@
 
 namespace amf {
 
+static_assert(sizeof(Value) <= 32, "a Value is meant to stay small: scalars inline, the rest shared");
+
 // ---- Value ----------------------------------------------------------------------------------
 
 Value::Value(Object o) : m_type(Type::Object), m_p(std::make_shared<const Object>(std::move(o))) {}
@@ -39,39 +41,35 @@ Value::Value(std::shared_ptr<const Array> a) noexcept
     }
 }
 
-void Value::copyFrom(const Value& o)
+void Value::copyContainer(const Value& o)
 {
     m_type = o.m_type;
     if (holdsString(m_type))
         new (&m_s) QString(o.m_s);
     else if (m_type == Type::ByteArray)
         new (&m_bytes) QByteArray(o.m_bytes);
-    else if (holdsPointer(m_type))
-        new (&m_p) std::shared_ptr<const void>(o.m_p);
     else
-        m_i = o.m_i;  // the widest scalar member carries every scalar bit pattern
+        new (&m_p) std::shared_ptr<const void>(o.m_p);
 }
 
-void Value::moveFrom(Value&& o) noexcept
+void Value::moveContainer(Value&& o) noexcept
 {
     m_type = o.m_type;
     if (holdsString(m_type))
         new (&m_s) QString(std::move(o.m_s));
     else if (m_type == Type::ByteArray)
         new (&m_bytes) QByteArray(std::move(o.m_bytes));
-    else if (holdsPointer(m_type))
-        new (&m_p) std::shared_ptr<const void>(std::move(o.m_p));
     else
-        m_i = o.m_i;
+        new (&m_p) std::shared_ptr<const void>(std::move(o.m_p));
 }
 
-void Value::destroy() noexcept
+void Value::destroyContainer() noexcept
 {
     if (holdsString(m_type))
         m_s.~QString();
     else if (m_type == Type::ByteArray)
         m_bytes.~QByteArray();
-    else if (holdsPointer(m_type))
+    else
         m_p.~shared_ptr();
 }
 
@@ -271,10 +269,29 @@ bool operator==(const Value& a, const Value& b)
 
 // ---- Traits / Object / Array --------------------------------------------------------------------
 
+namespace {
+
+// Inline equality for short member names: size, last character, then the bytes. Faster than the
+// general string comparison on names that mostly share their length and prefix.
+inline bool sameName(const QString& a, QStringView b) noexcept
+{
+    const qsizetype n = b.size();
+    if (a.size() != n)
+        return false;
+    if (n == 0)
+        return true;
+    const QChar* x = a.constData();
+    const QChar* y = b.data();
+    return x[n - 1] == y[n - 1] && std::memcmp(x, y, size_t(n) * sizeof(QChar)) == 0;
+}
+
+}  // namespace
+
 int Traits::indexOf(QStringView name) const noexcept
 {
-    for (size_t i = 0; i < sealedNames.size(); ++i) {
-        if (sealedNames[i].size() == name.size() && sealedNames[i] == name)
+    const size_t count = sealedNames.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (sameName(sealedNames[i], name))
             return int(i);
     }
     return -1;
@@ -339,7 +356,7 @@ const Value* Object::find(QStringView name) const noexcept
     if (i >= 0 && size_t(i) < m_sealed.size())
         return &m_sealed[size_t(i)];
     for (const auto& [k, v] : m_dynamic) {
-        if (k.size() == name.size() && k == name)
+        if (sameName(k, name))
             return &v;
     }
     return nullptr;
@@ -402,6 +419,38 @@ void Object::setDynamic(bool dynamic)
         }
         m_dynamic.clear();
     }
+}
+
+void MemberIndex::resolve(const Object& o) const
+{
+    m_traits = o.sharedTraits();
+    m_slots.resize(m_names.size());
+    for (size_t i = 0; i < m_names.size(); ++i)
+        m_slots[i] = m_traits->indexOf(m_names[i]);
+}
+
+const Value* MemberIndex::find(const Object& o, qsizetype field) const noexcept
+{
+    if (field < 0 || size_t(field) >= m_names.size())
+        return nullptr;
+    if (m_traits.get() != &o.traits()) {
+        try {
+            resolve(o);
+        } catch (...) {  // out of memory: fall back to the plain lookup
+            m_traits.reset();
+            return o.find(m_names[size_t(field)]);
+        }
+    }
+    const int slot = m_slots[size_t(field)];
+    if (slot >= 0 && size_t(slot) < o.sealedValues().size())
+        return &o.sealedValues()[size_t(slot)];
+    return o.find(m_names[size_t(field)]);  // dynamic member, or none
+}
+
+const Value& MemberIndex::get(const Object& o, qsizetype field) const noexcept
+{
+    const Value* v = find(o, field);
+    return v ? *v : Value::undefined();
 }
 
 const Value& Array::at(qsizetype i) const noexcept

@@ -35,14 +35,15 @@ struct VectorObject;
 struct Dictionary;
 
 // Every kind of value either AMF version can carry (AMF 0 values map onto the same kinds).
+// Scalars first, then the kinds holding a Qt container, then those behind a shared pointer.
 enum class Type : quint8 {
     Undefined,
     Null,
     Bool,
     Integer,      // AMF 3 integer; values built by us may hold any 64-bit integer
     Double,
-    String,
     Date,         // milliseconds since the epoch, UTC
+    String,
     XmlDocument,  // legacy flash.xml.XMLDocument (AMF 3 0x07, AMF 0 0x0F)
     Xml,          // E4X XML (AMF 3 0x0B)
     ByteArray,
@@ -76,6 +77,14 @@ public:
     Value(unsigned i) noexcept : m_type(Type::Integer), m_i(i) {}
     Value(long i) noexcept : m_type(Type::Integer), m_i(i) {}
     Value(long long i) noexcept : m_type(Type::Integer), m_i(i) {}
+    // Above the 64-bit signed range: a double.
+    Value(unsigned long i) noexcept : Value((unsigned long long)(i)) {}
+    Value(unsigned long long i) noexcept
+        : m_type(i > 0x7FFFFFFFFFFFFFFFull ? Type::Double : Type::Integer), m_i(qint64(i & 0x7FFFFFFFFFFFFFFFull))
+    {
+        if (m_type == Type::Double)
+            m_d = double(i);
+    }
     Value(double d) noexcept : m_type(Type::Double), m_d(d) {}
     Value(const QString& s) : m_type(Type::String), m_s(s) {}
     Value(QString&& s) noexcept : m_type(Type::String), m_s(std::move(s)) {}
@@ -161,10 +170,33 @@ private:
     friend class detail::Amf3Reader;
     friend class detail::Amf0Reader;
     Value(Type t, std::shared_ptr<const void> p) noexcept : m_type(t), m_p(std::move(p)) {}
-    void copyFrom(const Value& o);
-    void moveFrom(Value&& o) noexcept;
-    void destroy() noexcept;
-    static bool holdsString(Type t) noexcept { return t == Type::String || t == Type::XmlDocument || t == Type::Xml; }
+    void copyFrom(const Value& o)
+    {
+        if (o.m_type < Type::String) {
+            m_type = o.m_type;
+            m_i = o.m_i;  // the widest scalar member carries every scalar bit pattern
+        } else {
+            copyContainer(o);
+        }
+    }
+    void moveFrom(Value&& o) noexcept
+    {
+        if (o.m_type < Type::String) {
+            m_type = o.m_type;
+            m_i = o.m_i;
+        } else {
+            moveContainer(std::move(o));
+        }
+    }
+    void destroy() noexcept
+    {
+        if (m_type >= Type::String)
+            destroyContainer();
+    }
+    void copyContainer(const Value& o);
+    void moveContainer(Value&& o) noexcept;
+    void destroyContainer() noexcept;
+    static bool holdsString(Type t) noexcept { return t >= Type::String && t <= Type::Xml; }
     static bool holdsPointer(Type t) noexcept { return t >= Type::Array; }
 
     Type m_type;
@@ -242,6 +274,28 @@ private:
     std::shared_ptr<const Traits> m_traits;
     std::vector<Value> m_sealed;
     std::vector<std::pair<QString, Value>> m_dynamic;
+};
+
+// Reads a fixed list of members from many objects: names are resolved once per class (traits) and
+// then read by position, which is what a list of a thousand records needs. Keeps a small cache, so
+// use one per thread.
+class MemberIndex {
+public:
+    explicit MemberIndex(std::vector<QString> names) : m_names(std::move(names)) {}
+
+    qsizetype size() const noexcept { return qsizetype(m_names.size()); }
+    const QString& name(qsizetype field) const noexcept { return m_names[size_t(field)]; }
+    // Member `name(field)` of o; undefined when o has none.
+    const Value& get(const Object& o, qsizetype field) const noexcept;
+    // Null when o has no such member.
+    const Value* find(const Object& o, qsizetype field) const noexcept;
+
+private:
+    void resolve(const Object& o) const;
+
+    std::vector<QString> m_names;
+    mutable std::shared_ptr<const Traits> m_traits;  // held, so its address cannot be reused
+    mutable std::vector<int> m_slots;                // sealed index per field, -1: look in dynamic members
 };
 
 // An AMF array: the dense part (what a list is) and the associative part (string keys).

@@ -19,6 +19,17 @@ bool isComposite(const amf::Value& v)
     return v.type() >= amf::Type::Array;
 }
 
+// Records made here are fresh, nobody can observe them yet: they are filled through the quiet
+// Record::initValue when Record offers it, else through setValue (the same conversion either way).
+template <typename R>
+bool fillField(R& r, int index, QVariant&& v, QString* error)
+{
+    if constexpr (requires { r.initValue(index, std::move(v), error); })
+        return r.initValue(index, std::move(v), error);
+    else
+        return r.setValue(index, v, error);
+}
+
 QVariant integerVariant(qint64 i)
 {
     if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
@@ -121,7 +132,7 @@ void AmfReader::setField(Record& r, int index, const amf::Value& v)
         if (v.isArray() || v.asVectorObject() || v.type() == amf::Type::VectorInt
             || v.type() == amf::Type::VectorUInt || v.type() == amf::Type::VectorDouble) {
             const RecordKind* element = spec.elementKind ? &spec.elementKind() : nullptr;
-            r.setValue(index, QVariant::fromValue(makeList(readItems(v, element))));
+            fillField(r, index, QVariant::fromValue(makeList(readItems(v, element))), nullptr);
         } else {
             fail(QStringLiteral("%1 of %2 is %3, not a list").arg(spec.name, r.alias(), amfTypeName(v)));
         }
@@ -131,7 +142,7 @@ void AmfReader::setField(Record& r, int index, const amf::Value& v)
         fail(QStringLiteral("%1 of %2 is %3").arg(spec.name, r.alias(), amfTypeName(v)));
         return;
     }
-    r.setValue(index, read(v));
+    fillField(r, index, read(v), nullptr);
 }
 
 QVariantList AmfReader::readItems(const amf::Value& v, const RecordKind* elementKind)
@@ -195,7 +206,9 @@ QVariant AmfReader::read(const amf::Value& v)
     case amf::Type::Double: return QVariant(v.toDouble());
     case amf::Type::String:
     case amf::Type::XmlDocument:
-    case amf::Type::Xml: return QVariant(v.asString());
+    case amf::Type::Xml:
+        // The decoder hands "" over as a null QString; it was sent as a text, so it stays one.
+        return v.asString().isNull() ? QVariant(QStringLiteral("")) : QVariant(v.asString());
     case amf::Type::Date: return QVariant(v.toDateTime());
     case amf::Type::ByteArray: return QVariant(v.asByteArray());
     case amf::Type::Array: {
@@ -267,7 +280,7 @@ bool AmfReader::convert(const amf::Value& v, const ResultType& type, QVariant* o
         break;
     case ResultType::Shape::Text:
         if (v.isString())
-            *out = v.asString();
+            *out = read(v);
         else if (v.isNumber() || v.isBool() || v.isDate() || v.type() == amf::Type::Xml
                  || v.type() == amf::Type::XmlDocument)
             *out = toTextValue(read(v));
@@ -293,7 +306,7 @@ amf::Value recordToAmf(const Record& r)
         const QVariant value = r.value(i);
         switch (spec.kind) {
         case FieldKind::Text:
-            o.set(spec.name, value.isValid() && !value.isNull() ? amf::Value(value.toString()) : amf::Value(nullptr));
+            o.set(spec.name, toAmf(value));  // absent (also a null QString) goes as null
             break;
         case FieldKind::Integer:
             o.set(spec.name, amf::Value(value.toInt()));

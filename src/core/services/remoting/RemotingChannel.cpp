@@ -12,10 +12,39 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstring>
 
 namespace orvanta {
 
 namespace {
+
+// The request body as a device that can be read once. Qt's HTTP layer would otherwise post the
+// same call again by itself when a connection closes before the answer (meant for stale
+// keep-alive connections); for a booking that could mean two bookings.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(m_bytes.size()) - m_pos);
+        std::memcpy(data, m_bytes.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+};
 
 std::atomic<int> g_callTimeoutMs{ORVANTA_CALL_TIMEOUT_MS};
 std::atomic<qint64> g_maxResponseSize{32 * 1024 * 1024};
@@ -27,7 +56,7 @@ QString joinGatewayUrl(const QString& url, const QString& append)
     if (append.isEmpty())
         return url;
     if (append.startsWith(u'?') && url.contains(u'?'))
-        return url + u'&' + QStringView(append).mid(1);
+        return url + u'&' + append.mid(1);
     return url + append;
 }
 
@@ -94,8 +123,11 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, call.bytes.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     request.setTransferTimeout(callTimeout());
-    QNetworkReply* reply = m_nam->post(request, call.bytes);
+    auto* body = new OneShotBody(call.bytes, token);
+    QNetworkReply* reply = m_nam->post(request, body);
     token->m_reply = reply;
 
     // The cap is checked as the answer comes in, so an endless answer is cut early.
@@ -163,12 +195,16 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
         return out;
     }
     if (status == 0) {
-        // A connection closed without an answer may have carried the call to the server.
-        const bool inDoubt = error == QNetworkReply::RemoteHostClosedError;
-        out.fault = makeFault(inDoubt ? FaultCode::DeliveryInDoubt : FaultCode::MessageSend,
-                              inDoubt ? QStringLiteral("The connection closed before the answer")
-                                      : QStringLiteral("The server could not be reached"),
-                              reply->errorString());
+        if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError) {
+            // The call may well have reached the server (the second: Qt wanted to send it again).
+            out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The connection closed before the answer"),
+                                  reply->errorString());
+        } else if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError) {
+            out.fault = makeFault(FaultCode::BadAnswer, QStringLiteral("The answer could not be read"), reply->errorString());
+        } else {
+            out.fault = makeFault(FaultCode::MessageSend, QStringLiteral("The server could not be reached"),
+                                  reply->errorString());
+        }
         return out;
     }
 

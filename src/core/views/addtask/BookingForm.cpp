@@ -3,6 +3,8 @@
 #include "LoggedUser.h"
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
@@ -30,11 +32,15 @@ QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
 
 BookingForm::BookingForm(ScreenStack& stack, const QString& screenName)
     : BookingScreen(stack, screenName),
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      addTaskResult(new CallResponder(this)),
       m_serverMessanger(new ServerMessanger(this)),
       m_rooms(LoggedUser::rooms()),
       m_startTaskTime(initialSpinnerTime()),
       m_endTaskTime(initialSpinnerTime())
 {
+    connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
+    connect(addTaskResult, &CallResponder::fault, this, &BookingForm::addTaskResult_faultHandler);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::createtaskButtonLabelChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::noticeChanged);
 }
@@ -245,7 +251,7 @@ void BookingForm::addTaskResult_resultHandler(const QVariant& /*result*/)
         stack().push(QStringLiteral("doctorsSheduleView"));
 }
 
-void BookingForm::addTaskResult_faultHandler(const QVariant& /*fault*/)
+void BookingForm::addTaskResult_faultHandler(const Fault& /*fault*/)
 {
     setSending(false);
     m_serverMessanger->showFaultServer(this);
@@ -253,9 +259,9 @@ void BookingForm::addTaskResult_faultHandler(const QVariant& /*fault*/)
     moveFocus(QStringLiteral("createtaskButton"));
 }
 
-void BookingForm::callAddTask(const OrvantaMobileDoctorService_TaskPtr& /*task*/)
+void BookingForm::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)
 {
-    // TODO proxy
+    addTaskResult->handle(orvantaMobileDoctorService->addTask(QVariant::fromValue(RecordPtr(task))));
 }
 
 }  // namespace orvanta

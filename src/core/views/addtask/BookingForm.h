@@ -4,6 +4,7 @@
 // its busy state, and the "ERROR" notice with the retry label after a failed addTask.
 
 #include "components/net/ServerMessanger.h"
+#include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/addtask/BookingScreen.h"
 
@@ -13,6 +14,9 @@
 #include <optional>
 
 namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
 
 class BookingForm : public BookingScreen {
     Q_OBJECT
@@ -104,7 +108,7 @@ public:
     Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
-    Q_INVOKABLE void addTaskResult_faultHandler(const QVariant& fault);
+    Q_INVOKABLE void addTaskResult_faultHandler(const orvanta::Fault& fault);
 
 signals:
     void createtaskButtonLabelChanged();
@@ -143,6 +147,11 @@ protected:
 
     // The remote call; a test can stand in for the server here.
     virtual void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task);
+
+    // Built with the screen, at the gateway address of that moment. The open calls go with the
+    // screen: an answer to a form the doctor has left is never delivered.
+    OrvantaMobileDoctorService* orvantaMobileDoctorService;
+    CallResponder* addTaskResult;
 
 private:
     ServerMessanger* m_serverMessanger;

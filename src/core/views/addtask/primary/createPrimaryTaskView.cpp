@@ -5,8 +5,6 @@
 
 namespace orvanta {
 
-struct createPrimaryTaskView::Remote {};
-
 createPrimaryTaskView::createPrimaryTaskView(ScreenStack& stack)
     : BookingForm(stack, QStringLiteral("createPrimaryTaskView"))
 {
@@ -73,11 +71,6 @@ void createPrimaryTaskView::addTaskResult_resultHandler(const QVariant& /*result
 void createPrimaryTaskView::homeButton_clickHandler()
 {
     stack().push(QStringLiteral("addPrimaryPatientView"));
-}
-
-void createPrimaryTaskView::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)
-{
-    BookingForm::callAddTask(task);
 }
 
 }  // namespace orvanta

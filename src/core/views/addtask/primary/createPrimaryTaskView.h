@@ -31,13 +31,6 @@ public:
 
 signals:
     void preparedTaskChanged();
-
-protected:
-    void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task) override;
-
-private:
-    struct Remote;
-    std::unique_ptr<Remote> m_remote;
 };
 
 }  // namespace orvanta

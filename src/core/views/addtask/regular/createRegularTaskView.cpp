@@ -1,5 +1,7 @@
 #include "createRegularTaskView.h"
 
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
 #include "views/ScreenStack.h"
 
 namespace orvanta {
@@ -44,8 +46,6 @@ OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
     return {};
 }
 }  // namespace
-
-struct createRegularTaskView::Remote {};
 
 createRegularTaskView::createRegularTaskView(ScreenStack& stack)
     : BookingForm(stack, QStringLiteral("createRegularTaskView"))
@@ -92,6 +92,11 @@ QVariantList createRegularTaskView::patientsShownItems() const
     return out;
 }
 
+bool createRegularTaskView::patientsListVisible() const
+{
+    return m_patientIndex < 0 && !m_typedText.isEmpty() && !patientsShownItems().isEmpty();
+}
+
 OrvantaMobileDoctorService_LazyPatientPtr createRegularTaskView::chosenPatient() const
 {
     return m_patientIndex >= 0 ? m_patients.value(m_patientIndex) : OrvantaMobileDoctorService_LazyPatientPtr();
@@ -125,6 +130,7 @@ void createRegularTaskView::setPatientsSelectedIndex(int index)
         return;
     m_patientIndex = index;
     emit patientsSelectedIndexChanged();
+    emit patientsShownItemsChanged();
     patientsComboBox_changeHandler();
 }
 
@@ -234,13 +240,17 @@ OrvantaMobileDoctorService_TaskPtr createRegularTaskView::newTaskRecord()
     return OrvantaMobileDoctorService_Task::create();
 }
 
-void createRegularTaskView::callGetLazyPatients(const QString& /*searchText*/, quint64 /*serial*/)
+void createRegularTaskView::callGetLazyPatients(const QString& searchText, quint64 serial)
 {
-}
-
-void createRegularTaskView::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)
-{
-    BookingForm::callAddTask(task);
+    auto* responder = new CallResponder(this);
+    connect(responder, &CallResponder::result, this, [this, responder, serial](const QVariant& v) {
+        responder->deleteLater();
+        searchAnswered(serial, v);
+    });
+    // A failed search changes nothing: the hits stay, the next character searches again.
+    connect(responder, &CallResponder::fault, responder, &QObject::deleteLater);
+    getLazyPatientsResult = responder;
+    responder->handle(orvantaMobileDoctorService->getLazyPatients(searchText));
 }
 
 }  // namespace orvanta

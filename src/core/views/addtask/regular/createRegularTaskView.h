@@ -4,6 +4,8 @@
 
 #include "views/addtask/BookingForm.h"
 
+#include <QPointer>
+
 namespace orvanta {
 
 class createRegularTaskView : public BookingForm {
@@ -16,6 +18,8 @@ class createRegularTaskView : public BookingForm {
     // What the box lists: the hits that match the typed text, as {"index": position in
     // patientCollection, "label": patient_fio}.
     Q_PROPERTY(QVariantList patientsShownItems READ patientsShownItems NOTIFY patientsShownItemsChanged)
+    // The box lists its hits while something is typed and no hit is chosen.
+    Q_PROPERTY(bool patientsListVisible READ patientsListVisible NOTIFY patientsShownItemsChanged)
     Q_PROPERTY(QString patientsComboBoxText READ patientsComboBoxText NOTIFY patientsComboBoxTextChanged)
     // Position of the chosen hit in patientCollection; -1 or -3 when none is chosen.
     Q_PROPERTY(int patientsSelectedIndex READ patientsSelectedIndex NOTIFY patientsSelectedIndexChanged)
@@ -40,6 +44,7 @@ public:
     QVariantList patientCollectionValues() const;
     QVariantList patientsShownItems() const;
     QString patientsComboBoxText() const { return m_typedText; }
+    bool patientsListVisible() const;
     int patientsSelectedIndex() const { return m_patientIndex; }
     int patientsComboBoxColor() const { return m_color; }
     QString patientsComboBoxColorName() const { return ServerMessanger::colorName(m_color); }
@@ -78,7 +83,6 @@ protected:
     // Only the answer to the newest search may replace the hits: an older one would list names for
     // a text the doctor has typed past.
     void searchAnswered(quint64 serial, const QVariant& result);
-    void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task) override;
     // A new, empty record for each create.
     virtual OrvantaMobileDoctorService_TaskPtr newTaskRecord();
 
@@ -92,8 +96,8 @@ private:
     int m_patientIndex = NOTHING_SELECTED;
     int m_color = COLOR_OPEN;
     quint64 m_searchSerial = 0;
-    struct Remote;
-    std::unique_ptr<Remote> m_remote;
+    // The responder of the newest search; each search has its own, which knows the search's serial.
+    QPointer<CallResponder> getLazyPatientsResult;
 };
 
 }  // namespace orvanta

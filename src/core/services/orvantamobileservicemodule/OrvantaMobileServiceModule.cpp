@@ -1,0 +1,27 @@
+#include "OrvantaMobileServiceModule.h"
+
+#include "valueObjects/Records.h"
+
+namespace orvanta {
+
+OrvantaMobileServiceModule::OrvantaMobileServiceModule(QObject* parent) : RemoteService(serviceName(), parent) {}
+
+OrvantaMobileServiceModule::OrvantaMobileServiceModule(const QString& gatewayUrl, QObject* parent)
+    : RemoteService(serviceName(), gatewayUrl, parent)
+{
+}
+
+const std::vector<OperationInfo>& OrvantaMobileServiceModule::operations()
+{
+    static const std::vector<OperationInfo> ops{
+        {QStringLiteral("check"), ResultType::record(OrvantaMobileServiceModuleUserObject::staticKind())},
+    };
+    return ops;
+}
+
+AsyncToken* OrvantaMobileServiceModule::check(const QVariant& login, const QVariant& password)
+{
+    return invoke(QStringLiteral("check"), {login, password});
+}
+
+}  // namespace orvanta

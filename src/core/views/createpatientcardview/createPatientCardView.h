@@ -1,0 +1,176 @@
+#pragma once
+// The patient card screen: the doctor completes the card prepared from a first-visit patient's
+// appointment (Patient.newpatient) and sends it. The form edits that record in place.
+
+#include "valueObjects/Records.h"
+#include "views/ScreenController.h"
+
+#include <QDate>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
+
+class createPatientCardView : public ScreenController {
+    Q_OBJECT
+    // The six text controls, read from and written into the prepared card.
+    Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY formChanged)
+    Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY formChanged)
+    Q_PROPERTY(QString patient_sname_text READ patient_sname_text WRITE setPatient_sname_text NOTIFY formChanged)
+    Q_PROPERTY(QString patient_mphone_text READ patient_mphone_text WRITE setPatient_mphone_text NOTIFY formChanged)
+    Q_PROPERTY(QString patient_phone_text READ patient_phone_text WRITE setPatient_phone_text NOTIFY formChanged)
+    Q_PROPERTY(QString patient_comment_text READ patient_comment_text WRITE setPatient_comment_text NOTIFY formChanged)
+    Q_PROPERTY(QString cardNumberText READ cardNumberText NOTIFY formChanged)
+
+    // The two required-name validators and the save button they decide.
+    Q_PROPERTY(QString lnameValidatorError READ lnameValidatorError NOTIFY validationChanged)
+    Q_PROPERTY(QString fnameValidatorError READ fnameValidatorError NOTIFY validationChanged)
+    Q_PROPERTY(bool saveButtonEnabled READ saveButtonEnabled NOTIFY validationChanged)
+
+    // objectName of the control that is to have the focus; "" for none (the keyboard goes).
+    Q_PROPERTY(QString focusedControl READ focusedControl NOTIFY focusedControlChanged)
+
+    // The date-of-birth spinner: day, month (1-12), year; what it shows before the doctor turns it
+    // is only a starting point, not a birth date.
+    Q_PROPERTY(int dobYear READ dobYear NOTIFY dobChanged)
+    Q_PROPERTY(int dobMonth READ dobMonth NOTIFY dobChanged)
+    Q_PROPERTY(int dobDay READ dobDay NOTIFY dobChanged)
+    Q_PROPERTY(int dobDaysInMonth READ dobDaysInMonth NOTIFY dobChanged)
+    Q_PROPERTY(int dobMinimumYear READ dobMinimumYear CONSTANT)
+    Q_PROPERTY(int dobMaximumYear READ dobMaximumYear CONSTANT)
+    Q_PROPERTY(bool dobChosen READ dobChosen NOTIFY dobChanged)
+    Q_PROPERTY(QString dobText READ dobText NOTIFY dobTextChanged)
+    Q_PROPERTY(QStringList monthNames READ monthNames NOTIFY textsChanged)
+
+    // Selected = female (patient_sex 1), not selected = male (0).
+    Q_PROPERTY(bool sexToggleSwitchSelected READ sexToggleSwitchSelected WRITE setSexToggleSwitchSelected
+                   NOTIFY sexToggleSwitchSelectedChanged)
+    Q_PROPERTY(QString sexToggleSwitchSelectedLabel READ sexToggleSwitchSelectedLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString sexToggleSwitchUnselectedLabel READ sexToggleSwitchUnselectedLabel NOTIFY textsChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString saveButtonLabel READ saveButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString fnameCaption READ fnameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString snameCaption READ snameCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString dobCaption READ dobCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString sexCaption READ sexCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString mphoneCaption READ mphoneCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString commentCaption READ commentCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString cardNumberCaption READ cardNumberCaption NOTIFY textsChanged)
+
+public:
+    static constexpr int DOB_START_AGE = 35;
+    static constexpr int DOB_MINIMUM_YEAR = 1900;
+
+    explicit createPatientCardView(ScreenStack& stack);
+    ~createPatientCardView() override;
+
+    QString patient_lname_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_lname); }
+    QString patient_fname_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_fname); }
+    QString patient_sname_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_sname); }
+    QString patient_mphone_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_mobile); }
+    QString patient_phone_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_phone); }
+    QString patient_comment_text() const { return field(OrvantaMobileDoctorService_Patient::F_patient_comment); }
+    void setPatient_lname_text(const QString& v);
+    void setPatient_fname_text(const QString& v);
+    void setPatient_sname_text(const QString& v);
+    void setPatient_mphone_text(const QString& v);
+    void setPatient_phone_text(const QString& v);
+    void setPatient_comment_text(const QString& v);
+    QString cardNumberText() const { return field(OrvantaMobileDoctorService_Patient::F_patient_cardnumber); }
+
+    QString lnameValidatorError() const;
+    QString fnameValidatorError() const;
+    bool saveButtonEnabled() const { return m_lnameValid && m_fnameValid; }
+    QString focusedControl() const { return m_focusedControl; }
+
+    int dobYear() const { return m_dob.year(); }
+    int dobMonth() const { return m_dob.month(); }
+    int dobDay() const { return m_dob.day(); }
+    int dobDaysInMonth() const { return m_dob.daysInMonth(); }
+    int dobMinimumYear() const { return DOB_MINIMUM_YEAR; }
+    int dobMaximumYear() const;
+    bool dobChosen() const { return m_dobChosen; }
+    QDate dobDate() const { return m_dob; }
+    QString dobText() const;
+    QStringList monthNames() const;
+
+    bool sexToggleSwitchSelected() const { return m_sexSelected; }
+    // The doctor's own choice; from then on the position no longer follows the middle name.
+    void setSexToggleSwitchSelected(bool v);
+    QString sexToggleSwitchSelectedLabel() const;
+    QString sexToggleSwitchUnselectedLabel() const;
+
+    QString title() const;
+    QString homeButtonLabel() const;
+    QString saveButtonLabel() const;
+    QString lnameCaption() const;
+    QString fnameCaption() const;
+    QString snameCaption() const;
+    QString dobCaption() const;
+    QString sexCaption() const;
+    QString mphoneCaption() const;
+    QString phoneCaption() const;
+    QString commentCaption() const;
+    QString cardNumberCaption() const;
+
+    void show() override { createPatientCardView_showHandler(); }
+
+    Q_INVOKABLE void createPatientCardView_showHandler();
+    // Both validators as one batch; decides saveButton.
+    Q_INVOKABLE void formValidator_validHandler();
+    // The enter key in the text input named `control`.
+    Q_INVOKABLE void changeField(const QString& control);
+    // The doctor turned the spinner; a day beyond the month's end or a day after today is
+    // brought back into range.
+    Q_INVOKABLE void dobDateSpinner_changeHandler(int year, int month, int day);
+    Q_INVOKABLE void saveButton_clickHandler();
+    // The answer's value is not looked at: a refusal comes as a fault.
+    Q_INVOKABLE void createPatientCardResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void homeButton_clickHandler();
+
+    // The position a middle name suggests: 1 female, 0 male, -1 when it tells nothing.
+    static int sexFromMiddleName(const QString& middleName);
+
+    OrvantaMobileDoctorService* orvantaMobileDoctorService;
+    CallResponder* createPatientCardResult;
+
+signals:
+    void formChanged();
+    void validationChanged();
+    void focusedControlChanged();
+    void dobChanged();
+    void dobTextChanged();
+    void sexToggleSwitchSelectedChanged();
+    void textsChanged();
+
+private:
+    static QString text(const char* key);
+    QString field(int index) const;
+    void setField(int index, const QString& v);
+    void moveFocus(const QString& control);
+    void followMiddleName();
+    void setSexSelected(bool v);
+    bool isTop() const;
+
+    OrvantaMobileDoctorService_PatientPtr m_card;
+    QMetaObject::Connection m_cardConnection;
+    bool m_lnameValid = false;
+    bool m_fnameValid = false;
+    bool m_validated = false;
+    QString m_focusedControl;
+    QDate m_dob;
+    bool m_dobChosen = false;
+    bool m_sexSelected = false;
+    bool m_sexTouched = false;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,285 @@
+#include "detailedSheduleView.h"
+
+#include "LoggedUser.h"
+#include "components/date/OrvantaDate.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+#include "views/createpatientcardview/Patient.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace orvanta {
+
+namespace {
+const QString kBundle = QStringLiteral("detailedSheduleView");
+const QString kNothing = QStringLiteral("—");
+
+QString orNothing(const QVariant& v)
+{
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? kNothing : s;
+}
+
+bool hasText(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() && !v.toString().isEmpty();
+}
+}  // namespace
+
+detailedSheduleView::detailedSheduleView(ScreenStack& stack)
+    : ScreenController(stack, QStringLiteral("detailedSheduleView")),
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      deletePatientsResult(new CallResponder(this)),
+      getNextPatientCardNumberResult(new CallResponder(this)),
+      m_task(OrvantaMobileDoctorService_TaskPatient::create())
+{
+    // Faults of both calls are not handled: the screen stays as it is.
+    connect(deletePatientsResult, &CallResponder::result, this,
+            &detailedSheduleView::deletePatientsResult_resultHandler);
+    connect(getNextPatientCardNumberResult, &CallResponder::result, this,
+            &detailedSheduleView::getNextPatientCardNumberResult_resultHandler);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
+        emit textsChanged();
+        emit detailsChanged();
+    });
+}
+
+detailedSheduleView::~detailedSheduleView() = default;
+
+QString detailedSheduleView::text(const char* key)
+{
+    return Localizer::text(kBundle, QString::fromLatin1(key));
+}
+
+QString detailedSheduleView::rangeLabelColorName() const
+{
+    return QStringLiteral("#%1").arg(m_rangeLabelColor, 6, 16, QLatin1Char('0'));
+}
+
+void detailedSheduleView::setState(const QString& state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit currentStateChanged();
+}
+
+void detailedSheduleView::setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task)
+{
+    if (task == m_task)
+        return;
+    if (m_task)
+        disconnect(m_task.data(), nullptr, this, nullptr);
+    m_task = task;
+    connect(m_task.data(), &Record::valuesChanged, this, &detailedSheduleView::detailsChanged);
+    emit taskObjectChanged();
+    emit detailsChanged();
+}
+
+bool detailedSheduleView::isTop() const
+{
+    return stack().top() == this;
+}
+
+void detailedSheduleView::detailedView_showHandler()
+{
+    const auto selected = Task::selectedItem();
+    if (!selected)
+        return;
+    setTask(selected);
+
+    const bool callable = hasText(m_task->patient_mobile());
+    if (callable != m_callButtonEnabled) {
+        m_callButtonEnabled = callable;
+        emit callButtonEnabledChanged();
+    }
+
+    const bool primary = m_task->patient_primaryflag() == 0;
+    if (primary != m_isPrimaryPatient) {
+        m_isPrimaryPatient = primary;
+        emit isPrimaryPatientChanged();
+    }
+    const uint colour = primary ? PRIMARY_RANGE_COLOR : REGULAR_RANGE_COLOR;
+    if (colour != m_rangeLabelColor) {
+        m_rangeLabelColor = colour;
+        emit rangeLabelColorChanged();
+    }
+    emit detailsChanged();
+}
+
+QVariantList detailedSheduleView::patientContainerSections() const
+{
+    QVariantList sections;
+    const auto add = [&sections](const char* name, const QString& caption, const QVariant& body) {
+        if (hasText(body))
+            sections << QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)},
+                                    {QStringLiteral("caption"), caption},
+                                    {QStringLiteral("text"), body.toString()}};
+    };
+    add("workdescriptionGroup", text("detailedSheduleView.workdescription.caption"), m_task->task_workdescription());
+    add("commentsGroup", text("detailedSheduleView.comment.caption"), m_task->task_comment());
+    add("patientnotesGroup", text("detailedSheduleView.notes.caption"), m_task->patient_notes());
+    return sections;
+}
+
+QString detailedSheduleView::rangeText() const
+{
+    const QString range = m_task->task_range().toString();
+    if (!range.isEmpty())
+        return range;
+    const QString start = m_task->task_startTime().toString();
+    const QString end = m_task->task_endTime().toString();
+    return end.isEmpty() ? start : start + QStringLiteral(" - ") + end;
+}
+
+QString detailedSheduleView::dateText() const
+{
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+}
+
+QString detailedSheduleView::patientNameText() const
+{
+    QString name = m_task->patient_fio().toString().trimmed();
+    if (name.isEmpty()) {
+        QStringList parts;
+        for (const QVariant& p : {m_task->patient_lname(), m_task->patient_fname(), m_task->patient_sname()}) {
+            if (hasText(p))
+                parts << p.toString();
+        }
+        name = parts.join(u' ');
+    }
+    return name.isEmpty() ? kNothing : name;
+}
+
+QString detailedSheduleView::birthdayText() const
+{
+    // The server sends the birthday as a date text "YYYY-MM-DD" and the age in whole years.
+    const QString raw = m_task->patient_birthday().toString().trimmed();
+    const QDate born = QDate::fromString(raw.left(10), QStringLiteral("yyyy-MM-dd"));
+    QString shown = born.isValid() ? OrvantaDate::dateToOrvantaDateString(QDateTime(born, QTime(0, 0))) : raw;
+    bool numeric = false;
+    const int years = m_task->patient_ages().toString().trimmed().toInt(&numeric);
+    if (numeric && years >= 0) {
+        const QString age = QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.age.years",
+                                                        nullptr, years);
+        shown = shown.isEmpty() ? age : shown + QStringLiteral(" (") + age + u')';
+    }
+    return shown.isEmpty() ? kNothing : shown;
+}
+
+QString detailedSheduleView::phoneText() const
+{
+    return orNothing(m_task->patient_phone());
+}
+
+QString detailedSheduleView::mobileText() const
+{
+    return orNothing(m_task->patient_mobile());
+}
+
+QString detailedSheduleView::cardNumberText() const
+{
+    return orNothing(m_task->patient_fullcardnumber());
+}
+
+QString detailedSheduleView::durationText() const
+{
+    const int minutes = m_task->task_interval_minutes();
+    if (minutes <= 0)
+        return {};
+    return QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.duration.minutes", nullptr,
+                                       minutes);
+}
+
+QString detailedSheduleView::title() const { return text("detailedSheduleView.title"); }
+QString detailedSheduleView::homeButtonLabel() const { return text("detailedSheduleView.homeButton.label"); }
+QString detailedSheduleView::menuCalloutButtonLabel() const { return text("detailedSheduleView.menuCalloutButton.label"); }
+QString detailedSheduleView::createPatientCardButtonLabel() const
+{
+    return text("detailedSheduleView.createPatientCardButton.label");
+}
+QString detailedSheduleView::deleteButtonLabel() const { return text("detailedSheduleView.deleteButton.label"); }
+QString detailedSheduleView::confirmDeleteButtonLabel() const
+{
+    return text("detailedSheduleView.confirmDeleteButton.label");
+}
+QString detailedSheduleView::cancelDeletButtonLabel() const { return text("detailedSheduleView.cancelDeletButton.label"); }
+QString detailedSheduleView::confirmDeleteQuestion() const { return text("detailedSheduleView.confirmDelete.question"); }
+QString detailedSheduleView::primaryPatientNotice() const { return text("detailedSheduleView.primaryPatient.notice"); }
+QString detailedSheduleView::birthdayCaption() const { return text("detailedSheduleView.birthday.caption"); }
+QString detailedSheduleView::phoneCaption() const { return text("detailedSheduleView.phone.caption"); }
+QString detailedSheduleView::mobileCaption() const { return text("detailedSheduleView.mobile.caption"); }
+QString detailedSheduleView::cardNumberCaption() const { return text("detailedSheduleView.cardNumber.caption"); }
+
+QString detailedSheduleView::callButtonLabel() const
+{
+    if (!m_callButtonEnabled)
+        return text("detailedSheduleView.callButton.label.nomobile");
+    return text("detailedSheduleView.callButton.label") + QStringLiteral(" +") + m_task->patient_mobile().toString();
+}
+
+void detailedSheduleView::callButton_clickHandler()
+{
+    if (!m_callButtonEnabled)
+        return;
+    // The number goes to the dialer as the entry holds it; the dialer knows its own formats.
+    QDesktopServices::openUrl(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
+}
+
+void detailedSheduleView::deleteButton_clickHandler()
+{
+    setState(STATE_CONFIRM_DELETE);
+}
+
+void detailedSheduleView::cancelDeletButton_clickHandler()
+{
+    setState(STATE_WORK);
+}
+
+void detailedSheduleView::confirmDeleteButton_clickHandler()
+{
+    deletePatientsResult->handle(
+        orvantaMobileDoctorService->deletePatients(QStringLiteral(""), LoggedUser::user_id(), m_task->task_id()));
+}
+
+void detailedSheduleView::deletePatientsResult_resultHandler(const QVariant& /*result*/)
+{
+    if (isTop())
+        stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+void detailedSheduleView::createPatientCardButton_clickHandler()
+{
+    getNextPatientCardNumberResult->handle(
+        orvantaMobileDoctorService->getNextPatientCardNumber(ShowDate::date().date().year()));
+}
+
+void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVariant& result)
+{
+    if (!isTop())
+        return;
+    auto card = OrvantaMobileDoctorService_Patient::create();
+    card->set_patient_id(m_task->patient_id());
+    card->set_patient_cardnumber(result.isValid() && !result.isNull() ? QVariant(result.toString()) : QVariant());
+    card->set_patient_fname(m_task->patient_fname());
+    card->set_patient_lname(m_task->patient_lname());
+    card->set_patient_sname(m_task->patient_sname());
+    card->set_patient_comment(m_task->patient_notes());
+    card->set_patient_phone(m_task->patient_phone());
+    Patient::set_newpatient(card);
+    stack().push(QStringLiteral("createPatientCardView"));
+}
+
+void detailedSheduleView::homeButton_clickHandler()
+{
+    setState(STATE_WORK);
+    stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,151 @@
+#pragma once
+// The appointment detail screen: one appointment of the day with its patient; call the patient,
+// delete the appointment after a confirmation, or start the patient card of a first-visit patient.
+
+#include "valueObjects/Records.h"
+#include "views/ScreenController.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
+
+class detailedSheduleView : public ScreenController {
+    Q_OBJECT
+    // The shown entry (never null: an empty entry until a selected one is shown).
+    Q_PROPERTY(QObject* taskObject READ taskObjectPtr NOTIFY taskObjectChanged)
+    Q_PROPERTY(bool isPrimaryPatient READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
+    Q_PROPERTY(uint rangeLabelColor READ rangeLabelColor NOTIFY rangeLabelColorChanged)
+    Q_PROPERTY(QString rangeLabelColorName READ rangeLabelColorName NOTIFY rangeLabelColorChanged)
+
+    // "workstate" or "confirmdeletstate", and what each enables and shows.
+    Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    Q_PROPERTY(bool patientContainerEnabled READ patientContainerEnabled NOTIFY currentStateChanged)
+    Q_PROPERTY(bool deleteGroupVisible READ deleteGroupVisible NOTIFY currentStateChanged)
+    Q_PROPERTY(bool confirmDeleteGroupVisible READ confirmDeleteGroupVisible NOTIFY currentStateChanged)
+
+    Q_PROPERTY(bool callButtonEnabled READ callButtonEnabled NOTIFY callButtonEnabledChanged)
+    Q_PROPERTY(bool patientCardGroupVisible READ patientCardGroupVisible NOTIFY isPrimaryPatientChanged)
+    // The card action serves first-visit patients only; a registered patient has his card.
+    Q_PROPERTY(bool createPatientCardButtonVisible READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
+
+    // The optional sections appended to patientContainer, in order: each {name, caption, text}
+    // with name one of workdescriptionGroup, commentsGroup, patientnotesGroup.
+    Q_PROPERTY(QVariantList patientContainerSections READ patientContainerSections NOTIFY detailsChanged)
+
+    // The fixed details, as displayed ("—" where the entry has nothing).
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY detailsChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY detailsChanged)
+    Q_PROPERTY(QString patientNameText READ patientNameText NOTIFY detailsChanged)
+    Q_PROPERTY(QString birthdayText READ birthdayText NOTIFY detailsChanged)
+    Q_PROPERTY(QString phoneText READ phoneText NOTIFY detailsChanged)
+    Q_PROPERTY(QString mobileText READ mobileText NOTIFY detailsChanged)
+    Q_PROPERTY(QString cardNumberText READ cardNumberText NOTIFY detailsChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY detailsChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString menuCalloutButtonLabel READ menuCalloutButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString callButtonLabel READ callButtonLabel NOTIFY detailsChanged)
+    Q_PROPERTY(QString createPatientCardButtonLabel READ createPatientCardButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString deleteButtonLabel READ deleteButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString confirmDeleteButtonLabel READ confirmDeleteButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString cancelDeletButtonLabel READ cancelDeletButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString confirmDeleteQuestion READ confirmDeleteQuestion NOTIFY textsChanged)
+    Q_PROPERTY(QString primaryPatientNotice READ primaryPatientNotice NOTIFY textsChanged)
+    Q_PROPERTY(QString birthdayCaption READ birthdayCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString mobileCaption READ mobileCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString cardNumberCaption READ cardNumberCaption NOTIFY textsChanged)
+
+public:
+    static inline const QString STATE_WORK = QStringLiteral("workstate");
+    static inline const QString STATE_CONFIRM_DELETE = QStringLiteral("confirmdeletstate");
+    static constexpr uint REGULAR_RANGE_COLOR = 0x0DB600;
+    static constexpr uint PRIMARY_RANGE_COLOR = 0x74C9FF;
+
+    explicit detailedSheduleView(ScreenStack& stack);
+    ~detailedSheduleView() override;
+
+    OrvantaMobileDoctorService_TaskPatientPtr taskObject() const { return m_task; }
+    QObject* taskObjectPtr() const { return m_task.data(); }
+    bool isPrimaryPatient() const { return m_isPrimaryPatient; }
+    uint rangeLabelColor() const { return m_rangeLabelColor; }
+    QString rangeLabelColorName() const;
+    QString currentState() const { return m_state; }
+    bool patientContainerEnabled() const { return m_state == STATE_WORK; }
+    bool deleteGroupVisible() const { return m_state == STATE_WORK; }
+    bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
+    bool callButtonEnabled() const { return m_callButtonEnabled; }
+    bool patientCardGroupVisible() const { return !m_isPrimaryPatient; }
+    QVariantList patientContainerSections() const;
+
+    QString rangeText() const;
+    QString dateText() const;
+    QString patientNameText() const;
+    QString birthdayText() const;
+    QString phoneText() const;
+    QString mobileText() const;
+    QString cardNumberText() const;
+    QString durationText() const;
+
+    QString title() const;
+    QString homeButtonLabel() const;
+    QString menuCalloutButtonLabel() const;
+    QString callButtonLabel() const;
+    QString createPatientCardButtonLabel() const;
+    QString deleteButtonLabel() const;
+    QString confirmDeleteButtonLabel() const;
+    QString cancelDeletButtonLabel() const;
+    QString confirmDeleteQuestion() const;
+    QString primaryPatientNotice() const;
+    QString birthdayCaption() const;
+    QString phoneCaption() const;
+    QString mobileCaption() const;
+    QString cardNumberCaption() const;
+
+    void show() override { detailedView_showHandler(); }
+
+    Q_INVOKABLE void detailedView_showHandler();
+    Q_INVOKABLE void callButton_clickHandler();
+    Q_INVOKABLE void deleteButton_clickHandler();
+    Q_INVOKABLE void cancelDeletButton_clickHandler();
+    Q_INVOKABLE void confirmDeleteButton_clickHandler();
+    // The answer's value is not looked at: any answer means the appointment is gone.
+    Q_INVOKABLE void deletePatientsResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void createPatientCardButton_clickHandler();
+    Q_INVOKABLE void getNextPatientCardNumberResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void homeButton_clickHandler();
+
+    // Built with the screen, at the gateway address of that moment; the open calls go with it.
+    OrvantaMobileDoctorService* orvantaMobileDoctorService;
+    CallResponder* deletePatientsResult;
+    CallResponder* getNextPatientCardNumberResult;
+
+signals:
+    void taskObjectChanged();
+    void isPrimaryPatientChanged();
+    void rangeLabelColorChanged();
+    void currentStateChanged();
+    void callButtonEnabledChanged();
+    void detailsChanged();
+    void textsChanged();
+
+private:
+    static QString text(const char* key);
+    void setState(const QString& state);
+    void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
+    // A second answer (a double tap sends two calls) must not move the doctor twice.
+    bool isTop() const;
+
+    OrvantaMobileDoctorService_TaskPatientPtr m_task;
+    QString m_state = STATE_WORK;
+    bool m_isPrimaryPatient = false;
+    bool m_callButtonEnabled = false;
+    uint m_rangeLabelColor = REGULAR_RANGE_COLOR;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,325 @@
+#include "doctorsSheduleView.h"
+
+#include "LoggedUser.h"
+#include "components/date/OrvantaDate.h"
+#include "components/date/ToolsForFirebird.h"
+#include "configurations/ConstantSettings.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
+#include "statics/Setting.h"
+#include "statics/SettingState.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+
+#include <QLocale>
+
+namespace orvanta {
+
+namespace {
+
+const char* const bundle = "doctorsSheduleView";
+
+QString text(const char* key)
+{
+    return Localizer::text(bundle, key);
+}
+
+QStringList& deviceGestures()
+{
+    // A desktop has no gesture list of its own; its mouse drag stands in for the swipe.
+    static QStringList gestures{QStringLiteral("swipe")};
+    return gestures;
+}
+
+QDateTime atMidnight(const QDateTime& d)
+{
+    return QDateTime(d.date(), QTime(0, 0));
+}
+
+QLocale interfaceLocale()
+{
+    const QVariant code = Setting::locale();
+    return code.isValid() ? QLocale(code.toString()) : QLocale();
+}
+
+}  // namespace
+
+doctorsSheduleView::doctorsSheduleView(ScreenStack& stack)
+    : ScreenController(stack, QStringLiteral("doctorsSheduleView"))
+{
+    orvantaMobileDoctorService = new OrvantaMobileDoctorService(this);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
+        emit textsChanged();
+        emit showDateTextChanged();
+        m_model.retranslate();
+    });
+    connect(ConstantSettings::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::showDateTextChanged);
+    connect(LoggedUser::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::doctorNameChanged);
+    doctorSheduleView_creationCompleteHandler();
+}
+
+doctorsSheduleView::~doctorsSheduleView() = default;
+
+QDateTime doctorsSheduleView::showDate() const
+{
+    return ShowDate::date();
+}
+
+void doctorsSheduleView::setShowDate(const QDateTime& date)
+{
+    ShowDate::setDate(atMidnight(date));
+    getData();
+    emit showDateChanged();
+    emit showDateTextChanged();
+}
+
+QString doctorsSheduleView::showDateText() const
+{
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+}
+
+QString doctorsSheduleView::doctorName() const
+{
+    QStringList parts;
+    for (const QVariant& v : {LoggedUser::user_lname(), LoggedUser::user_fname(), LoggedUser::user_sname()}) {
+        if (!v.toString().isEmpty())
+            parts << v.toString();
+    }
+    return parts.join(u' ');
+}
+
+QString doctorsSheduleView::viewState() const
+{
+    if (m_biVisible)
+        return STATE_LOADING;
+    return m_errorContainerVisible ? STATE_FAILED : STATE_SHOWN;
+}
+
+QString doctorsSheduleView::setNowDateLabel() const
+{
+    return text(m_todayShown ? "refreshButton.label" : "setNowDate.label");
+}
+
+QString doctorsSheduleView::refreshButtonLabel() const { return text("refreshButton.label"); }
+QString doctorsSheduleView::calendarButtonLabel() const { return text("calendarButton.label"); }
+QString doctorsSheduleView::serviceButtonLabel() const { return text("serviceButton.label"); }
+QString doctorsSheduleView::settingsButtonLabel() const { return text("settingsButton.label"); }
+QString doctorsSheduleView::logoutButtonLabel() const { return text("logoutButton.label"); }
+QString doctorsSheduleView::reloadButtonLabel() const { return text("reloadButton.label"); }
+QString doctorsSheduleView::errorMessage() const { return text("errorContainer.message"); }
+QString doctorsSheduleView::emptyListText() const { return text("tasksList.empty"); }
+QString doctorsSheduleView::calendarTitle() const { return text("calendarDateSpinner.title"); }
+
+QStringList doctorsSheduleView::monthNames() const
+{
+    const QLocale locale = interfaceLocale();
+    QStringList names;
+    for (int m = 1; m <= 12; ++m) {
+        QString name = locale.standaloneMonthName(m, QLocale::LongFormat);
+        if (!name.isEmpty())
+            name[0] = name.at(0).toUpper();
+        names << name;
+    }
+    return names;
+}
+
+QList<int> doctorsSheduleView::spinnerYears() const
+{
+    const int today = QDate::currentDate().year();
+    const int shown = ShowDate::date().date().year();
+    QList<int> years;
+    for (int y = std::min(today - 5, shown); y <= std::max(today + 5, shown); ++y)
+        years << y;
+    return years;
+}
+
+QDateTime doctorsSheduleView::spinnerDate(int year, int month, int day) const
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return {};
+    return QDateTime(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), QTime(0, 0));
+}
+
+QStringList doctorsSheduleView::supportedGestures()
+{
+    return deviceGestures();
+}
+
+void doctorsSheduleView::setSupportedGesturesForTests(const QStringList& gestures)
+{
+    deviceGestures() = gestures;
+}
+
+void doctorsSheduleView::setDisplay(bool bi, bool contentEnabled, bool error)
+{
+    if (bi == m_biVisible && contentEnabled == m_viewContentEnabled && error == m_errorContainerVisible)
+        return;
+    m_biVisible = bi;
+    m_viewContentEnabled = contentEnabled;
+    m_errorContainerVisible = error;
+    emit displayChanged();
+}
+
+void doctorsSheduleView::setCallouts(bool calendar, bool service)
+{
+    if (calendar == m_calendarOpen && service == m_serviceOpen)
+        return;
+    m_calendarOpen = calendar;
+    m_serviceOpen = service;
+    emit calloutsChanged();
+}
+
+void doctorsSheduleView::getData()
+{
+    ShowDate::setMidnightInPlace();
+    const bool todayShown = ShowDate::date().date() == QDate::currentDate();
+    if (todayShown != m_todayShown) {
+        m_todayShown = todayShown;
+        emit textsChanged();
+    }
+    showLoading();
+
+    if (getPatientsSheduleResult) {
+        getPatientsSheduleResult->disconnect(this);
+        getPatientsSheduleResult->deleteLater();
+    }
+    getPatientsSheduleResult = new CallResponder(this);
+    connect(getPatientsSheduleResult, &CallResponder::result, this,
+            &doctorsSheduleView::getPatientsSheduleResult_resultHandler);
+    connect(getPatientsSheduleResult, &CallResponder::fault, this,
+            &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
+    getPatientsSheduleResult->handle(orvantaMobileDoctorService->getPatientsShedule(
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()),
+        Setting::startworktime(), Setting::endworktime()));
+}
+
+void doctorsSheduleView::showLoading()
+{
+    setDisplay(true, false, m_errorContainerVisible);
+}
+
+void doctorsSheduleView::hideLoading()
+{
+    setDisplay(false, true, m_errorContainerVisible);
+}
+
+void doctorsSheduleView::showError()
+{
+    setDisplay(false, m_viewContentEnabled, true);
+}
+
+void doctorsSheduleView::hideError()
+{
+    setDisplay(m_biVisible, m_viewContentEnabled, false);
+}
+
+bool doctorsSheduleView::backRequested()
+{
+    setCallouts(false, false);
+    return true;
+}
+
+void doctorsSheduleView::doctorSheduleView_creationCompleteHandler()
+{
+    getData();
+    const bool swipe = supportedGestures().contains(QStringLiteral("swipe"));
+    if (swipe != m_swipeEnabled) {
+        m_swipeEnabled = swipe;
+        emit swipeEnabledChanged();
+    }
+}
+
+void doctorsSheduleView::swipe_eventHandler(int offsetX, int offsetY)
+{
+    Q_UNUSED(offsetY);
+    if (!m_swipeEnabled)
+        return;
+    if (offsetX == 1)
+        setShowDate(ShowDate::date().addDays(-1));
+    else if (offsetX == -1)
+        setShowDate(ShowDate::date().addDays(1));
+}
+
+void doctorsSheduleView::tasksList_changeHandler(int index)
+{
+    if (index != m_selectedIndex) {
+        m_selectedIndex = index;
+        emit selectedIndexChanged();
+    }
+    const auto entry = m_model.entryAt(index);
+    if (!entry)
+        return;
+    Task::set_selectedItem(entry);
+    stack().push(entry->is_plus_object() == 1 ? QStringLiteral("detailedSheduleView") : QStringLiteral("addtaskView"));
+}
+
+void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date)
+{
+    if (date.isValid())
+        setShowDate(date);
+}
+
+void doctorsSheduleView::setNowDate_clickHandler()
+{
+    setCallouts(m_calendarOpen, false);
+    setShowDate(QDateTime::currentDateTime());
+}
+
+void doctorsSheduleView::refreshButton_clickHandler()
+{
+    getData();
+    setCallouts(m_calendarOpen, false);
+}
+
+void doctorsSheduleView::reloadButton_clickHandler()
+{
+    getData();
+}
+
+void doctorsSheduleView::settingsButton_clickHandler()
+{
+    const QVariant state = QStringLiteral("inloginState");
+    if (SettingState::currentState() != state)
+        SettingState::set_currentState(state);
+    stack().push(QStringLiteral("settingsView"));
+}
+
+void doctorsSheduleView::logoutButton_clickHandler()
+{
+    LoggedUser::logOut();
+    ShowDate::setDate(QDateTime::currentDateTime());
+    stack().returnToFirst();
+}
+
+void doctorsSheduleView::calendarButton_clickHandler()
+{
+    setCallouts(!m_calendarOpen, false);
+}
+
+void doctorsSheduleView::serviceButton_clickHandler()
+{
+    setCallouts(false, !m_serviceOpen);
+}
+
+void doctorsSheduleView::callout_closeHandler()
+{
+    setCallouts(false, false);
+}
+
+void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& result)
+{
+    hideLoading();
+    hideError();
+    m_model.setList(result.value<ListPtr>());
+}
+
+void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
+{
+    Q_UNUSED(fault);
+    showError();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,158 @@
+#pragma once
+// The day schedule: the signed-in doctor's appointments and free slots of the shown date, moving
+// from day to day, and the way into an entry, the settings and out.
+
+#include "modules/IOrvantaModule.h"
+#include "services/remoting/Fault.h"
+#include "valueObjects/Records.h"
+#include "views/ScreenController.h"
+#include "views/doctorssheduleview/taskslist/TasksListModel.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
+
+class doctorsSheduleView : public ScreenController, public IOrvantaModule {
+    Q_OBJECT
+    Q_PROPERTY(QDateTime showDate READ showDate WRITE setShowDate NOTIFY showDateChanged)
+    // The shown date in the display form with its weekday, in the interface language.
+    Q_PROPERTY(QString showDateText READ showDateText NOTIFY showDateTextChanged)
+    Q_PROPERTY(QString doctorName READ doctorName NOTIFY doctorNameChanged)
+    Q_PROPERTY(QObject* tasksModel READ tasksModel CONSTANT)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+
+    Q_PROPERTY(bool biVisible READ biVisible NOTIFY displayChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY displayChanged)
+    Q_PROPERTY(bool viewContentEnabled READ viewContentEnabled NOTIFY displayChanged)
+    // The error panel is part of the screen only while this holds.
+    Q_PROPERTY(bool errorContainerVisible READ errorContainerVisible NOTIFY displayChanged)
+    // "loading", "shown" or "failed".
+    Q_PROPERTY(QString viewState READ viewState NOTIFY displayChanged)
+    Q_PROPERTY(bool calendarCalloutOpen READ calendarCalloutOpen NOTIFY calloutsChanged)
+    Q_PROPERTY(bool serviceCalloutOpen READ serviceCalloutOpen NOTIFY calloutsChanged)
+    // Whether the list listens for swipes (the device reports the swipe gesture).
+    Q_PROPERTY(bool swipeEnabled READ swipeEnabled NOTIFY swipeEnabledChanged)
+
+    Q_PROPERTY(QString setNowDateLabel READ setNowDateLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString refreshButtonLabel READ refreshButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString calendarButtonLabel READ calendarButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString serviceButtonLabel READ serviceButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString settingsButtonLabel READ settingsButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString logoutButtonLabel READ logoutButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString reloadButtonLabel READ reloadButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY textsChanged)
+    Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY textsChanged)
+    Q_PROPERTY(QString calendarTitle READ calendarTitle NOTIFY textsChanged)
+    Q_PROPERTY(QStringList monthNames READ monthNames NOTIFY textsChanged)
+    // Years the date spinner offers: around today, and always the shown one.
+    Q_PROPERTY(QList<int> spinnerYears READ spinnerYears NOTIFY showDateChanged)
+
+public:
+    static inline const QString STATE_LOADING = QStringLiteral("loading");
+    static inline const QString STATE_SHOWN = QStringLiteral("shown");
+    static inline const QString STATE_FAILED = QStringLiteral("failed");
+
+    explicit doctorsSheduleView(ScreenStack& stack);
+    ~doctorsSheduleView() override;
+
+    QDateTime showDate() const;
+    // Shows another day: midnight of it, held, loaded, then announced.
+    void setShowDate(const QDateTime& date);
+    QString showDateText() const;
+    QString doctorName() const;
+    TasksListModel* tasksModel() { return &m_model; }
+    ListPtr tasks_dataprovider() const { return m_model.list(); }
+    int selectedIndex() const { return m_selectedIndex; }
+
+    bool biVisible() const { return m_biVisible; }
+    bool loading() const { return m_biVisible; }
+    bool viewContentEnabled() const { return m_viewContentEnabled; }
+    bool errorContainerVisible() const { return m_errorContainerVisible; }
+    QString viewState() const;
+    bool calendarCalloutOpen() const { return m_calendarOpen; }
+    bool serviceCalloutOpen() const { return m_serviceOpen; }
+    bool swipeEnabled() const { return m_swipeEnabled; }
+
+    QString setNowDateLabel() const;
+    QString refreshButtonLabel() const;
+    QString calendarButtonLabel() const;
+    QString serviceButtonLabel() const;
+    QString settingsButtonLabel() const;
+    QString logoutButtonLabel() const;
+    QString reloadButtonLabel() const;
+    QString errorMessage() const;
+    QString emptyListText() const;
+    QString calendarTitle() const;
+    QStringList monthNames() const;
+    QList<int> spinnerYears() const;
+
+    // The spinner's wheels as one date: the day is kept within the month (31 in April is 30).
+    Q_INVOKABLE QDateTime spinnerDate(int year, int month, int day) const;
+
+    // The gestures the device reports; tests stand in for a device without swipe.
+    static QStringList supportedGestures();
+    static void setSupportedGesturesForTests(const QStringList& gestures);
+
+    // IOrvantaModule
+    void getData() override;
+    void clearData() override {}
+    void showLoading() override;
+    void hideLoading() override;
+    void showError() override;
+    void hideError() override;
+
+    // Back does nothing here but close an open callout: signing out takes its own button.
+    bool backRequested() override;
+
+    Q_INVOKABLE void doctorSheduleView_creationCompleteHandler();
+    // offsetX 1: a swipe towards the right (previous day); -1: towards the left (next day).
+    Q_INVOKABLE void swipe_eventHandler(int offsetX, int offsetY = 0);
+    Q_INVOKABLE void tasksList_changeHandler(int index);
+    Q_INVOKABLE void calendarDateSpinner_changeHandler(const QDateTime& date);
+    Q_INVOKABLE void setNowDate_clickHandler();
+    Q_INVOKABLE void refreshButton_clickHandler();
+    Q_INVOKABLE void reloadButton_clickHandler();
+    Q_INVOKABLE void settingsButton_clickHandler();
+    Q_INVOKABLE void logoutButton_clickHandler();
+    Q_INVOKABLE void calendarButton_clickHandler();
+    Q_INVOKABLE void serviceButton_clickHandler();
+    // The page reports a callout closed by a tap outside or the back key.
+    Q_INVOKABLE void callout_closeHandler();
+    Q_INVOKABLE void getPatientsSheduleResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void getPatientsSheduleResult_faultHandler(const orvanta::Fault& fault);
+
+    OrvantaMobileDoctorService* orvantaMobileDoctorService = nullptr;
+    // The responder of the current request; each load has its own, so that an earlier day's
+    // answer arriving after a later load started cannot replace the list.
+    CallResponder* getPatientsSheduleResult = nullptr;
+
+signals:
+    void showDateChanged();
+    void showDateTextChanged();
+    void doctorNameChanged();
+    void selectedIndexChanged();
+    void displayChanged();
+    void calloutsChanged();
+    void swipeEnabledChanged();
+    void textsChanged();
+
+private:
+    void setDisplay(bool bi, bool contentEnabled, bool error);
+    void setCallouts(bool calendar, bool service);
+
+    TasksListModel m_model;
+    int m_selectedIndex = -1;
+    bool m_biVisible = false;
+    bool m_viewContentEnabled = true;
+    bool m_errorContainerVisible = false;
+    bool m_calendarOpen = false;
+    bool m_serviceOpen = false;
+    bool m_swipeEnabled = false;
+    bool m_todayShown = true;
+};
+
+}  // namespace orvanta

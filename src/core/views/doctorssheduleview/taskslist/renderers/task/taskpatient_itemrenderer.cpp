@@ -1,0 +1,31 @@
+#include "taskpatient_itemrenderer.h"
+
+#include "views/Localizer.h"
+#include "views/doctorssheduleview/taskslist/TasksListModel.h"
+
+namespace orvanta {
+
+QString taskpatient_itemrenderer::getLabel(const OrvantaMobileDoctorService_TaskPatient& entry)
+{
+    return entry.patient_fio().toString();
+}
+
+QString taskpatient_itemrenderer::getMessage(const OrvantaMobileDoctorService_TaskPatient& entry)
+{
+    QString m = entry.task_range().toString() + QStringLiteral(" (") + QString::number(entry.task_interval_minutes())
+        + u' ' + Localizer::text("doctorsSheduleView", "taskpatient_itemrenderer.task_interval_minutesLabel")
+        + u')';
+    const QString work = entry.task_workdescription().toString();
+    if (!work.isEmpty())
+        m += QStringLiteral(" : ") + work;
+    return m;
+}
+
+QString taskpatient_itemrenderer::backgroundColor(const OrvantaMobileDoctorService_TaskPatient& entry, int index)
+{
+    if (entry.patient_primaryflag() == 0)
+        return FIRST_VISIT_COLOR;
+    return TasksListModel::alternatingColor(index);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,250 @@
+#include "loginView.h"
+
+#include "LoggedUser.h"
+#include "services/ipClass.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
+#include "services/remoting/CallResponder.h"
+#include "statics/AppVersion.h"
+#include "statics/Setting.h"
+#include "statics/SettingState.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+
+namespace orvanta {
+
+namespace {
+const char* const bundle = "loginView";
+const QString loginInput = QStringLiteral("loginTextInput");
+const QString passwordInput = QStringLiteral("passwordTextInput");
+}  // namespace
+
+loginView::loginView(ScreenStack& stack) : ScreenController(stack, QStringLiteral("loginView"))
+{
+    checkResult = new CallResponder(this);
+    getRoomsResult = new CallResponder(this);
+    connect(checkResult, &CallResponder::result, this, &loginView::checkResult_resultHandler);
+    connect(checkResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
+    connect(getRoomsResult, &CallResponder::result, this, &loginView::getRoomsResult_resultHandler);
+    connect(getRoomsResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, &loginView::textsChanged);
+    buildProxies();
+}
+
+loginView::~loginView() = default;
+
+QString loginView::text(const char* key)
+{
+    return Localizer::text(bundle, key);
+}
+
+void loginView::buildProxies()
+{
+    const QString url = ipClass::endpointhost();
+    if (orvantaMobileServiceModule && orvantaMobileServiceModule->gatewayUrl() == url)
+        return;
+    delete orvantaMobileServiceModule;
+    delete orvantaMobileDoctorService;
+    orvantaMobileServiceModule = new OrvantaMobileServiceModule(url, this);
+    orvantaMobileDoctorService = new OrvantaMobileDoctorService(url, this);
+}
+
+void loginView::setLoginText(const QString& v)
+{
+    if (v == m_login)
+        return;
+    m_login = v;
+    emit loginTextChanged();
+}
+
+void loginView::setPasswordText(const QString& v)
+{
+    if (v == m_password)
+        return;
+    m_password = v;
+    emit passwordTextChanged();
+}
+
+void loginView::setAutoLoginSelected(bool v)
+{
+    if (v == m_autoLogin)
+        return;
+    m_autoLogin = v;
+    emit autoLoginSelectedChanged();
+}
+
+void loginView::setFocusedControl(const QString& control)
+{
+    if (control == m_focusedControl)
+        return;
+    m_focusedControl = control;
+    emit focusedControlChanged();
+}
+
+void loginView::moveFocus(const QString& control)
+{
+    m_focusedControl = control;
+    emit focusedControlChanged();
+}
+
+QString loginView::statusQueryText() const
+{
+    return m_statusKey ? text(m_statusKey) : QString();
+}
+
+QString loginView::messageLabelText() const
+{
+    return m_messageKey ? text(m_messageKey) : QString();
+}
+
+QString loginView::title() const { return text("loginView.title"); }
+QString loginView::subtitle() const { return text("loginView.subtitle"); }
+QString loginView::loginButtonLabel() const { return text("loginButton.label"); }
+QString loginView::orvantaButtonLabel() const { return text("orvantaButton.label"); }
+QString loginView::loginPrompt() const { return text("loginTextInput.prompt"); }
+QString loginView::passwordPrompt() const { return text("passwordTextInput.prompt"); }
+QString loginView::autoLoginLabel() const { return text("autoLogin.label"); }
+QString loginView::preLabelTitle() const { return text("preLabel.title"); }
+QString loginView::preLabelText() const { return text("preLabel.text"); }
+
+void loginView::setBusy(bool groupEnabled, bool progressVisible, const QString& state)
+{
+    m_loginGroupEnabled = groupEnabled;
+    m_loadingProgressVisible = progressVisible;
+    m_viewState = state;
+    m_callOut = state == STATE_CHECKING || state == STATE_FETCHING_ROOMS;
+    emit stateChanged();
+}
+
+void loginView::setStatusKey(const char* key)
+{
+    m_statusKey = key;
+    emit textsChanged();
+}
+
+void loginView::setMessageKey(const char* key)
+{
+    m_messageKey = key;
+    emit textsChanged();
+}
+
+void loginView::sendCheck(const QVariant& login, const QVariant& password)
+{
+    setBusy(false, true, STATE_CHECKING);
+    setStatusKey("autentification.checkuserLabel");
+    checkResult->handle(orvantaMobileServiceModule->check(login, password));
+}
+
+void loginView::loginview_showHandler()
+{
+    buildProxies();
+    setBusy(true, false, STATE_IDLE);
+    if (Setting::rememberflag().toBool()) {
+        sendCheck(Setting::rememberlogin(), Setting::rememberpassword());
+        return;
+    }
+    if (ipClass::isDemoMode()) {
+        m_preLabelVisible = true;
+        emit stateChanged();
+        setLoginText(QStringLiteral(ORVANTA_DEMO_LOGIN));
+        setPasswordText(QStringLiteral(ORVANTA_DEMO_PASSWORD));
+        return;
+    }
+    m_preLabelVisible = false;
+    emit stateChanged();
+    setLoginText(QString());
+    setPasswordText(QString());
+}
+
+void loginView::loginButton_clickHandler()
+{
+    // Remembered before the answer: credentials the server then refuses stay remembered too.
+    if (m_autoLogin) {
+        Setting::setRememberflag(true);
+        Setting::setRememberlogin(m_login);
+        Setting::setRememberpassword(m_password);
+    } else {
+        Setting::setRememberflag(false);
+    }
+    sendCheck(m_login, m_password);
+}
+
+void loginView::loginTextInput_enterHandler()
+{
+    moveFocus(passwordInput);
+}
+
+void loginView::passwordTextInput_enterHandler()
+{
+    moveFocus(QString());
+    loginButton_clickHandler();
+}
+
+void loginView::checkResult_resultHandler(const QVariant& result)
+{
+    const auto user = recordCast<OrvantaMobileServiceModuleUserObject>(result.value<RecordPtr>());
+    if (!user) {
+        // Not a sign-in result at all: the service is not what it should be.
+        checkResult_faultHandler(Fault{});
+        return;
+    }
+    const QVariant err = user->err_msg();
+    const QString code = err.metaType() == QMetaType::fromType<QString>() ? err.toString() : QString();
+    if (code == QStringLiteral("x101")) {
+        setBusy(true, false, STATE_IDLE);
+        setMessageKey("autentification.notvalid.label");
+        moveFocus(loginInput);
+        return;
+    }
+    if (code == QStringLiteral("x102")) {
+        setBusy(true, false, STATE_IDLE);
+        setMessageKey("autentification.deny.label");
+        return;
+    }
+
+    setStatusKey("autentification.applysettingsLabel");
+    LoggedUser::setUser_id(user->user_id());
+    LoggedUser::setUser_lname(user->user_lname());
+    LoggedUser::setUser_fname(user->user_fname());
+    LoggedUser::setUser_sname(user->user_mname());
+    if (ipClass::isDemoMode()) {
+        setBusy(true, false, STATE_FETCHING_ROOMS);
+        Setting::initSettings();
+        getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
+        setMessageKey(nullptr);
+        setLoginText(QString());
+        return;
+    }
+    const ListPtr items = user->checkItems();
+    const QVariant first = items && !items->items.isEmpty() ? items->items.constFirst() : QVariant();
+    AppVersion::set_databaseversion(first.metaType() == QMetaType::fromType<QString>() ? first : QVariant());
+    setBusy(false, true, STATE_FETCHING_ROOMS);
+    getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
+}
+
+void loginView::getRoomsResult_resultHandler(const QVariant& result)
+{
+    setBusy(true, false, STATE_LEFT);
+    LoggedUser::setCabinets(result.value<ListPtr>());
+    Setting::initSettings();
+    stack().push(QStringLiteral("doctorsSheduleView"));
+    setMessageKey(nullptr);
+    setLoginText(QString());
+}
+
+void loginView::checkResult_faultHandler(const Fault& fault)
+{
+    Q_UNUSED(fault);
+    setBusy(true, false, STATE_IDLE);
+    setMessageKey("autentification.servicenotavaible.label");
+}
+
+void loginView::orvantaButton_clickHandler()
+{
+    const QVariant state = QStringLiteral("outloginState");
+    if (SettingState::currentState() != state)
+        SettingState::set_currentState(state);
+    stack().push(QStringLiteral("settingsView"));
+}
+
+}  // namespace orvanta

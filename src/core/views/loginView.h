@@ -1,0 +1,136 @@
+#pragma once
+// The login screen: sign-in by typed or remembered credentials, the demonstration prefill, and the
+// way to the settings before signing in. The first screen of the stack; it lives as long as it.
+
+#include "services/remoting/Fault.h"
+#include "views/ScreenController.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
+class OrvantaMobileServiceModule;
+
+class loginView : public ScreenController {
+    Q_OBJECT
+    // The controls' state.
+    Q_PROPERTY(QString loginText READ loginText WRITE setLoginText NOTIFY loginTextChanged)
+    Q_PROPERTY(QString passwordText READ passwordText WRITE setPasswordText NOTIFY passwordTextChanged)
+    Q_PROPERTY(bool autoLoginSelected READ autoLoginSelected WRITE setAutoLoginSelected NOTIFY autoLoginSelectedChanged)
+    Q_PROPERTY(bool loginGroupEnabled READ loginGroupEnabled NOTIFY stateChanged)
+    Q_PROPERTY(bool loadingProgressVisible READ loadingProgressVisible NOTIFY stateChanged)
+    // The action-bar buttons wait while a call is out, so a sign-in is never sent twice and the
+    // settings cannot open under an answer that is about to push the schedule.
+    Q_PROPERTY(bool loginButtonEnabled READ actionsEnabled NOTIFY stateChanged)
+    Q_PROPERTY(bool orvantaButtonEnabled READ actionsEnabled NOTIFY stateChanged)
+    Q_PROPERTY(bool preLabelVisible READ preLabelVisible NOTIFY stateChanged)
+    Q_PROPERTY(QString statusQueryText READ statusQueryText NOTIFY textsChanged)
+    Q_PROPERTY(QString messageLabelText READ messageLabelText NOTIFY textsChanged)
+    // "idle", "checking", "fetchingRooms" or "left".
+    Q_PROPERTY(QString viewState READ viewState NOTIFY stateChanged)
+    // objectName of the control that is to have the input focus, "" for none; re-announced on
+    // every request, also for the same control.
+    Q_PROPERTY(QString focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
+
+    // Captions.
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString loginButtonLabel READ loginButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString orvantaButtonLabel READ orvantaButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString loginPrompt READ loginPrompt NOTIFY textsChanged)
+    Q_PROPERTY(QString passwordPrompt READ passwordPrompt NOTIFY textsChanged)
+    Q_PROPERTY(QString autoLoginLabel READ autoLoginLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString preLabelTitle READ preLabelTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString preLabelText READ preLabelText NOTIFY textsChanged)
+
+public:
+    static inline const QString STATE_IDLE = QStringLiteral("idle");
+    static inline const QString STATE_CHECKING = QStringLiteral("checking");
+    static inline const QString STATE_FETCHING_ROOMS = QStringLiteral("fetchingRooms");
+    static inline const QString STATE_LEFT = QStringLiteral("left");
+
+    explicit loginView(ScreenStack& stack);
+    ~loginView() override;
+
+    QString loginText() const { return m_login; }
+    void setLoginText(const QString& v);
+    QString passwordText() const { return m_password; }
+    void setPasswordText(const QString& v);
+    bool autoLoginSelected() const { return m_autoLogin; }
+    void setAutoLoginSelected(bool v);
+    bool loginGroupEnabled() const { return m_loginGroupEnabled; }
+    bool loadingProgressVisible() const { return m_loadingProgressVisible; }
+    bool actionsEnabled() const { return !m_callOut; }
+    bool preLabelVisible() const { return m_preLabelVisible; }
+    QString statusQueryText() const;
+    QString messageLabelText() const;
+    QString viewState() const { return m_viewState; }
+    QString focusedControl() const { return m_focusedControl; }
+    void setFocusedControl(const QString& control);
+
+    QString title() const;
+    QString subtitle() const;
+    QString loginButtonLabel() const;
+    QString orvantaButtonLabel() const;
+    QString loginPrompt() const;
+    QString passwordPrompt() const;
+    QString autoLoginLabel() const;
+    QString preLabelTitle() const;
+    QString preLabelText() const;
+
+    void show() override { loginview_showHandler(); }
+    // Back on the first screen leaves the app.
+    bool backRequested() override { return false; }
+
+    Q_INVOKABLE void loginview_showHandler();
+    Q_INVOKABLE void loginButton_clickHandler();
+    Q_INVOKABLE void loginTextInput_enterHandler();
+    Q_INVOKABLE void passwordTextInput_enterHandler();
+    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
+    Q_INVOKABLE void orvantaButton_clickHandler();
+
+    // The proxies and responders, as the screen owns them.
+    OrvantaMobileServiceModule* orvantaMobileServiceModule = nullptr;
+    OrvantaMobileDoctorService* orvantaMobileDoctorService = nullptr;
+    CallResponder* checkResult = nullptr;
+    CallResponder* getRoomsResult = nullptr;
+
+signals:
+    void loginTextChanged();
+    void passwordTextChanged();
+    void autoLoginSelectedChanged();
+    void stateChanged();
+    void textsChanged();
+    void focusedControlChanged();
+
+private:
+    static QString text(const char* key);
+    // The proxies address the gateway of the moment they are built; the first screen outlives
+    // address changes made in the settings, so it builds them again when the address moved.
+    void buildProxies();
+    void setBusy(bool groupEnabled, bool progressVisible, const QString& state);
+    void setStatusKey(const char* key);
+    void setMessageKey(const char* key);
+    void moveFocus(const QString& control);
+    void sendCheck(const QVariant& login, const QVariant& password);
+
+    QString m_login;
+    QString m_password;
+    bool m_autoLogin = false;
+    bool m_loginGroupEnabled = true;
+    bool m_loadingProgressVisible = false;
+    bool m_preLabelVisible = false;
+    bool m_callOut = false;
+    const char* m_statusKey = nullptr;
+    const char* m_messageKey = nullptr;
+    QString m_viewState = STATE_IDLE;
+    QString m_focusedControl;
+};
+
+}  // namespace orvanta

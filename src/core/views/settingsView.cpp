@@ -1,0 +1,274 @@
+#include "settingsView.h"
+
+#include "LoggedUser.h"
+#include "components/date/TimeOfDay.h"
+#include "services/ipClass.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
+#include "statics/Setting.h"
+#include "statics/SettingState.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+
+namespace orvanta {
+
+namespace {
+const QString kBundle = QStringLiteral("settingsView");
+
+struct Language {
+    QString locale;
+    QString label;  // the language's own name, readable whatever language is on
+};
+
+const QList<Language>& languages()
+{
+    static const QList<Language> list{
+        {QStringLiteral("uk_UA"), QStringLiteral("Українська")},
+        {QStringLiteral("ru_RU"), QStringLiteral("Русский")},
+        {QStringLiteral("en_US"), QStringLiteral("English")},
+    };
+    return list;
+}
+
+QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
+{
+    const QDate day = value.isValid() ? value.date() : QDate::currentDate();
+    return QDateTime(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
+}
+}  // namespace
+
+settingsView::settingsView(ScreenStack& stack)
+    : ScreenController(stack, QStringLiteral("settingsView")),
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      getRoomsResult(new CallResponder(this)),
+      m_rooms(LoggedUser::rooms())
+{
+    // A fault of getRooms is not handled: the screen stays busy, the home button still leaves.
+    connect(getRoomsResult, &CallResponder::result, this, &settingsView::getRoomsResult_resultHandler);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, &settingsView::textsChanged);
+}
+
+settingsView::~settingsView() = default;
+
+QString settingsView::text(const char* key)
+{
+    return Localizer::text(kBundle, QString::fromLatin1(key));
+}
+
+void settingsView::setServerAddressText(const QString& v)
+{
+    if (v == m_serverAddressText)
+        return;
+    m_serverAddressText = v;
+    emit serverAddressTextChanged();
+}
+
+void settingsView::setIpConfigString(const QString& v)
+{
+    if (v != m_ipConfigString) {
+        m_ipConfigString = v;
+        emit ipConfigStringChanged();
+    }
+    setServerAddressText(v);
+}
+
+QVariantList settingsView::localeArray()
+{
+    QVariantList items;
+    for (const Language& l : languages())
+        items << QVariantMap{{QStringLiteral("locale"), l.locale}, {QStringLiteral("label"), l.label}};
+    return items;
+}
+
+QStringList settingsView::localeLabels()
+{
+    QStringList labels;
+    for (const Language& l : languages())
+        labels << l.label;
+    return labels;
+}
+
+void settingsView::setLocaleIndex(int index)
+{
+    if (index == m_localeIndex)
+        return;
+    m_localeIndex = index;
+    emit localeSelectedIndexChanged();
+}
+
+QStringList settingsView::roomLabels() const
+{
+    QStringList labels;
+    labels.reserve(m_rooms.size());
+    for (const auto& room : m_rooms)
+        labels << roomLabel(room.data());
+    return labels;
+}
+
+void settingsView::setRooms(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms)
+{
+    m_rooms = rooms;
+    emit roomsChanged();
+    // A new list is new records: nothing in it is chosen until matched again.
+    m_roomIndex = NOTHING_SELECTED;
+    emit workRoomSelectedIndexChanged();
+}
+
+void settingsView::setWorkRoomSelectedIndex(int index)
+{
+    if (index < 0 || index >= m_rooms.size())
+        index = NOTHING_SELECTED;
+    if (index == m_roomIndex)
+        return;
+    m_roomIndex = index;
+    emit workRoomSelectedIndexChanged();
+}
+
+QString settingsView::workRoomLabel() const
+{
+    return roomLabel(m_roomIndex >= 0 ? m_rooms.value(m_roomIndex).data() : nullptr);
+}
+
+QString settingsView::roomsLabelFunction(const QVariant& room)
+{
+    if (const auto r = recordCast<OrvantaMobileDoctorService_Room>(room.value<RecordPtr>()))
+        return roomLabel(r.data());
+    // From QML a room arrives as the record object itself.
+    if (auto* o = dynamic_cast<Record*>(room.value<QObject*>());
+        o && &o->kind() == &OrvantaMobileDoctorService_Room::staticKind())
+        return roomLabel(static_cast<OrvantaMobileDoctorService_Room*>(o));
+    return roomLabel(nullptr);
+}
+
+void settingsView::setStartWorkTime(int hours, int minutes)
+{
+    const QDateTime v = withTimeOfDay(m_startWorkTime, hours, minutes);
+    if (v == m_startWorkTime)
+        return;
+    m_startWorkTime = v;
+    emit workTimesChanged();
+}
+
+void settingsView::setEndWorkTime(int hours, int minutes)
+{
+    const QDateTime v = withTimeOfDay(m_endWorkTime, hours, minutes);
+    if (v == m_endWorkTime)
+        return;
+    m_endWorkTime = v;
+    emit workTimesChanged();
+}
+
+void settingsView::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void settingsView::settingsview_showHandler()
+{
+    const QString state = SettingState::currentState().toString();
+    if (state != m_state) {
+        m_state = state;
+        emit currentStateChanged();
+    }
+
+    setIpConfigString(ipClass::serverIp());
+
+    const QString locale = Setting::locale().toString();
+    const auto& langs = languages();
+    for (int i = 0; i < langs.size(); ++i) {
+        if (langs[i].locale == locale) {
+            setLocaleIndex(i);
+            break;
+        }
+    }
+
+    if (m_state != STATE_LOGIN)
+        return;
+    setBusy(true);
+    getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
+    // Each spinner gets its own reading, so the two never share one value.
+    m_startWorkTime = TimeOfDay::fromText(Setting::startworktime().toString());
+    m_endWorkTime = TimeOfDay::fromText(Setting::endworktime().toString());
+    emit workTimesChanged();
+}
+
+void settingsView::getRoomsResult_resultHandler(const QVariant& result)
+{
+    setBusy(false);
+    const ListPtr rooms = result.value<ListPtr>();
+    if (!rooms)
+        return;
+    LoggedUser::setCabinets(rooms);
+    setRooms(LoggedUser::rooms());
+
+    const QVariant stored = Setting::defaultroomid();
+    int index = NOTHING_SELECTED;
+    if (stored.isValid() && !stored.isNull()) {
+        const QString id = stored.toString();
+        for (int i = 0; i < m_rooms.size(); ++i) {
+            const QVariant roomId = m_rooms[i]->room_id();
+            if (roomId.isValid() && roomId.toString() == id) {
+                index = i;
+                break;
+            }
+        }
+    }
+    setWorkRoomSelectedIndex(index);
+}
+
+void settingsView::localeDropDownList_changeHandler(int index)
+{
+    const auto& langs = languages();
+    if (index < 0 || index >= langs.size())
+        return;
+    setLocaleIndex(index);
+    Localizer::instance()->setLocaleChain(langs[index].locale);
+    Setting::setLocale(langs[index].locale);
+}
+
+void settingsView::saveSettingsButton_clickHandler()
+{
+    ipClass::storeServerIpDirect(m_serverAddressText.trimmed());
+    if (m_state == STATE_LOGIN) {
+        // No room chosen (the list has not come, failed, or lacks the stored room): the default
+        // room the doctor had stays, rather than holding him on this screen.
+        if (const auto room = m_roomIndex >= 0 ? m_rooms.value(m_roomIndex) : OrvantaMobileDoctorService_RoomPtr())
+            Setting::setDefaultroomid(room->room_id());
+        Setting::setStartworktime(TimeOfDay::toText(m_startWorkTime));
+        Setting::setEndworktime(TimeOfDay::toText(m_endWorkTime));
+    }
+    toHomeView();
+}
+
+void settingsView::toHomeView()
+{
+    if (m_state == STATE_LOGIN)
+        stack().push(QStringLiteral("doctorsSheduleView"));
+    else
+        stack().returnToFirst();
+}
+
+void settingsView::quellonModeButton_clickHandler()
+{
+    ipClass::setServerIp(ipClass::DEMO_IP);
+    ipClass::storeServerIpDirect(ipClass::DEMO_IP);
+    setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
+}
+
+QString settingsView::title() const { return text("settingsView.title"); }
+QString settingsView::homeButtonLabel() const { return text("settingsView.homeButton.label"); }
+QString settingsView::serverAddressCaption() const { return text("settingsView.serverAddress.caption"); }
+QString settingsView::serverAddressHint() const { return text("settingsView.serverAddress.hint"); }
+QString settingsView::quellonModeButtonLabel() const { return text("settingsView.quellonModeButton.label"); }
+QString settingsView::localeCaption() const { return text("settingsView.locale.caption"); }
+QString settingsView::roomCaption() const { return text("settingsView.room.caption"); }
+QString settingsView::workTimeCaption() const { return text("settingsView.workTime.caption"); }
+QString settingsView::startWorkTimeCaption() const { return text("settingsView.startWorkTime.caption"); }
+QString settingsView::endWorkTimeCaption() const { return text("settingsView.endWorkTime.caption"); }
+QString settingsView::saveSettingsButtonLabel() const { return text("settingsView.saveSettingsButton.label"); }
+QString settingsView::busyText() const { return text("settingsView.busy.label"); }
+
+}  // namespace orvanta

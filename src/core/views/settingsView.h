@@ -1,0 +1,162 @@
+#pragma once
+// The settings screen: server address and language in both modes; for a signed-in doctor also his
+// default room and working hours. Opened from the login screen ("outloginState") or from the
+// schedule ("inloginState"), as SettingState.currentState says.
+
+#include "valueObjects/Records.h"
+#include "views/ScreenController.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace orvanta {
+
+class CallResponder;
+class OrvantaMobileDoctorService;
+
+class settingsView : public ScreenController {
+    Q_OBJECT
+    Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    // The room list and the working-time spinners are part of the screen only when signed in.
+    Q_PROPERTY(bool loginControlsVisible READ loginControlsVisible NOTIFY currentStateChanged)
+
+    Q_PROPERTY(QString ipConfigString READ ipConfigString NOTIFY ipConfigStringChanged)
+    // What serverAddressTextInput holds now; save stores it trimmed.
+    Q_PROPERTY(QString serverAddressText READ serverAddressText WRITE setServerAddressText
+                   NOTIFY serverAddressTextChanged)
+
+    // Each item {locale, label}; the labels are the languages' own names.
+    Q_PROPERTY(QVariantList localeArray READ localeArray CONSTANT)
+    Q_PROPERTY(QStringList localeLabels READ localeLabels CONSTANT)
+    Q_PROPERTY(int localeSelectedIndex READ localeSelectedIndex NOTIFY localeSelectedIndexChanged)
+
+    // LoggedUser.cabinets labelled by roomsLabelFunction; -1 while none is chosen.
+    Q_PROPERTY(QStringList roomLabels READ roomLabels NOTIFY roomsChanged)
+    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
+                   NOTIFY workRoomSelectedIndexChanged)
+    Q_PROPERTY(QString workRoomLabel READ workRoomLabel NOTIFY workRoomSelectedIndexChanged)
+
+    // Each spinner holds a date-time value of its own; only its time of day matters.
+    Q_PROPERTY(QDateTime startWorkTime READ startWorkTime NOTIFY workTimesChanged)
+    Q_PROPERTY(QDateTime endWorkTime READ endWorkTime NOTIFY workTimesChanged)
+    Q_PROPERTY(int startHours READ startHours NOTIFY workTimesChanged)
+    Q_PROPERTY(int startMinutes READ startMinutes NOTIFY workTimesChanged)
+    Q_PROPERTY(int endHours READ endHours NOTIFY workTimesChanged)
+    Q_PROPERTY(int endMinutes READ endMinutes NOTIFY workTimesChanged)
+    Q_PROPERTY(int minuteStep READ minuteStep CONSTANT)
+
+    Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible NOTIFY busyChanged)
+    Q_PROPERTY(bool settingsGroupEnabled READ settingsGroupEnabled NOTIFY busyChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString serverAddressCaption READ serverAddressCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString serverAddressHint READ serverAddressHint NOTIFY textsChanged)
+    Q_PROPERTY(QString quellonModeButtonLabel READ quellonModeButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString localeCaption READ localeCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString workTimeCaption READ workTimeCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString startWorkTimeCaption READ startWorkTimeCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString endWorkTimeCaption READ endWorkTimeCaption NOTIFY textsChanged)
+    Q_PROPERTY(QString saveSettingsButtonLabel READ saveSettingsButtonLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString busyText READ busyText NOTIFY textsChanged)
+
+public:
+    static inline const QString STATE_LOGIN = QStringLiteral("inloginState");
+    static inline const QString STATE_LOGOUT = QStringLiteral("outloginState");
+    static constexpr int NOTHING_SELECTED = -1;
+    static constexpr int MINUTE_STEP = 5;
+
+    explicit settingsView(ScreenStack& stack);
+    ~settingsView() override;
+
+    QString currentState() const { return m_state; }
+    bool loginControlsVisible() const { return m_state == STATE_LOGIN; }
+    QString ipConfigString() const { return m_ipConfigString; }
+    QString serverAddressText() const { return m_serverAddressText; }
+    void setServerAddressText(const QString& v);
+
+    static QVariantList localeArray();
+    static QStringList localeLabels();
+    int localeSelectedIndex() const { return m_localeIndex; }
+
+    QStringList roomLabels() const;
+    int workRoomSelectedIndex() const { return m_roomIndex; }
+    void setWorkRoomSelectedIndex(int index);
+    QString workRoomLabel() const;
+    Q_INVOKABLE static QString roomsLabelFunction(const QVariant& room);
+
+    QDateTime startWorkTime() const { return m_startWorkTime; }
+    QDateTime endWorkTime() const { return m_endWorkTime; }
+    int startHours() const { return m_startWorkTime.time().hour(); }
+    int startMinutes() const { return m_startWorkTime.time().minute(); }
+    int endHours() const { return m_endWorkTime.time().hour(); }
+    int endMinutes() const { return m_endWorkTime.time().minute(); }
+    int minuteStep() const { return MINUTE_STEP; }
+    // The spinners' edits: the time of day changes, the value keeps its date.
+    Q_INVOKABLE void setStartWorkTime(int hours, int minutes);
+    Q_INVOKABLE void setEndWorkTime(int hours, int minutes);
+
+    bool busyIndicatorVisible() const { return m_busy; }
+    bool settingsGroupEnabled() const { return !m_busy; }
+
+    QString title() const;
+    QString homeButtonLabel() const;
+    QString serverAddressCaption() const;
+    QString serverAddressHint() const;
+    QString quellonModeButtonLabel() const;
+    QString localeCaption() const;
+    QString roomCaption() const;
+    QString workTimeCaption() const;
+    QString startWorkTimeCaption() const;
+    QString endWorkTimeCaption() const;
+    QString saveSettingsButtonLabel() const;
+    QString busyText() const;
+
+    void show() override { settingsview_showHandler(); }
+
+    Q_INVOKABLE void settingsview_showHandler();
+    Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    // The doctor chose the language at `index` of localeArray.
+    Q_INVOKABLE void localeDropDownList_changeHandler(int index);
+    // With no room chosen the stored default room stays as it is; the rest is stored.
+    Q_INVOKABLE void saveSettingsButton_clickHandler();
+    Q_INVOKABLE void toHomeView();
+    Q_INVOKABLE void quellonModeButton_clickHandler();
+
+    OrvantaMobileDoctorService* orvantaMobileDoctorService;
+    CallResponder* getRoomsResult;
+
+signals:
+    void currentStateChanged();
+    void ipConfigStringChanged();
+    void serverAddressTextChanged();
+    void localeSelectedIndexChanged();
+    void roomsChanged();
+    void workRoomSelectedIndexChanged();
+    void workTimesChanged();
+    void busyChanged();
+    void textsChanged();
+
+private:
+    static QString text(const char* key);
+    void setBusy(bool busy);
+    void setIpConfigString(const QString& v);
+    void setLocaleIndex(int index);
+    void setRooms(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms);
+
+    QString m_state;
+    QString m_ipConfigString;
+    QString m_serverAddressText;
+    int m_localeIndex = NOTHING_SELECTED;
+    QList<OrvantaMobileDoctorService_RoomPtr> m_rooms;
+    int m_roomIndex = NOTHING_SELECTED;
+    QDateTime m_startWorkTime;
+    QDateTime m_endWorkTime;
+    bool m_busy = false;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,513 @@
+// The booking screens against the bundled clinic server, started as a real process: what goes over
+// the wire, what the server then holds, and where the doctor ends up.
+#include "AppFixture.h"
+#include "BookingServerSteps.h"
+#include "BookingTestRooms.h"
+#include "DemoServerProcess.h"
+#include "FalseGateway.h"
+#include "GatewayRelay.h"
+
+#include "LoggedUser.h"
+#include "components/date/TimeOfDay.h"
+#include "components/date/ToolsForFirebird.h"
+#include "services/amf/AmfRemoting.h"
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
+#include "statics/Setting.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/ScreenStack.h"
+#include "views/addtask/addtaskView.h"
+#include "views/addtask/primary/PrimaryTask.h"
+#include "views/addtask/primary/addPrimaryPatientView.h"
+#include "views/addtask/primary/createPrimaryTaskView.h"
+#include "views/addtask/regular/createRegularTaskView.h"
+
+#include <QPointer>
+#include <QTest>
+#include <optional>
+
+using namespace orvanta;
+using namespace bookingtest;
+using namespace Qt::StringLiterals;
+
+namespace orvanta {
+void registerBookingScreens(ScreenStack&);
+}
+
+namespace {
+
+// The addTask record as it went over the wire: member name -> value text (none: "<null>").
+QHash<QString, QString> sentTask(const QByteArray& requestBody)
+{
+    QHash<QString, QString> out;
+    const auto request = amf::decodeIncomingRequest(requestBody);
+    if (!request.ok())
+        return out;
+    for (const amf::IncomingCall& call : request->calls) {
+        if (call.operation != u"addTask" || call.arguments.empty() || !call.arguments.front().isObject())
+            continue;
+        const amf::Object& o = *call.arguments.front().asObject();
+        out.insert(QStringLiteral("<class>"), o.className());
+        for (qsizetype i = 0; i < o.size(); ++i) {
+            const amf::Value& v = o.valueAt(i);
+            out.insert(o.nameAt(i), v.isString() ? v.asString() : QStringLiteral("<null>"));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class BookingFlowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void registeredPatientFoundByCapitalCyrillicAndBooked();
+    void olderSearchAnswerArrivingLateIsIgnored();
+    void createSendsNothingWithoutPatientOrRoom_data();
+    void createSendsNothingWithoutPatientOrRoom();
+    void slotWithoutEnd();
+    void refusedBookingThenRetry();
+    void newPatientBookedWithTheDetailsAsTyped();
+    void homeFromNewPatientFormBringsTheDetailsBack();
+    void falseAnswerStillLeadsToTheSchedule();
+    void answerAfterHomeLeavesTheDoctorWhereHeIs_data();
+    void answerAfterHomeLeavesTheDoctorWhereHeIs();
+
+private:
+    void signIn();
+    // bookingtest::chooseFreeSlot, then the booking choice.
+    void chooseFreeSlot(bool saturday);
+    QList<OrvantaMobileDoctorService_TaskPatientPtr> schedule();
+    OrvantaMobileDoctorService_TaskPatientPtr appointmentAt(int startMinutes);
+    // Types the text one character at a time, as the doctor does.
+    void typeInto(createRegularTaskView* v, const QString& text);
+    createRegularTaskView* openRegularWithPatient(QString* fio = nullptr);
+    QByteArray lastAddTaskRequest() const;
+    // addTask requests of this case; the relay keeps those of earlier cases too.
+    int addTasksSent() const { return m_relay.count("addTask") - m_addTasksBefore; }
+
+    template <typename T>
+    T* top() const
+    {
+        return dynamic_cast<T*>(m_stack->top());
+    }
+
+    testsupport::DemoServerProcess m_server;
+    testsupport::GatewayRelay m_relay;
+    FalseGateway m_falseGateway;
+    std::unique_ptr<ScreenStack> m_stack;
+    OrvantaMobileDoctorService_TaskPatientPtr m_slot;
+    QDate m_day;
+    int m_addTasksBefore = 0;
+};
+
+void BookingFlowTest::initTestCase()
+{
+    testsupport::useScratchStore();
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    QVERIFY(m_relay.listen(m_server.port()));
+    QVERIFY(m_falseGateway.listen());
+}
+
+void BookingFlowTest::init()
+{
+    testsupport::resetAll();
+    testsupport::pointAt(m_relay.serverIp());
+    m_relay.clearRules();
+    m_addTasksBefore = m_relay.count("addTask");
+    signIn();
+    m_stack = std::make_unique<ScreenStack>();
+    registerBookingScreens(*m_stack);
+    m_stack->start(u"loginView"_s);
+    m_stack->push(u"doctorsSheduleView"_s);
+}
+
+void BookingFlowTest::cleanup()
+{
+    m_stack.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BookingFlowTest::signIn()
+{
+    QVERIFY(signInAsDemo());
+}
+
+QList<OrvantaMobileDoctorService_TaskPatientPtr> BookingFlowTest::schedule()
+{
+    return scheduleOfShownDay();
+}
+
+void BookingFlowTest::chooseFreeSlot(bool saturday)
+{
+    m_slot = bookingtest::chooseFreeSlot(saturday);
+    QVERIFY2(m_slot, "no free slot of 30 minutes left in the seeded weeks");
+    m_day = ShowDate::date().date();
+    m_stack->push(u"addtaskView"_s);
+}
+
+OrvantaMobileDoctorService_TaskPatientPtr BookingFlowTest::appointmentAt(int startMinutes)
+{
+    for (const auto& entry : schedule()) {
+        if (entry->is_plus_object() == 1 && minutesOf(entry->task_startTime()) == startMinutes)
+            return entry;
+    }
+    return {};
+}
+
+void BookingFlowTest::typeInto(createRegularTaskView* v, const QString& text)
+{
+    for (qsizetype i = 1; i <= text.size(); ++i)
+        v->patientsComboBox_textEdited(text.left(i));
+}
+
+QByteArray BookingFlowTest::lastAddTaskRequest() const
+{
+    const auto& all = m_relay.requests();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (it->contains("addTask"))
+            return *it;
+    }
+    return {};
+}
+
+createRegularTaskView* BookingFlowTest::openRegularWithPatient(QString* fio)
+{
+    top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
+    auto* v = top<createRegularTaskView>();
+    if (!v)
+        return nullptr;
+    const QString name = someRegisteredPatient();
+    if (name.isEmpty())
+        return nullptr;
+    if (fio)
+        *fio = name;
+    typeInto(v, name.left(name.indexOf(u' ')).toUpper());
+    if (!QTest::qWaitFor([&] { return v->patientsShownItems().size() > 0; }, kAnswerMs))
+        return nullptr;
+    const QVariantList shown = v->patientsShownItems();
+    for (int row = 0; row < shown.size(); ++row) {
+        if (shown[row].toMap().value(u"label"_s).toString() == name)
+            v->patientsComboBox_pickShownItem(row);
+    }
+    return v;
+}
+
+void BookingFlowTest::registeredPatientFoundByCapitalCyrillicAndBooked()
+{
+    Setting::setDefaultroomid(u"2"_s);
+    chooseFreeSlot(true);
+    QString fio;
+    auto* v = openRegularWithPatient(&fio);
+    QVERIFY(v);
+    // The search went out in small letters.
+    const QString surname = fio.left(fio.indexOf(u' '));
+    QVERIFY(m_relay.count(surname.left(3).toLower().toUtf8()) > 0);
+    QCOMPARE(m_relay.count(surname.left(3).toUpper().toUtf8()), 0);
+    QCOMPARE(v->patientsComboBoxColor(), createRegularTaskView::COLOR_CHOSEN);
+    const QString patientId = v->chosenPatient()->patient_id().toString();
+    QCOMPARE(v->workRoomSelectedIndex(), 1);
+    v->setCommentText(u"Передзвонити"_s);
+
+    v->createtaskButton_clickHandler();
+    QVERIFY(v->busyIndicatorVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+
+    const auto sent = sentTask(lastAddTaskRequest());
+    QCOMPARE(sent.value(u"<class>"_s), u"OrvantaMobileDoctorService_Task"_s);
+    QCOMPARE(sent.value(u"doctor_id"_s), LoggedUser::user_id().toString());
+    QCOMPARE(sent.value(u"patient_id"_s), patientId);
+    // The shown day, not today.
+    QCOMPARE(sent.value(u"task_date"_s), m_day.toString(u"yyyy-MM-dd"_s));
+    QVERIFY(m_day != QDate::currentDate());
+    QCOMPARE(sent.value(u"task_begin"_s), timeText(minutesOf(m_slot->task_startTime())));
+    QCOMPARE(sent.value(u"task_end"_s), timeText(minutesOf(m_slot->task_endTime())));
+    QCOMPARE(sent.value(u"task_cm"_s), u"Передзвонити"_s);
+    QCOMPARE(sent.value(u"task_wd"_s), QString());
+    QCOMPARE(sent.value(u"task_room_id"_s), u"2"_s);
+    QCOMPARE(sent.value(u"task_workplace_id"_s), u"21"_s);
+    for (const char* absent : {"patient_lname", "patient_fname", "patient_sname", "patient_phone"})
+        QCOMPARE(sent.value(QString::fromLatin1(absent)), u"<null>"_s);
+
+    const auto booked = appointmentAt(minutesOf(m_slot->task_startTime()));
+    QVERIFY(booked);
+    QCOMPARE(booked->patient_fio().toString(), fio);
+    QCOMPARE(minutesOf(booked->task_endTime()), minutesOf(m_slot->task_endTime()));
+    QCOMPARE(booked->task_comment().toString(), u"Передзвонити"_s);
+}
+
+void BookingFlowTest::olderSearchAnswerArrivingLateIsIgnored()
+{
+    chooseFreeSlot(false);
+    // A name part whose first three letters find more patients than its first four.
+    OrvantaMobileDoctorService service;
+    const auto hitsFor = [&](const QString& text) {
+        const auto answer = await(service.getLazyPatients(text));
+        const ListPtr list = answer ? answer->value<ListPtr>() : ListPtr();
+        return list ? list->items.size() : 0;
+    };
+    QString word;
+    const auto all = await(service.getLazyPatients(u"а"_s));
+    QVERIFY(all && all->value<ListPtr>());
+    for (const QVariant& item : all->value<ListPtr>()->items) {
+        const QString fio = recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())->patient_fio().toString();
+        for (const QString& part : fio.split(u' ')) {
+            const QString w = part.toLower();
+            if (w.size() >= 4 && hitsFor(w.left(4)) > 0 && hitsFor(w.left(3)) > hitsFor(w.left(4))) {
+                word = w.left(4);
+                break;
+            }
+        }
+        if (!word.isEmpty())
+            break;
+    }
+    QVERIFY2(!word.isEmpty(), "no name part to tell the two searches apart");
+
+    top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
+    auto* v = top<createRegularTaskView>();
+    // Holds exactly the three-letter search: an AMF 3 string is its length, then its bytes.
+    const QByteArray three = word.left(3).toUtf8();
+    m_relay.holdWhen(QByteArray("\x06") + char((three.size() << 1) | 1) + three);
+    typeInto(v, word.toUpper());
+    QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!v->patientCollection().isEmpty(), kAnswerMs);
+    QStringList newer;
+    for (const auto& hit : v->patientCollection())
+        newer << hit->patient_fio().toString();
+    QCOMPARE(newer.size(), hitsFor(word));
+
+    QCOMPARE(m_relay.release(), 1);
+    QTest::qWait(200);
+    QStringList after;
+    for (const auto& hit : v->patientCollection())
+        after << hit->patient_fio().toString();
+    QCOMPARE(after, newer);
+}
+
+void BookingFlowTest::createSendsNothingWithoutPatientOrRoom_data()
+{
+    QTest::addColumn<QString>("typed");  // "" : nothing typed; otherwise typed and no hit picked
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no patient") << "" << false << "patientsComboBox";
+    QTest::newRow("typed text matching no hit") << "ЖЖЖЖЖ" << false << "patientsComboBox";
+    QTest::newRow("no room") << "" << true << "workRoomDropDownList";
+}
+
+void BookingFlowTest::createSendsNothingWithoutPatientOrRoom()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pick);
+    QFETCH(QString, focus);
+    chooseFreeSlot(false);
+    createRegularTaskView* v = nullptr;
+    if (pick) {
+        v = openRegularWithPatient();
+        QVERIFY(v && v->chosenPatient());
+    } else {
+        top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
+        v = top<createRegularTaskView>();
+        typeInto(v, typed);
+        if (!typed.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(m_relay.count(typed.toLower().toUtf8()), 1, kAnswerMs);
+    }
+    QCOMPARE(v->workRoomSelectedIndex(), -1);
+    v->createtaskButton_clickHandler();
+    QCOMPARE(v->focusedControl(), focus);
+    QTest::qWait(50);
+    QCOMPARE(addTasksSent(), 0);
+    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+}
+
+void BookingFlowTest::slotWithoutEnd()
+{
+    chooseFreeSlot(true);
+    const int start = minutesOf(m_slot->task_startTime());
+    m_slot->set_task_endTime(QVariant());
+    Setting::setDefaultroomid(u"1"_s);
+    auto* v = openRegularWithPatient();
+    QVERIFY(v && v->chosenPatient());
+    QCOMPARE(TimeOfDay::toText(v->startTaskTime()), timeText(start));
+    // The end spinner keeps the time it was made with.
+    QCOMPARE(v->endTaskTime().time().minute() % 5, 0);
+    QCOMPARE(v->endTaskTime().date(), QDate::currentDate());
+    v->setEndTime((start + 30) / 60, (start + 30) % 60);
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    const auto booked = appointmentAt(start);
+    QVERIFY(booked);
+    QCOMPARE(minutesOf(booked->task_endTime()), start + 30);
+}
+
+void BookingFlowTest::refusedBookingThenRetry()
+{
+    Setting::setDefaultroomid(u"1"_s);
+    chooseFreeSlot(true);
+    OrvantaMobileDoctorService_TaskPatientPtr taken;
+    for (const auto& entry : schedule()) {
+        if (entry->is_plus_object() == 1)
+            taken = entry;
+    }
+    QVERIFY2(taken, "the day has no appointment to collide with");
+    auto* v = openRegularWithPatient();
+    QVERIFY(v && v->chosenPatient());
+    const QString addLabel = v->createtaskButtonLabel();
+
+    // Over the doctor's own appointment: the server refuses.
+    const int takenStart = minutesOf(taken->task_startTime());
+    v->setStartTime(takenStart / 60, takenStart % 60);
+    v->setEndTime((takenStart + 30) / 60, (takenStart + 30) % 60);
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(v->serverMessanger()->messageText(), u"ERROR"_s, kAnswerMs);
+    QCOMPARE(v->serverMessanger()->caller(), static_cast<QObject*>(v));
+    QCOMPARE(v->serverMessanger()->messageBackgroundColor(), 0xD56134);
+    QVERIFY(!v->busyIndicatorVisible());
+    QVERIFY(v->taskCreateGroupEnabled());
+    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+    QVERIFY(v->createtaskButtonLabel() != addLabel);
+    QCOMPARE(v->focusedControl(), u"createtaskButton"_s);
+    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+
+    // Back in the free slot, the retry books.
+    const int start = minutesOf(m_slot->task_startTime());
+    v->setStartTime(start / 60, start % 60);
+    v->setEndTime((start + 30) / 60, (start + 30) % 60);
+    QString labelAtPush;
+    connect(m_stack.get(), &ScreenStack::changed, this, [&] {
+        if (m_stack->topName() == u"doctorsSheduleView")
+            labelAtPush = v->createtaskButtonLabel();
+    });
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QCOMPARE(labelAtPush, addLabel);
+    QVERIFY(appointmentAt(start));
+}
+
+void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()
+{
+    Setting::setDefaultroomid(u"3"_s);
+    chooseFreeSlot(false);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    auto* details = top<addPrimaryPatientView>();
+    details->setPatient_lname_text(u"Гайдамака-Вовк"_s);
+    details->setPatient_fname_text(u"Соломія"_s);
+    details->setPatient_phone_text(u"+380 67 000 11 22"_s);
+    details->textInput_enterHandler(u"patient_phone_textInput"_s);
+    auto* v = top<createPrimaryTaskView>();
+    QVERIFY(v);
+    QCOMPARE(v->workRoomSelectedIndex(), 2);
+    const int start = minutesOf(m_slot->task_startTime());
+    v->setEndTime((start + 30) / 60, (start + 30) % 60);
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QVERIFY(!PrimaryTask::task());
+
+    const auto sent = sentTask(lastAddTaskRequest());
+    QCOMPARE(sent.value(u"patient_id"_s), u"<null>"_s);
+    QCOMPARE(sent.value(u"patient_lname"_s), u"Гайдамака-Вовк"_s);
+    QCOMPARE(sent.value(u"patient_fname"_s), u"Соломія"_s);
+    QCOMPARE(sent.value(u"patient_sname"_s), QString());
+    QCOMPARE(sent.value(u"patient_phone"_s), u"+380 67 000 11 22"_s);
+    QCOMPARE(sent.value(u"task_room_id"_s), u"3"_s);
+    QCOMPARE(sent.value(u"task_workplace_id"_s), u"31"_s);
+
+    const auto booked = appointmentAt(start);
+    QVERIFY(booked);
+    QCOMPARE(booked->patient_lname().toString(), u"Гайдамака-Вовк"_s);
+    QCOMPARE(booked->patient_primaryflag(), 0);
+
+    // The details screen opened again from the choice is empty.
+    m_stack->push(u"addtaskView"_s);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    QCOMPARE(top<addPrimaryPatientView>()->patient_lname_text(), QString());
+}
+
+void BookingFlowTest::homeFromNewPatientFormBringsTheDetailsBack()
+{
+    chooseFreeSlot(false);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    auto* details = top<addPrimaryPatientView>();
+    details->setPatient_lname_text(u"Остапчук"_s);
+    details->setPatient_fname_text(u"Богдана"_s);
+    details->setPatient_sname_text(u"Ігорівна"_s);
+    details->nextButton_clickHandler();
+    top<createPrimaryTaskView>()->homeButton_clickHandler();
+    auto* back = top<addPrimaryPatientView>();
+    QVERIFY(back);
+    QCOMPARE(back->patient_lname_text(), u"Остапчук"_s);
+    QCOMPARE(back->patient_sname_text(), u"Ігорівна"_s);
+    QCOMPARE(back->patient_phone_text(), QString());
+    QVERIFY(back->nextButtonEnabled());
+    QCOMPARE(m_stack->names().mid(2), (QStringList{u"addtaskView"_s, u"addPrimaryPatientView"_s,
+                                                   u"createPrimaryTaskView"_s, u"addPrimaryPatientView"_s}));
+    QCOMPARE(addTasksSent(), 0);
+}
+
+void BookingFlowTest::falseAnswerStillLeadsToTheSchedule()
+{
+    Setting::setDefaultroomid(u"1"_s);
+    chooseFreeSlot(false);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    auto* details = top<addPrimaryPatientView>();
+    details->setPatient_lname_text(u"Фальш"_s);
+    details->setPatient_fname_text(u"Назар"_s);
+    // The form's proxy is built with the form, at the address of that moment.
+    testsupport::pointAt(m_falseGateway.serverIp());
+    details->nextButton_clickHandler();
+    auto* v = top<createPrimaryTaskView>();
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_falseGateway.answered(), 1, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QVERIFY(!PrimaryTask::task());
+}
+
+void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs_data()
+{
+    QTest::addColumn<bool>("newPatient");
+    QTest::newRow("registered patient") << false;
+    QTest::newRow("new patient") << true;
+}
+
+void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs()
+{
+    QFETCH(bool, newPatient);
+    Setting::setDefaultroomid(u"4"_s);
+    chooseFreeSlot(!newPatient);
+    m_relay.holdWhen("addTask");
+    QPointer<BookingForm> form;
+    if (newPatient) {
+        top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+        auto* details = top<addPrimaryPatientView>();
+        details->setPatient_lname_text(u"Поспіх"_s);
+        details->setPatient_fname_text(u"Юліан"_s);
+        details->nextButton_clickHandler();
+        form = top<createPrimaryTaskView>();
+    } else {
+        form = openRegularWithPatient();
+    }
+    QVERIFY(form);
+    const int start = minutesOf(m_slot->task_startTime());
+    form->setEndTime((start + 30) / 60, (start + 30) % 60);
+    const auto prepared = PrimaryTask::task();
+    form->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
+    form->homeButton_clickHandler();
+    const QStringList names = m_stack->names();
+    QTRY_VERIFY(form.isNull());
+
+    m_relay.release();
+    QTest::qWait(200);
+    QCOMPARE(m_stack->names(), names);
+    // The server booked it all the same; the form that asked is gone with its answer.
+    QVERIFY(appointmentAt(start));
+    QCOMPARE(PrimaryTask::task(), prepared);
+}
+
+QTEST_GUILESS_MAIN(BookingFlowTest)
+#include "tst_booking_flow.moc"

@@ -1,0 +1,343 @@
+// The real login and schedule pages, clicked and typed through against the demo server, with a
+// screenshot of every state in each interface language.
+#include "AppFixture.h"
+#include "DemoServerProcess.h"
+#include "GatewayRelay.h"
+#include "QmlHarness.h"
+
+#include "LoggedUser.h"
+#include "services/ipClass.h"
+#include "statics/Setting.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/Localizer.h"
+#include "views/doctorsSheduleView.h"
+#include "views/doctorssheduleview/taskslist/TasksListModel.h"
+#include "views/loginView.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace testsupport;
+using orvanta::doctorsSheduleView;
+using orvanta::loginView;
+using orvanta::TasksListModel;
+
+namespace {
+
+// A working day near today, where the demonstration data has appointments and free slots.
+QDateTime busyDay()
+{
+    QDate d = QDate::currentDate().addDays(1);
+    while (d.dayOfWeek() != Qt::Wednesday)
+        d = d.addDays(1);
+    return QDateTime(d, QTime(10, 0));
+}
+
+}  // namespace
+
+class MainPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void signInThroughTheLoginPage_data();
+    void signInThroughTheLoginPage();
+    void demonstrationPrefill_data();
+    void demonstrationPrefill();
+    void scheduleStates_data();
+    void scheduleStates();
+    void openingEntriesByKind();
+    void backKey();
+
+private:
+    void startIn(const QString& locale);
+    doctorsSheduleView* signInToSchedule();
+    loginView* login() { return qobject_cast<loginView*>(m_ui->stack().first()); }
+    doctorsSheduleView* schedule() { return qobject_cast<doctorsSheduleView*>(m_ui->stack().top()); }
+    QString shot(const QString& state);
+
+    DemoServerProcess m_server;
+    std::unique_ptr<GatewayRelay> m_relay;
+    std::unique_ptr<QmlHarness> m_ui;
+    QString m_locale;
+};
+
+void MainPagesTest::initTestCase()
+{
+    useScratchStore();
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+}
+
+void MainPagesTest::init()
+{
+    resetAll();
+    m_relay = std::make_unique<GatewayRelay>();
+    QVERIFY(m_relay->listen(m_server.port()));
+    pointAt(m_relay->serverIp());
+}
+
+void MainPagesTest::cleanup()
+{
+    m_ui.reset();
+    m_relay.reset();
+}
+
+void MainPagesTest::startIn(const QString& locale)
+{
+    m_locale = locale;
+    orvanta::Setting::writeStore(QStringLiteral("locale"), locale);
+    m_ui = std::make_unique<QmlHarness>();
+    QVERIFY(m_ui->start());
+    QCOMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
+}
+
+QString MainPagesTest::shot(const QString& state)
+{
+    const QString file = m_ui->screenshot(QStringLiteral("main/") + state + u'_' + m_locale);
+    if (file.isEmpty())
+        qWarning("screenshot %s not saved", qPrintable(state));
+    return file;
+}
+
+doctorsSheduleView* MainPagesTest::signInToSchedule()
+{
+    if (!m_ui->typeInto(QStringLiteral("loginTextInput"), accounts::demoLogin)
+        || !m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword)
+        || !m_ui->click(QStringLiteral("loginButton")))
+        return nullptr;
+    if (!QTest::qWaitFor([this] { return schedule() && !schedule()->loading(); }, 10000))
+        return nullptr;
+    return schedule();
+}
+
+void MainPagesTest::signInThroughTheLoginPage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("uk_UA") << QStringLiteral("uk_UA");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
+}
+
+void MainPagesTest::signInThroughTheLoginPage()
+{
+    QFETCH(QString, locale);
+    startIn(locale);
+    QVERIFY(!m_ui->item(QStringLiteral("preLabel"))->isVisible());
+    shot(QStringLiteral("login_idle"));
+
+    // A wrong password, the answer held back so the running sign-in can be seen.
+    m_relay->holdWhen("OrvantaMobileServiceModule");
+    QVERIFY(m_ui->typeInto(QStringLiteral("loginTextInput"), accounts::demoLogin));
+    QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), QStringLiteral("не той пароль")));
+    QCOMPARE(login()->passwordText(), QStringLiteral("не той пароль"));
+    QVERIFY(m_ui->click(QStringLiteral("loginButton")));
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QVERIFY(!m_ui->item(QStringLiteral("loginGroup"))->isEnabled());
+    QVERIFY(m_ui->item(QStringLiteral("loadingProgress"))->isVisible());
+    QVERIFY(!m_ui->item(QStringLiteral("loginButton"))->isEnabled());
+    QCOMPARE(m_ui->item(QStringLiteral("statusQuery"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "autentification.checkuserLabel"));
+    shot(QStringLiteral("login_signing_in"));
+
+    m_relay->clearRules();
+    m_relay->release();
+    QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
+    QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "autentification.notvalid.label"));
+    QVERIFY(m_ui->item(QStringLiteral("loginGroup"))->isEnabled());
+    QTRY_VERIFY(m_ui->item(QStringLiteral("loginTextInput"))->hasActiveFocus());
+    shot(QStringLiteral("login_refused"));
+
+    // Enter in the login name only moves on to the password; enter there signs in.
+    m_ui->key(Qt::Key_Return);
+    QTRY_VERIFY(m_ui->item(QStringLiteral("passwordTextInput"))->hasActiveFocus());
+    QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), 1);
+    QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
+    m_ui->key(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QCOMPARE(m_ui->stack().names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    // The login name went, the password stays for a quick sign-in after signing out.
+    QCOMPARE(login()->loginText(), QString());
+    QCOMPARE(login()->passwordText(), accounts::demoPassword);
+}
+
+void MainPagesTest::demonstrationPrefill_data()
+{
+    signInThroughTheLoginPage_data();
+}
+
+void MainPagesTest::demonstrationPrefill()
+{
+    QFETCH(QString, locale);
+    // The fixed demonstration address reaches this test's server through the relay.
+    m_relay->useAsProxy();
+    pointAt(orvanta::ipClass::DEMO_IP);
+    startIn(locale);
+    QVERIFY(m_ui->item(QStringLiteral("preLabel"))->isVisible());
+    QCOMPARE(m_ui->item(QStringLiteral("loginTextInput"))->property("text").toString(), accounts::demoLogin);
+    QCOMPARE(m_ui->item(QStringLiteral("passwordTextInput"))->property("text").toString(), accounts::demoPassword);
+    QCOMPARE(m_relay->requests().size(), 0);
+    shot(QStringLiteral("login_demo"));
+
+    // One tap from here to a loaded schedule.
+    QVERIFY(m_ui->click(QStringLiteral("loginButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(schedule() && !schedule()->loading(), 10000);
+    QCOMPARE(schedule()->viewState(), doctorsSheduleView::STATE_SHOWN);
+}
+
+void MainPagesTest::scheduleStates_data()
+{
+    signInThroughTheLoginPage_data();
+}
+
+void MainPagesTest::scheduleStates()
+{
+    QFETCH(QString, locale);
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(locale);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+
+    // Both row kinds, drawn with their colours.
+    auto* model = view->tasksModel();
+    QVERIFY(model->rowCount() > 0);
+    QStringList kinds;
+    for (int r = 0; r < model->rowCount(); ++r)
+        kinds << model->data(model->index(r), TasksListModel::RendererRole).toString();
+    QVERIFY(kinds.contains(QStringLiteral("taskpatient_itemrenderer")));
+    QVERIFY(kinds.contains(QStringLiteral("addtask_itemrenderer")));
+    const int slot = int(kinds.indexOf(QStringLiteral("addtask_itemrenderer")));
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QVERIFY(list);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, slot), Q_ARG(int, 1 /* Beginning */));
+    QQuickItem* slotRow = nullptr;
+    QTRY_VERIFY((slotRow = m_ui->item(QStringLiteral("tasksListRow%1").arg(slot))));
+    QCOMPARE(slotRow->property("color").value<QColor>(), QColor(0xBA, 0xFE, 0x90));
+    QVERIFY(slotRow->height() >= 65);
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(), view->showDateText());
+    QVERIFY(m_ui->item(QStringLiteral("doctorName"))->property("text").toString().contains(QStringLiteral("Коваленко")));
+    shot(QStringLiteral("schedule"));
+
+    // A swipe towards the left is the next day, towards the right the day before.
+    const QDate shown = view->showDate().date();
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_COMPARE(view->showDate().date(), shown.addDays(1));
+    QTRY_VERIFY(!view->loading());
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), 200));
+    QTRY_COMPARE(view->showDate().date(), shown);
+    QTRY_VERIFY(!view->loading());
+
+    // The calendar: turning the month wheel shows that day of the next month.
+    QVERIFY(m_ui->click(QStringLiteral("calendarButton")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("calendarDateSpinner")) && m_ui->item(QStringLiteral("calendarDateSpinner"))->isVisible());
+    QTest::qWait(250);  // the callout's opening animation
+    shot(QStringLiteral("schedule_calendar"));
+    auto* month = m_ui->item(QStringLiteral("monthTumbler"));
+    QVERIFY(month);
+    const int nextMonth = (shown.month()) % 12;  // index of the month after the shown one
+    month->setProperty("currentIndex", nextMonth);
+    const QDate expected = QDate(shown.year() + (shown.month() == 12 ? 1 : 0), nextMonth + 1, 1);
+    QTRY_COMPARE(view->showDate().date(),
+                 QDate(expected.year(), expected.month(), std::min(shown.day(), expected.daysInMonth())));
+    QTRY_VERIFY(!view->loading());
+    m_ui->key(Qt::Key_Escape);  // closes the callout, nothing else
+    QTRY_VERIFY(!view->calendarCalloutOpen());
+    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+
+    // The service callout: another day is shown, so its today button reads "today".
+    QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
+    QTRY_VERIFY(view->serviceCalloutOpen());
+    QTest::qWait(250);
+    QCOMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
+             orvanta::Localizer::text("doctorsSheduleView", "setNowDate.label"));
+    shot(QStringLiteral("schedule_service"));
+    QVERIFY(m_ui->click(QStringLiteral("setNowDate")));
+    QTRY_VERIFY(!view->serviceCalloutOpen());
+    QCOMPARE(view->showDate().date(), QDate::currentDate());
+    QTRY_VERIFY(!view->loading());
+    QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
+    QTRY_COMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
+                 orvanta::Localizer::text("doctorsSheduleView", "refreshButton.label"));
+
+    // A failed refresh puts up the error panel; a reload that succeeds takes it away.
+    m_relay->failWhen("getPatientsShedule");
+    QVERIFY(m_ui->click(QStringLiteral("refreshButton")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("errorContainer")));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QVERIFY(!m_ui->item(QStringLiteral("viewContent"))->isEnabled());
+    QVERIFY(!m_ui->item(QStringLiteral("bi"))->isVisible());
+    shot(QStringLiteral("schedule_error"));
+    m_relay->clearRules();
+    QVERIFY(m_ui->click(QStringLiteral("reloadButton")));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("errorContainer")));
+    QVERIFY(m_ui->item(QStringLiteral("viewContent"))->isEnabled());
+
+    // Sign-out from the service callout.
+    QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
+    QTRY_VERIFY(view->serviceCalloutOpen());
+    QTest::qWait(250);
+    QVERIFY(m_ui->click(QStringLiteral("logoutButton")));
+    QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QVERIFY(!orvanta::LoggedUser::user_id().isValid());
+}
+
+void MainPagesTest::openingEntriesByKind()
+{
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    auto* model = view->tasksModel();
+    int appointment = -1;
+    int slot = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->entryAt(r)->is_plus_object() == 1 && appointment < 0)
+            appointment = r;
+        else if (model->entryAt(r)->is_plus_object() != 1 && slot < 0)
+            slot = r;
+    }
+    QVERIFY(appointment >= 0 && slot >= 0);
+
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, slot), Q_ARG(int, 1));
+    QTRY_VERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(slot)));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(orvanta::Task::selectedItem(), model->entryAt(slot));
+
+    // A new schedule of the same day, then the appointment.
+    m_ui->stack().push(QStringLiteral("doctorsSheduleView"));
+    QTRY_VERIFY(schedule() && !schedule()->loading());
+    list = nullptr;
+    QTRY_VERIFY((list = m_ui->item(QStringLiteral("tasksList"))) && list->property("count").toInt() > appointment);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1));
+    const auto chosen = schedule()->tasksModel()->entryAt(appointment);
+    QTRY_VERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(orvanta::Task::selectedItem(), chosen);
+}
+
+void MainPagesTest::backKey()
+{
+    startIn(QStringLiteral("uk_UA"));
+    QVERIFY(signInToSchedule());
+    // The schedule keeps the doctor signed in.
+    m_ui->key(Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QVERIFY(orvanta::LoggedUser::user_id().isValid());
+    // On the first screen it asks to leave the app.
+    m_ui->stack().returnToFirst();
+    QVERIFY(!m_ui->app().backKey());
+}
+
+QTEST_MAIN(MainPagesTest)
+#include "tst_main_pages.moc"

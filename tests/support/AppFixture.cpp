@@ -1,0 +1,55 @@
+#include "AppFixture.h"
+
+#include "ProcessState.h"
+#include "services/ipClass.h"
+#include "statics/Setting.h"
+#include "views/Localizer.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+namespace {
+QTemporaryDir& configHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+}  // namespace
+
+void useScratchStore()
+{
+    QVERIFY(configHome().isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome().path()));
+    QVERIFY2(orvanta::Setting::storeFileName().startsWith(configHome().path()),
+             qPrintable(orvanta::Setting::storeFileName()));
+}
+
+void resetAll()
+{
+    QSettings s(orvanta::Setting::storeFileName(), QSettings::IniFormat);
+    s.clear();
+    s.sync();
+    orvanta::resetProcessState();
+    useLocale(QStringLiteral("uk_UA"));
+}
+
+void pointAt(const QString& serverIp)
+{
+    orvanta::Setting::writeStore(QStringLiteral("serverip"), serverIp);
+    orvanta::ipClass::initEndPoints();
+}
+
+void useLocale(const QString& locale)
+{
+    orvanta::Localizer::instance()->setLocaleChain(locale);
+}
+
+bool hasScratchKeyring()
+{
+    return qEnvironmentVariableIsSet("ORVANTA_SCRATCH_KEYRING");
+}
+
+}  // namespace testsupport

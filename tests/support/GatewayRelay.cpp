@@ -1,0 +1,179 @@
+#include "GatewayRelay.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace testsupport {
+
+GatewayRelay::GatewayRelay(QObject* parent) : QObject(parent)
+{
+    // The relay's own calls must not go through the relay when it is the application's proxy.
+    m_upstream.setProxy(QNetworkProxy::NoProxy);
+    connect(&m_server, &QTcpServer::newConnection, this, &GatewayRelay::onConnection);
+}
+
+GatewayRelay::~GatewayRelay()
+{
+    if (m_isProxy)
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    qDeleteAll(m_pending);
+}
+
+bool GatewayRelay::listen(quint16 upstreamPort)
+{
+    m_upstreamPort = upstreamPort;
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QString GatewayRelay::serverIp() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+void GatewayRelay::useAsProxy()
+{
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port());
+    // Not the default: only plain HTTP forwarding, no CONNECT tunnels.
+    proxy.setCapabilities(QNetworkProxy::CachingCapability);
+    QNetworkProxy::setApplicationProxy(proxy);
+    m_isProxy = true;
+}
+
+void GatewayRelay::clearRules()
+{
+    m_fail.clear();
+    m_hold.clear();
+}
+
+int GatewayRelay::heldCount() const
+{
+    int n = 0;
+    for (const Pending* p : m_pending)
+        n += p->held ? 1 : 0;
+    return n;
+}
+
+int GatewayRelay::count(const QByteArray& needle) const
+{
+    int n = 0;
+    for (const QByteArray& body : m_requests)
+        n += body.contains(needle) ? 1 : 0;
+    return n;
+}
+
+int GatewayRelay::release(const QByteArray& needle)
+{
+    int n = 0;
+    const auto pending = m_pending;
+    for (Pending* p : pending) {
+        if (!p->held || (!needle.isEmpty() && !p->body.contains(needle)))
+            continue;
+        p->held = false;
+        ++n;
+        if (p->done)
+            deliver(p);
+    }
+    return n;
+}
+
+void GatewayRelay::onConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void GatewayRelay::onReadable(QTcpSocket* socket)
+{
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    qsizetype length = 0;
+    QByteArray contentType;
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            length = value.toLongLong();
+        else if (name == "content-type")
+            contentType = value;
+    }
+    if (buffer.size() < headerEnd + 4 + length)
+        return;
+    const QByteArray body = buffer.mid(headerEnd + 4, length);
+    buffer.remove(0, headerEnd + 4 + length);
+
+    // A proxy request names the whole URL; only its path matters to the demo server.
+    QByteArray target = requestLine.value(1);
+    if (target.startsWith("http://")) {
+        const QUrl url(QString::fromLatin1(target));
+        target = url.path(QUrl::FullyEncoded).toLatin1();
+        if (url.hasQuery())
+            target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+
+    m_requests.append(body);
+    emit requestSeen(body);
+    auto* pending = new Pending{socket, body, {}, false, false};
+    m_pending.append(pending);
+    for (const QByteArray& needle : std::as_const(m_fail)) {
+        if (body.contains(needle)) {
+            pending->answer = response(503, "text/plain", "relay: failed on purpose");
+            pending->done = true;
+            deliver(pending);
+            return;
+        }
+    }
+    for (const QByteArray& needle : std::as_const(m_hold))
+        pending->held = pending->held || body.contains(needle);
+    forward(target, contentType, pending);
+}
+
+void GatewayRelay::forward(const QByteArray& path, const QByteArray& contentType, Pending* pending)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply* reply = m_upstream.post(request, pending->body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, pending] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        pending->answer = status == 0
+            ? response(502, "text/plain", "relay: no answer upstream")
+            : response(status, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll());
+        pending->done = true;
+        if (!pending->held)
+            deliver(pending);
+    });
+}
+
+void GatewayRelay::deliver(Pending* pending)
+{
+    if (pending->socket) {
+        pending->socket->write(pending->answer);
+        pending->socket->disconnectFromHost();
+    }
+    m_pending.removeOne(pending);
+    delete pending;
+}
+
+QByteArray GatewayRelay::response(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + (status < 400 ? " OK" : " Error") + "\r\n";
+    if (!contentType.isEmpty())
+        out += "Content-Type: " + contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return out;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,77 @@
+#pragma once
+// Test support: an HTTP relay between the app's channel and the demo server that can fail or hold
+// chosen requests, for faults and late answers against the real server.
+//
+//   GatewayRelay relay;
+//   QVERIFY(relay.listen(server.port()));
+//   testsupport::pointAt(relay.serverIp());   // or relay.useAsProxy() to keep any address, e.g. DEMO_IP
+//   relay.failWhen("getRooms");                // answered 503 without reaching the server
+//   relay.holdWhen("2024-03-05");              // answered only at relay.release()
+//
+// A rule matches when the request body contains the bytes: an operation name, an argument text.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace testsupport {
+
+class GatewayRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit GatewayRelay(QObject* parent = nullptr);
+    ~GatewayRelay() override;
+
+    bool listen(quint16 upstreamPort);
+    quint16 port() const { return m_server.serverPort(); }
+    QString serverIp() const;  // "127.0.0.1:PORT"
+
+    // Makes this relay the application's HTTP proxy: every request of the process, whatever its
+    // host and port, reaches the demo server through it. Undone by the destructor.
+    void useAsProxy();
+
+    void failWhen(const QByteArray& needle) { m_fail.append(needle); }
+    void holdWhen(const QByteArray& needle) { m_hold.append(needle); }
+    void clearRules();
+    // Sends the held answers whose request contains needle (all when empty), in arrival order.
+    int release(const QByteArray& needle = {});
+    int heldCount() const;
+
+    // Requests seen so far (bodies), and how many contained needle.
+    const QList<QByteArray>& requests() const { return m_requests; }
+    int count(const QByteArray& needle) const;
+
+signals:
+    void requestSeen(const QByteArray& body);
+
+private:
+    struct Pending {
+        QPointer<QTcpSocket> socket;
+        QByteArray body;
+        QByteArray answer;  // complete HTTP response, once upstream answered
+        bool held = false;
+        bool done = false;
+    };
+    void onConnection();
+    void onReadable(QTcpSocket* socket);
+    void forward(const QByteArray& path, const QByteArray& contentType, Pending* pending);
+    void deliver(Pending* pending);
+    static QByteArray response(int status, const QByteArray& contentType, const QByteArray& body);
+
+    QTcpServer m_server;
+    QNetworkAccessManager m_upstream;
+    quint16 m_upstreamPort = 0;
+    bool m_isProxy = false;
+    QList<QByteArray> m_fail;
+    QList<QByteArray> m_hold;
+    QList<QByteArray> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Pending*> m_pending;
+};
+
+}  // namespace testsupport

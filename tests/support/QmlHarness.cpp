@@ -1,0 +1,137 @@
+#include "QmlHarness.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+namespace testsupport {
+
+namespace {
+bool isShown(const QQuickItem* i)
+{
+    return i && i->isVisible() && i->window() && i->opacity() > 0;
+}
+}  // namespace
+
+QmlHarness::QmlHarness()
+{
+    static const bool styled = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+            QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(styled);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_app = std::make_unique<orvantamobile>(0);
+}
+
+QmlHarness::~QmlHarness()
+{
+    // The window goes before the controllers it shows.
+    m_engine.reset();
+    m_app.reset();
+}
+
+bool QmlHarness::start()
+{
+    if (!m_app->load(*m_engine))
+        return false;
+    m_app->orvantamobile_initializeHandler();
+    if (!QTest::qWaitForWindowExposed(window()))
+        return false;
+    return QTest::qWaitFor([this] { return page() != nullptr && !m_app->splashVisible(); }, 5000);
+}
+
+QQuickItem* QmlHarness::page() const
+{
+    QObject* root = m_engine->rootObjects().value(0);
+    return root ? qvariant_cast<QQuickItem*>(root->property("page")) : nullptr;
+}
+
+QQuickItem* QmlHarness::item(const QString& objectName) const
+{
+    if (!window())
+        return nullptr;
+    QQuickItem* fallback = nullptr;
+    const auto all = window()->contentItem()->findChildren<QQuickItem*>(objectName);
+    for (QQuickItem* i : all) {
+        if (isShown(i))
+            return i;
+        fallback = fallback ? fallback : i;
+    }
+    // Popups' items hang under the overlay, outside the content item's object tree.
+    const auto everywhere = window()->findChildren<QQuickItem*>(objectName);
+    for (QQuickItem* i : everywhere) {
+        if (isShown(i))
+            return i;
+        fallback = fallback ? fallback : i;
+    }
+    return fallback;
+}
+
+bool QmlHarness::clickAt(QQuickItem* i, QPointF local)
+{
+    if (!isShown(i) || !i->isEnabled())
+        return false;
+    const QPoint p = i->mapToScene(local).toPoint();
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, p);
+    return true;
+}
+
+bool QmlHarness::click(const QString& objectName)
+{
+    QQuickItem* i = item(objectName);
+    return i && clickAt(i, QPointF(i->width() / 2, i->height() / 2));
+}
+
+bool QmlHarness::typeInto(const QString& objectName, const QString& text)
+{
+    QQuickItem* i = item(objectName);
+    if (!clickAt(i, QPointF(i ? i->width() / 2 : 0, i ? i->height() / 2 : 0)))
+        return false;
+    if (!QTest::qWaitFor([i] { return i->hasActiveFocus(); }, 1000))
+        return false;
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window(), Qt::Key_Delete);
+    // Key by key with its text, as a keyboard would send it (also letters outside Latin-1).
+    for (const QChar c : text) {
+        const Qt::Key k = c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window(), k, QString(c), Qt::NoModifier);
+    }
+    return true;
+}
+
+void QmlHarness::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window(), k, modifiers);
+}
+
+bool QmlHarness::swipe(const QString& objectName, qreal dx)
+{
+    QQuickItem* i = item(objectName);
+    if (!isShown(i))
+        return false;
+    const QPointF from = i->mapToScene(QPointF(i->width() / 2 - dx / 2, i->height() / 2));
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    const int steps = 10;
+    for (int s = 1; s <= steps; ++s) {
+        QTest::mouseMove(window(), (from + QPointF(dx * s / steps, 0)).toPoint(), 16);
+    }
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, (from + QPointF(dx, 0)).toPoint(), 16);
+    return true;
+}
+
+QString QmlHarness::screenshot(const QString& name)
+{
+    QTest::qWait(50);  // animations of a state change settle, the frame is drawn
+    const QString file = QStringLiteral(ORVANTA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QImage image = window()->grabWindow();
+    return !image.isNull() && image.save(file) ? file : QString();
+}
+
+}  // namespace testsupport

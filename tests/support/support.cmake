@@ -1,0 +1,36 @@
+# Shared test support; include() it from a test folder's CMakeLists.txt (safe to include twice):
+#   include(${CMAKE_SOURCE_DIR}/tests/support/support.cmake)
+# Targets:
+#   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture (core tests, no window)
+#   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app)
+# ORVANTA_SCREENSHOT_DIR (compile definition) is <build>/screenshots.
+# Tests that use the demonstration address (DEMO_IP) through GatewayRelay::useAsProxy() need no
+# fixed port, so they may run in parallel.
+if(TARGET orvanta_testsupport)
+  return()
+endif()
+
+set(ORVANTA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_library(orvanta_testsupport STATIC
+  ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.cpp ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.h
+  ${ORVANTA_SUPPORT_DIR}/GatewayRelay.cpp ${ORVANTA_SUPPORT_DIR}/GatewayRelay.h
+  ${ORVANTA_SUPPORT_DIR}/AppFixture.cpp ${ORVANTA_SUPPORT_DIR}/AppFixture.h)
+target_include_directories(orvanta_testsupport PUBLIC ${ORVANTA_SUPPORT_DIR})
+target_link_libraries(orvanta_testsupport PUBLIC orvanta_core Qt6::Core Qt6::Network Qt6::Test)
+if(TARGET orvanta_i18n)
+  target_link_libraries(orvanta_testsupport PUBLIC orvanta_i18n)
+endif()
+target_compile_definitions(orvanta_testsupport PUBLIC
+  ORVANTA_DEMO_SERVER_PATH="$<TARGET_FILE:orvanta-demo-server>"
+  ORVANTA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
+  ORVANTA_TEST_DEMO_LOGIN="${DEMO_LOGIN}" ORVANTA_TEST_DEMO_PASSWORD="${DEMO_PASSWORD}")
+add_dependencies(orvanta_testsupport orvanta-demo-server)
+orvanta_target_defaults(orvanta_testsupport)
+
+if(TARGET orvanta_app)
+  add_library(orvanta_qmltestsupport STATIC
+    ${ORVANTA_SUPPORT_DIR}/QmlHarness.cpp ${ORVANTA_SUPPORT_DIR}/QmlHarness.h)
+  target_link_libraries(orvanta_qmltestsupport PUBLIC orvanta_testsupport orvanta_app orvanta_appplugin
+                        Qt6::Quick Qt6::Test)
+  orvanta_target_defaults(orvanta_qmltestsupport)
+endif()

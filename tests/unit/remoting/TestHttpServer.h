@@ -1,0 +1,108 @@
+#pragma once
+// A raw HTTP/1.1 server on loopback for the channel tests. Every request goes to a handler that
+// writes whatever bytes it likes, late or never, so broken, slow and cut-off answers can be staged.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace remotingtest {
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+};
+
+class TestHttpServer {
+public:
+    using Handler = std::function<void(const HttpRequest&, QTcpSocket*)>;
+
+    explicit TestHttpServer(Handler handler = {}) : m_handler(std::move(handler))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    QString gatewayUrl(const QString& clientId = QStringLiteral("TEST-CLIENT")) const
+    {
+        return QStringLiteral("http://%1/orvanta/gateway.php?%2").arg(address(), clientId);
+    }
+    void setHandler(Handler h) { m_handler = std::move(h); }
+    const QList<HttpRequest>& requests() const { return m_requests; }
+    int connectionCount() const { return m_connections; }
+    void close() { m_server.close(); }
+
+    static QByteArray response(int status, const QByteArray& body,
+                               const QByteArray& contentType = QByteArrayLiteral("application/x-amf"),
+                               const QList<QByteArray>& extraHeaders = {})
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Failed") + "\r\n";
+        if (!contentType.isEmpty())
+            out += "Content-Type: " + contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        for (const QByteArray& h : extraHeaders)
+            out += h + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        return out + body;
+    }
+    // Writes the bytes and closes once they are out.
+    static void send(QTcpSocket* s, const QByteArray& bytes)
+    {
+        s->write(bytes);
+        s->disconnectFromHost();
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* s = m_server.nextPendingConnection()) {
+            ++m_connections;
+            auto buffer = std::make_shared<QByteArray>();
+            auto handled = std::make_shared<bool>(false);
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, handled] {
+                *buffer += s->readAll();
+                if (*handled)
+                    return;
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                HttpRequest r;
+                const QList<QByteArray> lines = buffer->left(end).split('\n');
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                r.method = first.value(0);
+                r.target = first.value(1);
+                for (qsizetype i = 1; i < lines.size(); ++i) {
+                    const qsizetype colon = lines[i].indexOf(':');
+                    if (colon > 0)
+                        r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                }
+                const qsizetype length = r.headers.value("content-length").toLongLong();
+                if (buffer->size() < end + 4 + length)
+                    return;
+                r.body = buffer->mid(end + 4, length);
+                *handled = true;
+                m_requests.append(r);
+                if (m_handler)
+                    m_handler(r, s);
+            });
+        }
+    }
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<HttpRequest> m_requests;
+    int m_connections = 0;
+};
+
+}  // namespace remotingtest
