@@ -29,13 +29,6 @@ const Migration migrations[] = {
          " password_hash TEXT NOT NULL,"
          " last_name TEXT NOT NULL, first_name TEXT NOT NULL, middle_name TEXT NOT NULL DEFAULT '',"
          " enabled INTEGER NOT NULL DEFAULT 1 CHECK (enabled IN (0, 1)))",
-         // Working intervals per ISO weekday (1 = Monday); a break is a gap between two rows.
-         "CREATE TABLE working_hours ("
-         " doctor_id INTEGER NOT NULL REFERENCES doctors(id) ON DELETE CASCADE,"
-         " weekday INTEGER NOT NULL CHECK (weekday BETWEEN 1 AND 7),"
-         " start_minute INTEGER NOT NULL, end_minute INTEGER NOT NULL,"
-         " CHECK (0 <= start_minute AND start_minute < end_minute AND end_minute <= 1440),"
-         " PRIMARY KEY (doctor_id, weekday, start_minute))",
          // A first-visit patient has no card yet; the card comes with registration.
          "CREATE TABLE patients ("
          " id INTEGER PRIMARY KEY AUTOINCREMENT,"

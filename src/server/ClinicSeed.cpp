@@ -41,8 +41,9 @@ struct DoctorSeed {
     bool enabled;
     qint64 roomId;
     qint64 workplaceId;
-    QList<Interval> weekdayHours;   // Monday to Friday
-    QList<Interval> saturdayHours;  // empty: Saturday off
+    // When the seeded appointments fall: Monday to Friday, and Saturday (empty: off).
+    QList<Interval> weekdayHours;
+    QList<Interval> saturdayHours;
 };
 
 struct PatientSeed {
@@ -96,18 +97,6 @@ void insertDoctors(const ClinicDatabase &db, const QList<DoctorSeed> &doctors, c
         insert.addBindValue(u8(doctor.middleName));
         insert.addBindValue(doctor.enabled ? 1 : 0);
         ClinicDatabase::exec(insert);
-
-        auto hours = db.prepare(QStringLiteral(
-            "INSERT INTO working_hours (doctor_id, weekday, start_minute, end_minute) VALUES (?, ?, ?, ?)"));
-        for (int weekday = 1; weekday <= 6; ++weekday) {
-            for (const Interval &interval : weekday == 6 ? doctor.saturdayHours : doctor.weekdayHours) {
-                hours.bindValue(0, doctor.id);
-                hours.bindValue(1, weekday);
-                hours.bindValue(2, interval.start);
-                hours.bindValue(3, interval.end);
-                ClinicDatabase::exec(hours);
-            }
-        }
     }
 }
 

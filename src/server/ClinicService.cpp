@@ -4,7 +4,7 @@
 #include "ClinicFault.h"
 #include "ClinicText.h"
 #include "PasswordHash.h"
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -98,8 +98,8 @@ struct Interval {
 
 } // namespace
 
-ClinicService::ClinicService(ClinicDatabase &db, SessionRegistry &sessions)
-    : m_db(db), m_sessions(sessions), m_collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine))
+ClinicService::ClinicService(ClinicDatabase &db, SignInRegistry &signIns)
+    : m_db(db), m_signIns(signIns), m_collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine))
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
@@ -115,17 +115,17 @@ OrvantaMobileServiceModuleUserObject ClinicService::check(const QString &clientI
     OrvantaMobileServiceModuleUserObject answer;
     if (!query.next()) {
         PasswordHash::burn(password, m_db.hashIterations());
-        m_sessions.unbind(clientId);
+        m_signIns.unbind(clientId);
         answer.err_msg = QStringLiteral("x101");
         return answer;
     }
     if (!PasswordHash::verify(password, query.value(1).toString())) {
-        m_sessions.unbind(clientId);
+        m_signIns.unbind(clientId);
         answer.err_msg = QStringLiteral("x101");
         return answer;
     }
     if (query.value(5).toInt() != 1) {
-        m_sessions.unbind(clientId);
+        m_signIns.unbind(clientId);
         answer.err_msg = QStringLiteral("x102");
         return answer;
     }
@@ -134,7 +134,7 @@ OrvantaMobileServiceModuleUserObject ClinicService::check(const QString &clientI
     const QString first = query.value(3).toString();
     const QString middle = query.value(4).toString();
     query.finish();
-    m_sessions.bind(clientId, doctorId);
+    m_signIns.bind(clientId, doctorId);
 
     answer.err_msg = QStringLiteral("");
     answer.checkItems = QStringList{m_db.versionText()};
@@ -148,11 +148,11 @@ OrvantaMobileServiceModuleUserObject ClinicService::check(const QString &clientI
 
 qint64 ClinicService::requireSignedIn(const QString &clientId)
 {
-    const auto doctorId = m_sessions.doctorOf(clientId);
+    const auto doctorId = m_signIns.doctorOf(clientId);
     if (!doctorId)
         refuse(ClinicFault::notSignedIn, QStringLiteral("Not signed in."));
     if (!exists(m_db, QStringLiteral("SELECT 1 FROM doctors WHERE id = ? AND enabled = 1"), {*doctorId})) {
-        m_sessions.unbind(clientId);
+        m_signIns.unbind(clientId);
         refuse(ClinicFault::notSignedIn, QStringLiteral("Not signed in."));
     }
     return *doctorId;
@@ -228,27 +228,15 @@ ClinicService::getPatientsShedule(const QString &clientId, const QString &doctor
     }
     appointments.finish();
 
-    // Free slots: the working intervals, cut to the asked window, less the booked time.
-    auto hours = m_db.prepare(QStringLiteral(
-        "SELECT start_minute, end_minute FROM working_hours WHERE doctor_id = ? AND weekday = ?"
-        " ORDER BY start_minute"));
-    hours.addBindValue(doctor);
-    hours.addBindValue(day.dayOfWeek());
-    ClinicDatabase::exec(hours);
-    while (hours.next()) {
-        const int from = std::max(hours.value(0).toInt(), windowStart);
-        const int to = std::min(hours.value(1).toInt(), windowEnd);
-        int cursor = from;
-        for (const Interval &taken : bookedTimes) {
-            if (taken.end <= cursor || taken.start >= to)
-                continue;
-            if (taken.start > cursor)
-                entries.append({cursor, freeSlot(cursor, taken.start)});
-            cursor = std::max(cursor, taken.end);
-        }
-        if (cursor < to)
-            entries.append({cursor, freeSlot(cursor, to)});
+    // Free slots: the asked hours (the doctor's own working day) less the booked time.
+    int cursor = windowStart;
+    for (const Interval &taken : bookedTimes) {
+        if (taken.start > cursor)
+            entries.append({cursor, freeSlot(cursor, taken.start)});
+        cursor = std::max(cursor, taken.end);
     }
+    if (cursor < windowEnd)
+        entries.append({cursor, freeSlot(cursor, windowEnd)});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 

@@ -10,12 +10,12 @@
 #include <QString>
 
 class ClinicDatabase;
-class SessionRegistry;
+class SignInRegistry;
 
 class ClinicService
 {
 public:
-    ClinicService(ClinicDatabase &db, SessionRegistry &sessions);
+    ClinicService(ClinicDatabase &db, SignInRegistry &signIns);
 
     // The day used for patients' ages; today unless a test fixes it.
     void setToday(const QDate &day) { m_today = day; }
@@ -25,6 +25,9 @@ public:
                                                        const QString &password);
 
     // The calls below need a signed-in client; those naming a doctor need it to be that doctor.
+
+    // The day's appointments that reach into [start, end), in time order, with a free slot for every
+    // gap between them inside it: the two times are the doctor's own working day.
     QList<clinic::OrvantaMobileDoctorService_TaskPatient>
     getPatientsShedule(const QString &clientId, const QString &doctorId, const QString &date,
                        const QString &start, const QString &end);
@@ -49,7 +52,7 @@ private:
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     ClinicDatabase &m_db;
-    SessionRegistry &m_sessions;
+    SignInRegistry &m_signIns;
     QCollator m_collator;
     QDate m_today;
 };

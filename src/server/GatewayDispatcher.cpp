@@ -1,6 +1,6 @@
 #include "GatewayDispatcher.h"
 
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QtDebug>
 
@@ -179,8 +179,8 @@ void requireArgumentCount(const std::vector<amf::Value> &args, size_t count, con
 
 } // namespace
 
-GatewayDispatcher::GatewayDispatcher(ClinicService &service, SessionRegistry &sessions)
-    : m_service(service), m_sessions(sessions)
+GatewayDispatcher::GatewayDispatcher(ClinicService &service, SignInRegistry &signIns)
+    : m_service(service), m_signIns(signIns)
 {
 }
 
@@ -237,7 +237,7 @@ amf::Value GatewayDispatcher::invoke(const amf::IncomingCall &call, const QStrin
         case amf::CommandOperation::Disconnect:
             return amf::Value(nullptr);
         case amf::CommandOperation::Logout:
-            m_sessions.unbind(clientId);
+            m_signIns.unbind(clientId);
             return amf::Value(nullptr);
         default:
             throw ClinicFault(ClinicFault::request,

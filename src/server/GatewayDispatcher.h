@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-class SessionRegistry;
+class SignInRegistry;
 
 class GatewayDispatcher
 {
@@ -19,7 +19,7 @@ public:
     static inline const QString authenticationService = QStringLiteral("OrvantaMobileServiceModule");
     static inline const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
 
-    GatewayDispatcher(ClinicService &service, SessionRegistry &sessions);
+    GatewayDispatcher(ClinicService &service, SignInRegistry &signIns);
 
     struct Reply {
         bool malformed = false;  // the packet itself could not be read
@@ -35,5 +35,5 @@ private:
                                    const QString &clientId);
 
     ClinicService &m_service;
-    SessionRegistry &m_sessions;
+    SignInRegistry &m_signIns;
 };

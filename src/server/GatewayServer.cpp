@@ -1,7 +1,7 @@
 #include "GatewayServer.h"
 
 #include "GatewayDispatcher.h"
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -144,7 +144,7 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         // The query is the installation's identifier; nothing else is expected there.
         const QString query = url.query(QUrl::FullyDecoded);
         const qsizetype amp = query.indexOf(u'&');
-        const QString clientId = SessionRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
+        const QString clientId = SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
         const GatewayDispatcher::Reply reply = m_dispatcher.handle(request.body(), clientId);
         status = reply.malformed ? QHttpServerResponder::StatusCode::BadRequest : QHttpServerResponder::StatusCode::Ok;
         responder.write(reply.bytes,

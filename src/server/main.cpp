@@ -5,7 +5,7 @@
 #include "ClinicService.h"
 #include "GatewayDispatcher.h"
 #include "GatewayServer.h"
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -124,9 +124,9 @@ int main(int argc, char *argv[])
     if (db->wasSeeded())
         std::fprintf(stderr, "orvanta-demo-server: new database with demonstration data\n");
 
-    SessionRegistry sessions;
-    ClinicService service(*db, sessions);
-    GatewayDispatcher dispatcher(service, sessions);
+    SignInRegistry signIns;
+    ClinicService service(*db, signIns);
+    GatewayDispatcher dispatcher(service, signIns);
     GatewayServer server(dispatcher);
     server.setVerbose(parser.isSet(verboseOption));
     const quint16 actualPort = server.start(address, quint16(port));

@@ -6,7 +6,7 @@
 #include "ClinicService.h"
 #include "ClinicText.h"
 #include "PasswordHash.h"
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,13 +27,13 @@ private slots:
     void ages_data();
     void ages();
     void passwordHashes();
-    void sessionsExpire();
+    void signInsExpire();
     void clientIds_data();
     void clientIds();
     void seedIsCompleteAndConsistent();
     void seedIsReproducibleForADay();
     void databaseOfANewerServerIsRefused();
-    void scheduleAsksAreCheckedBeforeTheDatabase();
+    void scheduleHoursAreChecked();
 };
 
 void ClinicServiceTest::timeOfDay_data()
@@ -127,19 +127,19 @@ void ClinicServiceTest::passwordHashes()
     QVERIFY(PasswordHash::defaultIterations >= 100000);
 }
 
-void ClinicServiceTest::sessionsExpire()
+void ClinicServiceTest::signInsExpire()
 {
-    SessionRegistry sessions(std::chrono::milliseconds(150));
-    sessions.bind(QStringLiteral("A"), 11);
-    sessions.bind(QStringLiteral("B"), 12);
-    QCOMPARE(sessions.doctorOf(QStringLiteral("A")), std::optional<qint64>(11));
-    sessions.bind(QStringLiteral("A"), 12);
-    QCOMPARE(sessions.doctorOf(QStringLiteral("A")), std::optional<qint64>(12));
-    sessions.unbind(QStringLiteral("B"));
-    QCOMPARE(sessions.doctorOf(QStringLiteral("B")), std::nullopt);
-    sessions.bind(QString(), 11);
-    QCOMPARE(sessions.doctorOf(QString()), std::nullopt);
-    QTRY_COMPARE_WITH_TIMEOUT(sessions.doctorOf(QStringLiteral("A")), std::nullopt, 2000);
+    SignInRegistry signIns(std::chrono::milliseconds(150));
+    signIns.bind(QStringLiteral("A"), 11);
+    signIns.bind(QStringLiteral("B"), 12);
+    QCOMPARE(signIns.doctorOf(QStringLiteral("A")), std::optional<qint64>(11));
+    signIns.bind(QStringLiteral("A"), 12);
+    QCOMPARE(signIns.doctorOf(QStringLiteral("A")), std::optional<qint64>(12));
+    signIns.unbind(QStringLiteral("B"));
+    QCOMPARE(signIns.doctorOf(QStringLiteral("B")), std::nullopt);
+    signIns.bind(QString(), 11);
+    QCOMPARE(signIns.doctorOf(QString()), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(signIns.doctorOf(QStringLiteral("A")), std::nullopt, 2000);
 }
 
 void ClinicServiceTest::clientIds_data()
@@ -158,7 +158,7 @@ void ClinicServiceTest::clientIds()
 {
     QFETCH(QString, raw);
     QFETCH(QString, normalized);
-    QCOMPARE(SessionRegistry::normalizeClientId(raw), normalized);
+    QCOMPARE(SignInRegistry::normalizeClientId(raw), normalized);
 }
 
 namespace {
@@ -255,12 +255,12 @@ void ClinicServiceTest::databaseOfANewerServerIsRefused()
     QCOMPARE(fresh.schemaVersion(), ClinicDatabase::latestSchemaVersion());
 }
 
-void ClinicServiceTest::scheduleAsksAreCheckedBeforeTheDatabase()
+void ClinicServiceTest::scheduleHoursAreChecked()
 {
     QTemporaryDir dir;
     ClinicDatabase db(testOptions(dir));
-    SessionRegistry sessions;
-    ClinicService service(db, sessions);
+    SignInRegistry signIns;
+    ClinicService service(db, signIns);
     service.setToday(QDate(2025, 3, 5));
     const QString client = QStringLiteral("5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10");
     const auto user = service.check(client, QStringLiteral(ORVANTA_TEST_DEMO_LOGIN),
@@ -280,11 +280,13 @@ void ClinicServiceTest::scheduleAsksAreCheckedBeforeTheDatabase()
     QCOMPARE(faultOf(QStringLiteral("9:00"), QStringLiteral("9:00")), ClinicFault::argument);
     QCOMPARE(faultOf(QStringLiteral("9:00"), QStringLiteral("9:01")), QString());
 
-    // A window that the working hours do not reach gives appointments only.
+    // Hours without appointments are one free slot.
     const auto evening = service.getPatientsShedule(client, doctor, QStringLiteral("2025-03-05"), QStringLiteral("19:00"),
                                                     QStringLiteral("21:00"));
-    for (const auto &entry : evening)
-        QCOMPARE(entry.is_plus_object, 1);
+    QCOMPARE(evening.size(), 1);
+    QCOMPARE(evening[0].is_plus_object, 0);
+    QCOMPARE(evening[0].task_range, std::optional<QString>(QStringLiteral("19:00 - 21:00")));
+    QVERIFY(!evening[0].task_id && !evening[0].patient_id);
 }
 
 QTEST_GUILESS_MAIN(ClinicServiceTest)

@@ -492,8 +492,8 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 
 void DemoServerTest::scheduleCoversTheWorkingDay()
 {
-    // Each busy day of the seeded weeks: the working hours are covered exactly once by
-    // appointments and free slots, in time order.
+    // Each day of the seeded weeks: the asked hours are covered exactly once by appointments and
+    // free slots, in time order.
     for (int offset = -7; offset <= 7; ++offset) {
         const QDate day = QDate::currentDate().addDays(offset);
         const CallOutcome outcome = demo().doctor(
@@ -501,18 +501,11 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
         QVERIFY2(outcome.isResult(), qPrintable(outcome.faultCode()));
         const QList<amf::Value> entries = items(outcome.reply.result);
 
-        QSqlQuery query(m_db);
-        QVERIFY(query.prepare(QStringLiteral(
-            "SELECT start_minute, end_minute FROM working_hours WHERE doctor_id = ? AND weekday = ?")));
-        query.addBindValue(m_demoId);
-        query.addBindValue(day.dayOfWeek());
-        QVERIFY(query.exec());
+        // The asked hours are the doctor's working day.
         QList<int> cover(24 * 60, 0);
         QList<bool> working(24 * 60, false);
-        while (query.next()) {
-            for (int m = query.value(0).toInt(); m < query.value(1).toInt(); ++m)
-                working[m] = true;
-        }
+        for (int m = 9 * 60; m < 21 * 60; ++m)
+            working[m] = true;
 
         int previousEnd = 0;
         int appointments = 0;
@@ -545,7 +538,7 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
                 QVERIFY(entry[u"task_id"].isNull());
                 QVERIFY(entry[u"patient_id"].isNull());
                 for (int m = start; m < end; ++m)
-                    QVERIFY2(working[m], "a free slot outside the working hours");
+                    QVERIFY2(working[m], "a free slot outside the asked hours");
             }
         }
         for (int m = 0; m < 24 * 60; ++m) {
@@ -568,8 +561,7 @@ void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
             list << QString::number(entry[u"is_plus_object"].toInteger()) + u' ' + text(entry[u"task_range"]);
         return list;
     };
-    QCOMPARE(ranges(demo().doctor(QStringLiteral("getPatientsShedule"), ask)),
-             QStringList({QStringLiteral("0 9:00 - 13:00"), QStringLiteral("0 14:00 - 18:00")}));
+    QCOMPARE(ranges(demo().doctor(QStringLiteral("getPatientsShedule"), ask)), QStringList({QStringLiteral("0 9:00 - 21:00")}));
 
     amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:45"), m_registeredPatient, m_demoId);
     task.set(QStringLiteral("task_cm"), QStringLiteral("Повторний візит"));
@@ -577,7 +569,7 @@ void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
 
     const CallOutcome after = demo().doctor(QStringLiteral("getPatientsShedule"), ask);
     QCOMPARE(ranges(after), QStringList({QStringLiteral("0 9:00 - 10:00"), QStringLiteral("1 10:00 - 10:45"),
-                                         QStringLiteral("0 10:45 - 13:00"), QStringLiteral("0 14:00 - 18:00")}));
+                                         QStringLiteral("0 10:45 - 21:00")}));
     const amf::Value booked = after.reply.result[1];
     QCOMPARE(text(booked[u"patient_id"]), m_registeredPatient);
     QCOMPARE(text(booked[u"task_workdescription"]), QStringLiteral("Пломба 26"));
@@ -630,12 +622,17 @@ void DemoServerTest::scheduleWindowAndTimeForms()
         if (entry[u"is_plus_object"].toInteger() != 1)
             QVERIFY(start >= 10 * 60 + 15 && end <= 12 * 60);
     }
-    // Sunday: nobody works, so no free slots.
-    const CallOutcome sunday = demo().doctor(QStringLiteral("getPatientsShedule"),
-                                             {m_demoId, isoDate(nextWeekday(QDate::currentDate(), 7)),
-                                              QStringLiteral("09:00"), QStringLiteral("21:00")});
-    QVERIFY(sunday.isResult());
-    QCOMPARE(items(sunday.reply.result).size(), 0);
+    // An appointment that starts before the asked hours is shown whole; the free time follows it.
+    const QDate early = freeWeekday();
+    QVERIFY(demo().doctor(QStringLiteral("addTask"),
+                          {taskObject(early, QStringLiteral("8:30"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
+                .isResult());
+    const CallOutcome overlap = demo().doctor(QStringLiteral("getPatientsShedule"),
+                                              {m_demoId, isoDate(early), QStringLiteral("9:00"), QStringLiteral("12:00")});
+    QStringList ranges;
+    for (const amf::Value &entry : items(overlap.reply.result))
+        ranges << text(entry[u"task_range"]);
+    QCOMPARE(ranges, QStringList({QStringLiteral("8:30 - 9:30"), QStringLiteral("9:30 - 12:00")}));
 }
 
 void DemoServerTest::scheduleRefusesBadArguments_data()
@@ -829,6 +826,7 @@ void DemoServerTest::addTaskRefusals_data()
 {
     QTest::addColumn<TaskEdit>("edit");
     QTest::addColumn<bool>("asColleague");
+    QTest::addColumn<bool>("otherPatient");  // so that only the conflict under test can refuse
     QTest::addColumn<QString>("faultCode");
 
     const auto set = [](const QString &field, const amf::Value &value) {
@@ -847,35 +845,40 @@ void DemoServerTest::addTaskRefusals_data()
                task.set(QStringLiteral("task_end"), QStringLiteral("10:45"));
                task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
            })
-        << false << QStringLiteral("Client.Conflict");
-    QTest::newRow("encloses the doctor's appointment") << times(QStringLiteral("9:30"), QStringLiteral("11:00")) << false
-                                                       << QStringLiteral("Client.Conflict");
-    QTest::newRow("same workplace, another doctor") << TaskEdit() << true << QStringLiteral("Client.Conflict");
+        << false << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("encloses the doctor's appointment")
+        << TaskEdit([](amf::Object &task) {
+               task.set(QStringLiteral("task_begin"), QStringLiteral("9:30"));
+               task.set(QStringLiteral("task_end"), QStringLiteral("11:00"));
+               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
+           })
+        << false << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("same workplace, another doctor") << TaskEdit() << true << true << QStringLiteral("Client.Conflict");
     QTest::newRow("same patient, another doctor")
         << TaskEdit([](amf::Object &task) {
                task.set(QStringLiteral("task_room_id"), QStringLiteral("3"));
                task.set(QStringLiteral("task_workplace_id"), QStringLiteral("31"));
            })
-        << true << QStringLiteral("Client.Conflict");
-    QTest::newRow("end equals start") << times(QStringLiteral("16:00"), QStringLiteral("16:00")) << false
+        << true << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("end equals start") << times(QStringLiteral("16:00"), QStringLiteral("16:00")) << false << false
                                       << QStringLiteral("Client.Argument");
-    QTest::newRow("end before start") << times(QStringLiteral("16:00"), QStringLiteral("15:00")) << false
+    QTest::newRow("end before start") << times(QStringLiteral("16:00"), QStringLiteral("15:00")) << false << false
                                       << QStringLiteral("Client.Argument");
-    QTest::newRow("time out of range") << times(QStringLiteral("16:00"), QStringLiteral("25:00")) << false
+    QTest::newRow("time out of range") << times(QStringLiteral("16:00"), QStringLiteral("25:00")) << false << false
                                        << QStringLiteral("Client.Argument");
-    QTest::newRow("impossible date") << set(QStringLiteral("task_date"), QStringLiteral("2025-02-29")) << false
+    QTest::newRow("impossible date") << set(QStringLiteral("task_date"), QStringLiteral("2025-02-29")) << false << false
                                      << QStringLiteral("Client.Argument");
-    QTest::newRow("unknown patient") << set(QStringLiteral("patient_id"), QStringLiteral("999999")) << false
+    QTest::newRow("unknown patient") << set(QStringLiteral("patient_id"), QStringLiteral("999999")) << false << false
                                      << QStringLiteral("Client.NotFound");
-    QTest::newRow("unknown room") << set(QStringLiteral("task_room_id"), QStringLiteral("999")) << false
+    QTest::newRow("unknown room") << set(QStringLiteral("task_room_id"), QStringLiteral("999")) << false << false
                                   << QStringLiteral("Client.NotFound");
-    QTest::newRow("no room") << set(QStringLiteral("task_room_id"), nullptr) << false << QStringLiteral("Client.Argument");
-    QTest::newRow("unknown workplace") << set(QStringLiteral("task_workplace_id"), QStringLiteral("999")) << false
+    QTest::newRow("no room") << set(QStringLiteral("task_room_id"), nullptr) << false << false << QStringLiteral("Client.Argument");
+    QTest::newRow("unknown workplace") << set(QStringLiteral("task_workplace_id"), QStringLiteral("999")) << false << false
                                        << QStringLiteral("Client.NotFound");
-    QTest::newRow("workplace of another room") << set(QStringLiteral("task_workplace_id"), QStringLiteral("31")) << false
+    QTest::newRow("workplace of another room") << set(QStringLiteral("task_workplace_id"), QStringLiteral("31")) << false << false
                                                << QStringLiteral("Client.NotFound");
-    QTest::newRow("another doctor") << TaskEdit() << false << QStringLiteral("Client.Authorization");
-    QTest::newRow("unknown doctor") << set(QStringLiteral("doctor_id"), QStringLiteral("999999")) << false
+    QTest::newRow("another doctor") << TaskEdit() << false << false << QStringLiteral("Client.Authorization");
+    QTest::newRow("unknown doctor") << set(QStringLiteral("doctor_id"), QStringLiteral("999999")) << false << false
                                     << QStringLiteral("Client.Authorization");
     QTest::newRow("new patient without names")
         << TaskEdit([](amf::Object &task) {
@@ -885,21 +888,22 @@ void DemoServerTest::addTaskRefusals_data()
                task.set(QStringLiteral("task_begin"), QStringLiteral("16:00"));
                task.set(QStringLiteral("task_end"), QStringLiteral("16:30"));
            })
-        << false << QStringLiteral("Client.Argument");
+        << false << false << QStringLiteral("Client.Argument");
     QTest::newRow("new patient at a taken time")
         << TaskEdit([](amf::Object &task) {
                task.set(QStringLiteral("patient_id"), QStringLiteral(""));
                task.set(QStringLiteral("patient_lname"), QStringLiteral("Зайчук"));
                task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
            })
-        << false << QStringLiteral("Client.Conflict");
-    QTest::newRow("not an object") << TaskEdit() << false << QStringLiteral("Client.Argument");
+        << false << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("not an object") << TaskEdit() << false << false << QStringLiteral("Client.Argument");
 }
 
 void DemoServerTest::addTaskRefusals()
 {
     QFETCH(TaskEdit, edit);
     QFETCH(bool, asColleague);
+    QFETCH(bool, otherPatient);
     QFETCH(QString, faultCode);
 
     static QDate day;
@@ -911,7 +915,11 @@ void DemoServerTest::addTaskRefusals()
     }
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     const QString doctor = asColleague || tag == u"another doctor" ? m_colleagueId : m_demoId;
-    amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient, doctor);
+    const QString patient = otherPatient
+        ? scalar(QStringLiteral("SELECT MAX(id) FROM patients WHERE first_visit = 0")).toString()
+        : m_registeredPatient;
+    QVERIFY(!patient.isEmpty() && (patient != m_registeredPatient) == otherPatient);
+    amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), patient, doctor);
     if (edit)
         edit(task);
     const amf::Value argument = tag == u"not an object" ? amf::Value(QStringLiteral("task")) : amf::Value(task);

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <optional>
 
-class SessionRegistry
+class SignInRegistry
 {
 public:
-    explicit SessionRegistry(std::chrono::milliseconds lifetime = std::chrono::hours(12));
+    explicit SignInRegistry(std::chrono::milliseconds lifetime = std::chrono::hours(12));
 
     // Binds the client to the doctor, replacing any earlier binding of that client.
     void bind(const QString &clientId, qint64 doctorId);

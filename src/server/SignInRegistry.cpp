@@ -1,4 +1,4 @@
-#include "SessionRegistry.h"
+#include "SignInRegistry.h"
 
 #include <QUuid>
 
@@ -7,12 +7,12 @@ namespace {
 constexpr qsizetype sweepThreshold = 1024;
 }
 
-SessionRegistry::SessionRegistry(std::chrono::milliseconds lifetime) : m_lifetime(lifetime)
+SignInRegistry::SignInRegistry(std::chrono::milliseconds lifetime) : m_lifetime(lifetime)
 {
     m_clock.start();
 }
 
-void SessionRegistry::bind(const QString &clientId, qint64 doctorId)
+void SignInRegistry::bind(const QString &clientId, qint64 doctorId)
 {
     if (clientId.isEmpty())
         return;
@@ -21,12 +21,12 @@ void SessionRegistry::bind(const QString &clientId, qint64 doctorId)
     m_bindings.insert(clientId, Binding{doctorId, m_clock.elapsed() + m_lifetime.count()});
 }
 
-void SessionRegistry::unbind(const QString &clientId)
+void SignInRegistry::unbind(const QString &clientId)
 {
     m_bindings.remove(clientId);
 }
 
-std::optional<qint64> SessionRegistry::doctorOf(const QString &clientId) const
+std::optional<qint64> SignInRegistry::doctorOf(const QString &clientId) const
 {
     const auto it = m_bindings.constFind(clientId);
     if (it == m_bindings.constEnd() || it->expiresAtMs <= m_clock.elapsed())
@@ -34,7 +34,7 @@ std::optional<qint64> SessionRegistry::doctorOf(const QString &clientId) const
     return it->doctorId;
 }
 
-QString SessionRegistry::normalizeClientId(QStringView raw)
+QString SignInRegistry::normalizeClientId(QStringView raw)
 {
     const QUuid id = QUuid::fromString(raw);
     if (id.isNull())
@@ -42,7 +42,7 @@ QString SessionRegistry::normalizeClientId(QStringView raw)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void SessionRegistry::dropExpired()
+void SignInRegistry::dropExpired()
 {
     const qint64 now = m_clock.elapsed();
     m_bindings.removeIf([now](const auto &entry) { return entry.value().expiresAtMs <= now; });
