@@ -230,6 +230,19 @@ bool Record::setValue(int index, const QVariant& v, QString* error)
     return true;
 }
 
+bool Record::initValue(int index, QVariant&& v, QString* error)
+{
+    const FieldSpec& spec = m_kind.fields()[static_cast<size_t>(index)];
+    const QMetaType type = v.metaType();
+    if ((spec.kind == FieldKind::Text && type == QMetaType::fromType<QString>())
+        || (spec.kind == FieldKind::Integer && type == QMetaType::fromType<int>())
+        || (spec.kind == FieldKind::List && type == QMetaType::fromType<ListPtr>())) {
+        m_values[static_cast<size_t>(index)] = std::move(v);
+        return true;
+    }
+    return setValue(index, v, error);
+}
+
 QVariant Record::get(const QString& field) const
 {
     const int i = m_kind.indexOf(field);

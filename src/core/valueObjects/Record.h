@@ -89,6 +89,10 @@ public:
     // Sets by the field's conversion rule; on a list-kind error returns false with the error text,
     // leaving the field untouched.
     bool setValue(int index, const QVariant& v, QString* error = nullptr);
+    // Fills a field of a record nobody observes yet (a record being decoded): a value already of the
+    // field's kind is taken without the identity check and notifications; anything else goes
+    // through setValue.
+    bool initValue(int index, QVariant&& v, QString* error = nullptr);
 
     Q_INVOKABLE QVariant get(const QString& field) const;
     Q_INVOKABLE bool set(const QString& field, const QVariant& v);

@@ -122,7 +122,7 @@ void OrvantaCallTest::recordTextStartsWithAliasThenTableOrder()
     const Run run = runTool({QStringLiteral("--address=") + server.address(), QStringLiteral("OrvantaMobileServiceModule"),
                              QStringLiteral("check"), QStringLiteral("\"ivanenko\""), QStringLiteral("\"zub2024\"")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    // PyAMF sends the members alphabetically; the text follows our table.
+    // This gateway sends the members alphabetically; the text follows our table.
     QCOMPARE(run.out,
              QString::fromUtf8("{\"$alias\":\"OrvantaMobileServiceModuleUserObject\",\"checkItems\":[\"3.1.7\"],"
                                "\"err_msg\":\"\",\"user_id\":\"17\",\"user_shortname\":\"Іваненко О. П.\","

@@ -440,7 +440,7 @@ void RecordMappingTest::joinsSessionSuffix_data()
     QTest::addColumn<QString>("joined");
     const QString gateway = QStringLiteral("http://h/orvanta/gateway.php?ID");
     QTest::newRow("nothing to add") << gateway << QString() << gateway;
-    QTest::newRow("query onto a query") << gateway << QStringLiteral("?PHPSESSID=ab") << gateway + QStringLiteral("&PHPSESSID=ab");
+    QTest::newRow("query onto a query") << gateway << QStringLiteral("?sid=ab") << gateway + QStringLiteral("&sid=ab");
     QTest::newRow("path parameter") << gateway << QStringLiteral(";jsessionid=J1") << gateway + QStringLiteral(";jsessionid=J1");
     QTest::newRow("query onto no query") << QStringLiteral("http://h/g.php") << QStringLiteral("?s=1")
                                          << QStringLiteral("http://h/g.php?s=1");

@@ -387,7 +387,7 @@ void RemotingChannelTest::sessionIsKept_data()
 {
     QTest::addColumn<QString>("append");
     QTest::addColumn<QByteArray>("laterTarget");
-    QTest::newRow("query") << QStringLiteral("?PHPSESSID=s1") << QByteArray("/orvanta/gateway.php?TEST-CLIENT&PHPSESSID=s1");
+    QTest::newRow("query") << QStringLiteral("?sid=s1") << QByteArray("/orvanta/gateway.php?TEST-CLIENT&sid=s1");
     QTest::newRow("path parameter") << QStringLiteral(";jsessionid=J1")
                                     << QByteArray("/orvanta/gateway.php?TEST-CLIENT;jsessionid=J1");
 }

@@ -60,11 +60,31 @@ QString joinGatewayUrl(const QString& url, const QString& append)
     return url + append;
 }
 
-RemotingChannel& RemotingChannel::instance()
+namespace {
+
+QPointer<RemotingChannel>& channelSlot()
 {
     static QPointer<RemotingChannel> channel;
-    if (!channel)
-        channel = new RemotingChannel(QCoreApplication::instance());
+    return channel;
+}
+
+// Runs first thing when the application object goes: the network manager must be gone while the
+// event dispatcher still works, or Qt's HTTP thread leaves an aborted call's objects behind.
+void destroyChannel()
+{
+    delete channelSlot().data();
+}
+
+}  // namespace
+
+RemotingChannel& RemotingChannel::instance()
+{
+    QPointer<RemotingChannel>& channel = channelSlot();
+    if (!channel) {
+        channel = new RemotingChannel(nullptr);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&destroyChannel);
+    }
     return *channel;
 }
 

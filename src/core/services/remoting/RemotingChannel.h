@@ -21,7 +21,7 @@ class RemotingChannel : public QObject {
     Q_OBJECT
 
 public:
-    // Made on first use in the calling thread (the UI thread), owned by the application object.
+    // Made on first use in the calling thread (the UI thread); goes with the application object.
     static RemotingChannel& instance();
 
     // Sends the token's call to the gateway. Never fails synchronously: every failure, an unusable
