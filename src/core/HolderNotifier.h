@@ -26,4 +26,33 @@ signals:
     void changed(const QString& field, const QVariant& oldValue, const QVariant& newValue);
 };
 
+// The storage of a holder class with one field, one instance per holder class.
+template <typename Holder>
+class SingleFieldHolder {
+public:
+    static HolderNotifier* notifier()
+    {
+        static HolderNotifier n;
+        return &n;
+    }
+    static void resetForTests() { held() = QVariant(); }
+
+protected:
+    static QVariant& held()
+    {
+        static QVariant v;
+        return v;
+    }
+    template <typename R>
+    static QSharedPointer<R> heldRecord()
+    {
+        return recordCast<R>(held().value<RecordPtr>());
+    }
+    static void assign(const QVariant& v, const QString& field) { notifier()->assign(held(), v, field); }
+    static void assignRecord(const RecordPtr& r, const QString& field)
+    {
+        assign(r ? QVariant::fromValue(r) : QVariant(), field);
+    }
+};
+
 }  // namespace orvanta

@@ -3,16 +3,13 @@
 
 #include "HolderNotifier.h"
 
-
 namespace orvanta {
 
-class AppVersion {
+class AppVersion : public SingleFieldHolder<AppVersion> {
 public:
     AppVersion() = delete;
-    static QVariant databaseversion();
-    static void set_databaseversion(const QVariant& v);
-    static HolderNotifier* notifier();
-    static void resetForTests();
+    static QVariant databaseversion() { return held(); }
+    static void set_databaseversion(const QVariant& v) { assign(v, QStringLiteral("databaseversion")); }
 };
 
 }  // namespace orvanta

@@ -3,16 +3,13 @@
 
 #include "HolderNotifier.h"
 
-
 namespace orvanta {
 
-class SettingState {
+class SettingState : public SingleFieldHolder<SettingState> {
 public:
     SettingState() = delete;
-    static QVariant currentState();
-    static void set_currentState(const QVariant& v);
-    static HolderNotifier* notifier();
-    static void resetForTests();
+    static QVariant currentState() { return held(); }
+    static void set_currentState(const QVariant& v) { assign(v, QStringLiteral("currentState")); }
 };
 
 }  // namespace orvanta

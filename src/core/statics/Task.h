@@ -6,13 +6,11 @@
 
 namespace orvanta {
 
-class Task {
+class Task : public SingleFieldHolder<Task> {
 public:
     Task() = delete;
-    static OrvantaMobileDoctorService_TaskPatientPtr selectedItem();
-    static void set_selectedItem(const OrvantaMobileDoctorService_TaskPatientPtr& v);
-    static HolderNotifier* notifier();
-    static void resetForTests();
+    static OrvantaMobileDoctorService_TaskPatientPtr selectedItem() { return heldRecord<OrvantaMobileDoctorService_TaskPatient>(); }
+    static void set_selectedItem(const OrvantaMobileDoctorService_TaskPatientPtr& v) { assignRecord(v, QStringLiteral("selectedItem")); }
 };
 
 }  // namespace orvanta

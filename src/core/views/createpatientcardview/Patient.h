@@ -6,13 +6,11 @@
 
 namespace orvanta {
 
-class Patient {
+class Patient : public SingleFieldHolder<Patient> {
 public:
     Patient() = delete;
-    static OrvantaMobileDoctorService_PatientPtr newpatient();
-    static void set_newpatient(const OrvantaMobileDoctorService_PatientPtr& v);
-    static HolderNotifier* notifier();
-    static void resetForTests();
+    static OrvantaMobileDoctorService_PatientPtr newpatient() { return heldRecord<OrvantaMobileDoctorService_Patient>(); }
+    static void set_newpatient(const OrvantaMobileDoctorService_PatientPtr& v) { assignRecord(v, QStringLiteral("newpatient")); }
 };
 
 }  // namespace orvanta

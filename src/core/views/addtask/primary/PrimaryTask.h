@@ -6,13 +6,11 @@
 
 namespace orvanta {
 
-class PrimaryTask {
+class PrimaryTask : public SingleFieldHolder<PrimaryTask> {
 public:
     PrimaryTask() = delete;
-    static OrvantaMobileDoctorService_TaskPtr task();
-    static void set_task(const OrvantaMobileDoctorService_TaskPtr& v);
-    static HolderNotifier* notifier();
-    static void resetForTests();
+    static OrvantaMobileDoctorService_TaskPtr task() { return heldRecord<OrvantaMobileDoctorService_Task>(); }
+    static void set_task(const OrvantaMobileDoctorService_TaskPtr& v) { assignRecord(v, QStringLiteral("task")); }
 };
 
 }  // namespace orvanta
