@@ -58,6 +58,7 @@ class RecordMappingTest : public QObject {
 
 private slots:
     void initTestCase();
+    void sharedCompositesCannotExpandWithoutEnd();
     void declaredConversions_data();
     void declaredConversions();
     void unexpectedAnswersAreFaults_data();
@@ -453,6 +454,32 @@ void RecordMappingTest::joinsSessionSuffix()
     QFETCH(QString, append);
     QFETCH(QString, joined);
     QCOMPARE(joinGatewayUrl(url, append), joined);
+}
+
+void RecordMappingTest::sharedCompositesCannotExpandWithoutEnd()
+{
+    // A few kilobytes on the wire: 3000 references to one list of 2000 numbers.
+    amf::Array inner;
+    for (int i = 0; i < 2000; ++i)
+        inner.dense.push_back(amf::Value(i));
+    const amf::Value shared{std::move(inner)};
+    amf::Array outer;
+    for (int i = 0; i < 3000; ++i)
+        outer.dense.push_back(shared);
+    const amf::Value answer{std::move(outer)};
+
+    AmfReader reader;
+    QVariant out;
+    QVERIFY(!reader.convert(answer, ResultType{}, &out));
+    QCOMPARE(reader.error(), QStringLiteral("answer too large"));
+    QVERIFY(!out.isValid());
+
+    // A real answer of this size is far inside the bound.
+    amf::Array rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.dense.push_back(shared);
+    AmfReader fine;
+    QVERIFY(fine.convert(amf::Value{std::move(rows)}, ResultType{}, &out));
 }
 
 QTEST_GUILESS_MAIN(RecordMappingTest)

@@ -72,6 +72,15 @@ void AmfReader::fail(const QString& why)
         m_error = why;
 }
 
+bool AmfReader::spend(size_t values)
+{
+    m_visited += values;
+    if (m_visited <= kMaxVisitedValues)
+        return true;
+    fail(QStringLiteral("answer too large"));
+    return false;
+}
+
 const AmfReader::Binding& AmfReader::binding(const amf::Object& o, const RecordKind* wanted)
 {
     const amf::Traits* traits = &o.traits();
@@ -108,6 +117,8 @@ const AmfReader::Binding& AmfReader::binding(const amf::Object& o, const RecordK
 RecordPtr AmfReader::toRecord(const amf::Object& o, const Binding& b)
 {
     RecordPtr r = b.kind->create();
+    if (!spend(size_t(o.size()) + 1))
+        return r;
     const std::vector<amf::Value>& sealed = o.sealedValues();
     const size_t n = std::min(sealed.size(), b.fieldOf.size());
     for (size_t i = 0; i < n; ++i) {
@@ -149,6 +160,8 @@ QVariantList AmfReader::readItems(const amf::Value& v, const RecordKind* element
 {
     QVariantList items;
     auto take = [&](const std::vector<amf::Value>& values) {
+        if (!spend(values.size() + 1))
+            return;
         items.reserve(qsizetype(values.size()));
         for (const amf::Value& e : values)
             items.append(elementKind && e.isObject() ? asKind(e, *elementKind) : read(e));
@@ -158,12 +171,18 @@ QVariantList AmfReader::readItems(const amf::Value& v, const RecordKind* element
     } else if (const amf::VectorObject* vo = v.asVectorObject()) {
         take(vo->items);
     } else if (const amf::VectorInt* vi = v.asVectorInt()) {
+        if (!spend(vi->items.size() + 1))
+            return items;
         for (qint32 i : vi->items)
             items.append(QVariant(int(i)));
     } else if (const amf::VectorUInt* vu = v.asVectorUInt()) {
+        if (!spend(vu->items.size() + 1))
+            return items;
         for (quint32 i : vu->items)
             items.append(integerVariant(i));
     } else if (const amf::VectorDouble* vd = v.asVectorDouble()) {
+        if (!spend(vd->items.size() + 1))
+            return items;
         for (double d : vd->items)
             items.append(QVariant(d));
     }
@@ -189,6 +208,8 @@ QVariant AmfReader::readObject(const amf::Object& o)
     if (b.kind)
         return QVariant::fromValue(toRecord(o, b));
     QVariantMap m;
+    if (!spend(size_t(o.size()) + 1))
+        return m;
     if (!o.isAnonymous())
         m.insert(aliasKey(), o.className());
     for (qsizetype i = 0; i < o.size(); ++i)
@@ -217,6 +238,8 @@ QVariant AmfReader::read(const amf::Value& v)
             return readItems(v, nullptr);
         // A list with named entries: one map, the dense part under its indexes.
         QVariantMap m;
+        if (!spend(a->dense.size() + a->associative.size() + 1))
+            return m;
         for (size_t i = 0; i < a->dense.size(); ++i)
             m.insert(QString::number(i), read(a->dense[i]));
         for (const auto& [key, value] : a->associative)
@@ -230,6 +253,8 @@ QVariant AmfReader::read(const amf::Value& v)
     case amf::Type::VectorObject: return readItems(v, nullptr);
     case amf::Type::Dictionary: {
         QVariantList entries;
+        if (!spend(2 * v.asDictionary()->entries.size() + 1))
+            return entries;
         for (const auto& [key, value] : v.asDictionary()->entries)
             entries.append(QVariant(QVariantList{read(key), read(value)}));
         return entries;

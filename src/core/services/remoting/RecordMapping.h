@@ -43,7 +43,12 @@ private:
     QVariant readObject(const amf::Object& o);
     QVariantList readItems(const amf::Value& v, const RecordKind* elementKind);
     void fail(const QString& why);
+    // False once the answer has made us visit more values than any real answer holds: the codec
+    // shares referenced composites, so a tiny hostile answer could otherwise expand without end.
+    bool spend(size_t values);
 
+    static constexpr size_t kMaxVisitedValues = 4'000'000;
+    size_t m_visited = 0;
     std::vector<Binding> m_bindings;  // a handful per answer, searched from the last hit
     size_t m_last = 0;
     QString m_error;
