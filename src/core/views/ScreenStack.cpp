@@ -6,8 +6,9 @@ namespace orvanta {
 
 namespace {
 // Deletes a controller once control is back in the event loop: a handler that pushed a screen is
-// still running on the controller it leaves.
-void retire(std::unique_ptr<ScreenController>& c)
+// still running on the controller it leaves. Called after the move was announced, so the page that
+// showed the controller is queued for deletion first and never sees it vanish.
+void retire(std::unique_ptr<ScreenController> c)
 {
     if (c)
         c.release()->deleteLater();
@@ -25,12 +26,14 @@ void ScreenStack::registerScreen(const QString& name, Factory factory)
 
 void ScreenStack::start(const QString& name)
 {
-    retire(m_top);
-    retire(m_first);
+    auto oldTop = std::move(m_top);
+    auto oldFirst = std::move(m_first);
     m_names = QStringList{name};
     if (auto f = m_factories.value(name))
         m_first = f(*this);
     showTop();
+    retire(std::move(oldTop));
+    retire(std::move(oldFirst));
 }
 
 void ScreenStack::push(const QString& name)
@@ -39,11 +42,12 @@ void ScreenStack::push(const QString& name)
         start(name);
         return;
     }
-    retire(m_top);
+    auto old = std::move(m_top);
     m_names.append(name);
     if (auto f = m_factories.value(name))
         m_top = f(*this);
     showTop();
+    retire(std::move(old));
 }
 
 void ScreenStack::returnToFirst()
@@ -52,9 +56,10 @@ void ScreenStack::returnToFirst()
         showTop();
         return;
     }
-    retire(m_top);
+    auto old = std::move(m_top);
     m_names = m_names.mid(0, 1);
     showTop();
+    retire(std::move(old));
 }
 
 ScreenController* ScreenStack::top() const
