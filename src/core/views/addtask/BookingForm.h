@@ -42,8 +42,9 @@ class BookingForm : public BookingScreen {
     Q_PROPERTY(int endHours READ endHours NOTIFY timesChanged)
     Q_PROPERTY(int endMinutes READ endMinutes NOTIFY timesChanged)
 
-    // The room list: LoggedUser.cabinets labelled by roomsLabelFunction; -1 / -3 mean none chosen.
-    Q_PROPERTY(QStringList roomLabels READ roomLabels NOTIFY roomsChanged)
+    // The room list: LoggedUser.cabinets as the screen found them when built, labelled by
+    // roomsLabelFunction; -1 / -3 mean none chosen.
+    Q_PROPERTY(QStringList roomLabels READ roomLabels CONSTANT)
     Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
                    NOTIFY workRoomSelectedIndexChanged)
 
@@ -114,7 +115,6 @@ signals:
     void createtaskButtonLabelChanged();
     void sendingChanged();
     void timesChanged();
-    void roomsChanged();
     void workRoomSelectedIndexChanged();
     void commentTextChanged();
     void workdescriptionTextChanged();

@@ -114,6 +114,7 @@ void createRegularTaskView::setTypedText(const QString& text)
     m_typedText = text;
     emit patientsComboBoxTextChanged();
     emit patientsShownItemsChanged();
+    emit patientsListVisibleChanged();
 }
 
 void createRegularTaskView::setColor(int color)
@@ -130,7 +131,7 @@ void createRegularTaskView::setPatientsSelectedIndex(int index)
         return;
     m_patientIndex = index;
     emit patientsSelectedIndexChanged();
-    emit patientsShownItemsChanged();
+    emit patientsListVisibleChanged();
     patientsComboBox_changeHandler();
 }
 
@@ -193,6 +194,7 @@ void createRegularTaskView::getLazyPatientsResult_resultHandler(const QVariant& 
     m_patients = hits;
     emit patientCollectionChanged();
     emit patientsShownItemsChanged();
+    emit patientsListVisibleChanged();
 
     // A hit chosen from the earlier list stays chosen when the new list still has that patient.
     int index = m_patientIndex;

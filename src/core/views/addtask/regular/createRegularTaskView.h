@@ -19,7 +19,7 @@ class createRegularTaskView : public BookingForm {
     // patientCollection, "label": patient_fio}.
     Q_PROPERTY(QVariantList patientsShownItems READ patientsShownItems NOTIFY patientsShownItemsChanged)
     // The box lists its hits while something is typed and no hit is chosen.
-    Q_PROPERTY(bool patientsListVisible READ patientsListVisible NOTIFY patientsShownItemsChanged)
+    Q_PROPERTY(bool patientsListVisible READ patientsListVisible NOTIFY patientsListVisibleChanged)
     Q_PROPERTY(QString patientsComboBoxText READ patientsComboBoxText NOTIFY patientsComboBoxTextChanged)
     // Position of the chosen hit in patientCollection; -1 or -3 when none is chosen.
     Q_PROPERTY(int patientsSelectedIndex READ patientsSelectedIndex NOTIFY patientsSelectedIndexChanged)
@@ -73,6 +73,7 @@ public:
 signals:
     void patientCollectionChanged();
     void patientsShownItemsChanged();
+    void patientsListVisibleChanged();
     void patientsComboBoxTextChanged();
     void patientsSelectedIndexChanged();
     void patientsComboBoxColorChanged();
