@@ -44,6 +44,7 @@ void pointAt(const QString& serverIp)
 
 void useLocale(const QString& locale)
 {
+    orvanta::Setting::setLocale(locale);
     orvanta::Localizer::instance()->setLocaleChain(locale);
 }
 

@@ -19,7 +19,7 @@ void useScratchStore();
 void resetAll();
 // The server address the next screens are built against: stored, then initEndPoints().
 void pointAt(const QString& serverIp);
-// Installs the translations of a locale, as the app does at start-up.
+// The interface language, stored and installed as the app does at start-up.
 void useLocale(const QString& locale);
 
 bool hasScratchKeyring();

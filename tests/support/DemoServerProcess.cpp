@@ -4,6 +4,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 DemoServerProcess::DemoServerProcess() = default;
@@ -25,6 +28,8 @@ bool DemoServerProcess::start(const QStringList& extraArguments)
     env.insert(QStringLiteral("ORVANTA_STAFF_PASSWORD"), accounts::staffPassword);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that crashes must not leave its server behind.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),

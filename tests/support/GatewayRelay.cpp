@@ -1,5 +1,7 @@
 #include "GatewayRelay.h"
 
+#include "services/ipClass.h"
+
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,15 +11,19 @@ namespace testsupport {
 
 GatewayRelay::GatewayRelay(QObject* parent) : QObject(parent)
 {
-    // The relay's own calls must not go through the relay when it is the application's proxy.
     m_upstream.setProxy(QNetworkProxy::NoProxy);
     connect(&m_server, &QTcpServer::newConnection, this, &GatewayRelay::onConnection);
 }
 
 GatewayRelay::~GatewayRelay()
 {
-    if (m_isProxy)
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // Open connections go first, while what their handlers touch still exists.
+    m_server.close();
+    const auto sockets = m_server.findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
     qDeleteAll(m_pending);
 }
 
@@ -27,18 +33,16 @@ bool GatewayRelay::listen(quint16 upstreamPort)
     return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+bool GatewayRelay::listenAtDemoAddress(quint16 upstreamPort)
+{
+    m_upstreamPort = upstreamPort;
+    const QUrl demo(QStringLiteral("http://") + orvanta::ipClass::DEMO_IP);
+    return m_server.listen(QHostAddress(demo.host()), quint16(demo.port(80)));
+}
+
 QString GatewayRelay::serverIp() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(port());
-}
-
-void GatewayRelay::useAsProxy()
-{
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port());
-    // Not the default: only plain HTTP forwarding, no CONNECT tunnels.
-    proxy.setCapabilities(QNetworkProxy::CachingCapability);
-    QNetworkProxy::setApplicationProxy(proxy);
-    m_isProxy = true;
 }
 
 void GatewayRelay::clearRules()

@@ -4,7 +4,7 @@
 //
 //   GatewayRelay relay;
 //   QVERIFY(relay.listen(server.port()));
-//   testsupport::pointAt(relay.serverIp());   // or relay.useAsProxy() to keep any address, e.g. DEMO_IP
+//   testsupport::pointAt(relay.serverIp());
 //   relay.failWhen("getRooms");                // answered 503 without reaching the server
 //   relay.holdWhen("2024-03-05");              // answered only at relay.release()
 //
@@ -28,12 +28,12 @@ public:
     ~GatewayRelay() override;
 
     bool listen(quint16 upstreamPort);
+    // Listens where DEMO_IP points (127.0.0.1 and its port), so that demonstration mode reaches
+    // this test's server: loopback addresses never go through a proxy. False when the port is
+    // taken; tests doing this share the CTest RESOURCE_LOCK "orvanta_demo_port".
+    bool listenAtDemoAddress(quint16 upstreamPort);
     quint16 port() const { return m_server.serverPort(); }
     QString serverIp() const;  // "127.0.0.1:PORT"
-
-    // Makes this relay the application's HTTP proxy: every request of the process, whatever its
-    // host and port, reaches the demo server through it. Undone by the destructor.
-    void useAsProxy();
 
     void failWhen(const QByteArray& needle) { m_fail.append(needle); }
     void holdWhen(const QByteArray& needle) { m_hold.append(needle); }
@@ -66,7 +66,6 @@ private:
     QTcpServer m_server;
     QNetworkAccessManager m_upstream;
     quint16 m_upstreamPort = 0;
-    bool m_isProxy = false;
     QList<QByteArray> m_fail;
     QList<QByteArray> m_hold;
     QList<QByteArray> m_requests;

@@ -15,6 +15,16 @@ bool isShown(const QQuickItem* i)
 {
     return i && i->isVisible() && i->window() && i->opacity() > 0;
 }
+
+// List delegates have no object parent, so the visual tree is searched too.
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            out << child;
+        collect(child, name, out);
+    }
+}
 }  // namespace
 
 QmlHarness::QmlHarness()
@@ -56,21 +66,38 @@ QQuickItem* QmlHarness::item(const QString& objectName) const
 {
     if (!window())
         return nullptr;
+    QList<QQuickItem*> found;
+    collect(window()->contentItem(), objectName, found);
+    // Popups' items hang under the overlay, beside the content item.
+    found += window()->findChildren<QQuickItem*>(objectName);
     QQuickItem* fallback = nullptr;
-    const auto all = window()->contentItem()->findChildren<QQuickItem*>(objectName);
-    for (QQuickItem* i : all) {
-        if (isShown(i))
-            return i;
-        fallback = fallback ? fallback : i;
-    }
-    // Popups' items hang under the overlay, outside the content item's object tree.
-    const auto everywhere = window()->findChildren<QQuickItem*>(objectName);
-    for (QQuickItem* i : everywhere) {
+    for (QQuickItem* i : std::as_const(found)) {
         if (isShown(i))
             return i;
         fallback = fallback ? fallback : i;
     }
     return fallback;
+}
+
+QObject* QmlHarness::object(const QString& objectName) const
+{
+    return window() ? window()->findChild<QObject*>(objectName) : nullptr;
+}
+
+bool QmlHarness::waitOpened(const QString& popupName, int timeoutMs) const
+{
+    return QTest::qWaitFor([this, popupName] {
+        QObject* popup = object(popupName);
+        return popup && popup->property("opened").toBool();
+    }, timeoutMs);
+}
+
+bool QmlHarness::waitClosed(const QString& popupName, int timeoutMs) const
+{
+    return QTest::qWaitFor([this, popupName] {
+        QObject* popup = object(popupName);
+        return popup && !popup->property("visible").toBool();
+    }, timeoutMs);
 }
 
 bool QmlHarness::clickAt(QQuickItem* i, QPointF local)
@@ -127,6 +154,8 @@ bool QmlHarness::swipe(const QString& objectName, qreal dx)
 
 QString QmlHarness::screenshot(const QString& name)
 {
+    // Away from the buttons, so no tooltip stands in the picture.
+    QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 2));
     QTest::qWait(50);  // animations of a state change settle, the frame is drawn
     const QString file = QStringLiteral(ORVANTA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     QDir().mkpath(QFileInfo(file).absolutePath());

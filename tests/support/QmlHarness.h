@@ -37,6 +37,12 @@ public:
 
     // The item with this objectName, preferring one that is visible (popups included).
     QQuickItem* item(const QString& objectName) const;
+    // Any object of the window by objectName, e.g. a Popup (which is no item).
+    QObject* object(const QString& objectName) const;
+    // Waits until the Popup of that name has finished opening (its enter transition ran), or
+    // closing: a closing popup still takes taps until it has gone.
+    bool waitOpened(const QString& popupName, int timeoutMs = 3000) const;
+    bool waitClosed(const QString& popupName, int timeoutMs = 3000) const;
     // A left click in the middle of the item; false when it is missing, hidden or disabled.
     bool click(const QString& objectName);
     bool clickAt(QQuickItem* item, QPointF local);

@@ -4,8 +4,8 @@
 #   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture (core tests, no window)
 #   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app)
 # ORVANTA_SCREENSHOT_DIR (compile definition) is <build>/screenshots.
-# Tests that use the demonstration address (DEMO_IP) through GatewayRelay::useAsProxy() need no
-# fixed port, so they may run in parallel.
+# Tests that serve the demonstration address (GatewayRelay::listenAtDemoAddress) take its fixed
+# port: give them  set_tests_properties(NAME PROPERTIES RESOURCE_LOCK orvanta_demo_port).
 if(TARGET orvanta_testsupport)
   return()
 endif()

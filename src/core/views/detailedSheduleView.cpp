@@ -224,8 +224,22 @@ QString detailedSheduleView::callButtonLabel() const
     return text("detailedSheduleView.callButton.label") + QStringLiteral(" +") + m_task->patient_mobile().toString();
 }
 
+void detailedSheduleView::setMenuCalloutOpen(bool open)
+{
+    if (open == m_menuCalloutOpen)
+        return;
+    m_menuCalloutOpen = open;
+    emit menuCalloutOpenChanged();
+}
+
+void detailedSheduleView::menuCalloutButton_clickHandler()
+{
+    setMenuCalloutOpen(!m_menuCalloutOpen);
+}
+
 void detailedSheduleView::callButton_clickHandler()
 {
+    setMenuCalloutOpen(false);
     if (!m_callButtonEnabled)
         return;
     // The number goes to the dialer as the entry holds it; the dialer knows its own formats.
@@ -234,6 +248,7 @@ void detailedSheduleView::callButton_clickHandler()
 
 void detailedSheduleView::deleteButton_clickHandler()
 {
+    setMenuCalloutOpen(false);
     setState(STATE_CONFIRM_DELETE);
 }
 
@@ -256,6 +271,7 @@ void detailedSheduleView::deletePatientsResult_resultHandler(const QVariant& /*r
 
 void detailedSheduleView::createPatientCardButton_clickHandler()
 {
+    setMenuCalloutOpen(false);
     getNextPatientCardNumberResult->handle(
         orvantaMobileDoctorService->getNextPatientCardNumber(ShowDate::date().date().year()));
 }

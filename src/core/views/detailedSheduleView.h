@@ -28,6 +28,8 @@ class detailedSheduleView : public ScreenController {
     Q_PROPERTY(bool confirmDeleteGroupVisible READ confirmDeleteGroupVisible NOTIFY currentStateChanged)
 
     Q_PROPERTY(bool callButtonEnabled READ callButtonEnabled NOTIFY callButtonEnabledChanged)
+    // The callout of menuCalloutButton, which holds callButton and createPatientCardButton.
+    Q_PROPERTY(bool menuCalloutOpen READ menuCalloutOpen WRITE setMenuCalloutOpen NOTIFY menuCalloutOpenChanged)
     Q_PROPERTY(bool patientCardGroupVisible READ patientCardGroupVisible NOTIFY isPrimaryPatientChanged)
     // The card action serves first-visit patients only; a registered patient has his card.
     Q_PROPERTY(bool createPatientCardButtonVisible READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
@@ -81,6 +83,8 @@ public:
     bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
     bool callButtonEnabled() const { return m_callButtonEnabled; }
     bool patientCardGroupVisible() const { return !m_isPrimaryPatient; }
+    bool menuCalloutOpen() const { return m_menuCalloutOpen; }
+    void setMenuCalloutOpen(bool open);
     QVariantList patientContainerSections() const;
 
     QString rangeText() const;
@@ -110,6 +114,7 @@ public:
     void show() override { detailedView_showHandler(); }
 
     Q_INVOKABLE void detailedView_showHandler();
+    Q_INVOKABLE void menuCalloutButton_clickHandler();
     Q_INVOKABLE void callButton_clickHandler();
     Q_INVOKABLE void deleteButton_clickHandler();
     Q_INVOKABLE void cancelDeletButton_clickHandler();
@@ -131,6 +136,7 @@ signals:
     void rangeLabelColorChanged();
     void currentStateChanged();
     void callButtonEnabledChanged();
+    void menuCalloutOpenChanged();
     void detailsChanged();
     void textsChanged();
 
@@ -145,6 +151,7 @@ private:
     QString m_state = STATE_WORK;
     bool m_isPrimaryPatient = false;
     bool m_callButtonEnabled = false;
+    bool m_menuCalloutOpen = false;
     uint m_rangeLabelColor = REGULAR_RANGE_COLOR;
 };
 

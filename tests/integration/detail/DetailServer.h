@@ -30,7 +30,8 @@ inline std::optional<QVariant> await(AsyncToken* token, int timeoutMs = 10000)
         done = true;
     });
     QObject::connect(token, &AsyncToken::fault, token, [&](const Fault&) { done = true; });
-    QTest::qWaitFor([&] { return done; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        return std::nullopt;
     return value;
 }
 

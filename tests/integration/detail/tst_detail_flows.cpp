@@ -59,6 +59,7 @@ private slots:
     void deleteCancelledOrLeftKeepsIt_data();
     void deleteCancelledOrLeftKeepsIt();
     void deleteFaultKeepsTheConfirmation();
+    void deleteAnswerAfterHomeMovesNobody();
 
     void cardPreparedFromTheAppointment();
     void cardNumberForTheShownYear_data();
@@ -249,6 +250,23 @@ void DetailFlowsTest::deleteFaultKeepsTheConfirmation()
     detail->confirmDeleteButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
     QVERIFY(!findById(day, entry->task_id()));
+}
+
+void DetailFlowsTest::deleteAnswerAfterHomeMovesNobody()
+{
+    QDate day;
+    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
+    QVERIFY(entry);
+    auto* detail = openDetail(entry, day);
+    QVERIFY(detail);
+    detail->deleteButton_clickHandler();
+    detail->confirmDeleteButton_clickHandler();
+    // The doctor goes home before the answer: the screen goes, and its call with it.
+    detail->homeButton_clickHandler();
+    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QTest::qWait(300);
+    QCOMPARE(m_stack->depth(), 4);
+    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
 }
 
 // ---- appointment detail: the card's preparation -----------------------------------------------

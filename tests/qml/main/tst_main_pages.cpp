@@ -6,6 +6,7 @@
 #include "QmlHarness.h"
 
 #include "LoggedUser.h"
+#include "ProcessState.h"
 #include "services/ipClass.h"
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
@@ -52,6 +53,8 @@ private slots:
     void scheduleStates();
     void openingEntriesByKind();
     void backKey();
+    void startUpLocale_data();
+    void startUpLocale();
 
 private:
     void startIn(const QString& locale);
@@ -174,8 +177,10 @@ void MainPagesTest::demonstrationPrefill_data()
 void MainPagesTest::demonstrationPrefill()
 {
     QFETCH(QString, locale);
-    // The fixed demonstration address reaches this test's server through the relay.
-    m_relay->useAsProxy();
+    // The relay answers at the fixed demonstration address.
+    m_relay = std::make_unique<GatewayRelay>();
+    if (!m_relay->listenAtDemoAddress(m_server.port()))
+        QSKIP("the demonstration address's port is taken");
     pointAt(orvanta::ipClass::DEMO_IP);
     startIn(locale);
     QVERIFY(m_ui->item(QStringLiteral("preLabel"))->isVisible());
@@ -203,6 +208,7 @@ void MainPagesTest::scheduleStates()
     doctorsSheduleView* view = signInToSchedule();
     QVERIFY(view);
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    shot(QStringLiteral("schedule"));
 
     // Both row kinds, drawn with their colours.
     auto* model = view->tasksModel();
@@ -223,7 +229,6 @@ void MainPagesTest::scheduleStates()
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(), view->showDateText());
     QVERIFY(m_ui->item(QStringLiteral("doctorName"))->property("text").toString().contains(QStringLiteral("Коваленко")));
-    shot(QStringLiteral("schedule"));
 
     // A swipe towards the left is the next day, towards the right the day before.
     const QDate shown = view->showDate().date();
@@ -234,41 +239,43 @@ void MainPagesTest::scheduleStates()
     QTRY_COMPARE(view->showDate().date(), shown);
     QTRY_VERIFY(!view->loading());
 
-    // The calendar: turning the month wheel shows that day of the next month.
+    // The calendar: turning the month wheel shows that day of another month.
     QVERIFY(m_ui->click(QStringLiteral("calendarButton")));
-    QTRY_VERIFY(m_ui->item(QStringLiteral("calendarDateSpinner")) && m_ui->item(QStringLiteral("calendarDateSpinner"))->isVisible());
-    QTest::qWait(250);  // the callout's opening animation
+    QVERIFY(m_ui->waitOpened(QStringLiteral("calendarCallout")));
     shot(QStringLiteral("schedule_calendar"));
     auto* month = m_ui->item(QStringLiteral("monthTumbler"));
     QVERIFY(month);
-    const int nextMonth = (shown.month()) % 12;  // index of the month after the shown one
-    month->setProperty("currentIndex", nextMonth);
-    const QDate expected = QDate(shown.year() + (shown.month() == 12 ? 1 : 0), nextMonth + 1, 1);
-    QTRY_COMPARE(view->showDate().date(),
-                 QDate(expected.year(), expected.month(), std::min(shown.day(), expected.daysInMonth())));
+    // Another month of the same year (the wheels turn on their own; the year stays).
+    const int month0 = shown.month() == 12 ? 10 : shown.month();
+    month->setProperty("currentIndex", month0);
+    const QDate first(shown.year(), month0 + 1, 1);
+    QTRY_COMPARE(view->showDate().date(), QDate(shown.year(), month0 + 1, std::min(shown.day(), first.daysInMonth())));
     QTRY_VERIFY(!view->loading());
     m_ui->key(Qt::Key_Escape);  // closes the callout, nothing else
     QTRY_VERIFY(!view->calendarCalloutOpen());
+    QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
     QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
 
     // The service callout: another day is shown, so its today button reads "today".
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
-    QTRY_VERIFY(view->serviceCalloutOpen());
-    QTest::qWait(250);
+    QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
     QCOMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
              orvanta::Localizer::text("doctorsSheduleView", "setNowDate.label"));
     shot(QStringLiteral("schedule_service"));
     QVERIFY(m_ui->click(QStringLiteral("setNowDate")));
     QTRY_VERIFY(!view->serviceCalloutOpen());
+    QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
     QCOMPARE(view->showDate().date(), QDate::currentDate());
     QTRY_VERIFY(!view->loading());
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
-    QTRY_COMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
-                 orvanta::Localizer::text("doctorsSheduleView", "refreshButton.label"));
+    QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
+    QCOMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
+             orvanta::Localizer::text("doctorsSheduleView", "refreshButton.label"));
 
     // A failed refresh puts up the error panel; a reload that succeeds takes it away.
     m_relay->failWhen("getPatientsShedule");
     QVERIFY(m_ui->click(QStringLiteral("refreshButton")));
+    QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("errorContainer")));
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
     QVERIFY(!m_ui->item(QStringLiteral("viewContent"))->isEnabled());
@@ -278,12 +285,11 @@ void MainPagesTest::scheduleStates()
     QVERIFY(m_ui->click(QStringLiteral("reloadButton")));
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
     QTRY_VERIFY(!m_ui->item(QStringLiteral("errorContainer")));
-    QVERIFY(m_ui->item(QStringLiteral("viewContent"))->isEnabled());
+    QVERIFY(view->viewContentEnabled());
 
     // Sign-out from the service callout.
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
-    QTRY_VERIFY(view->serviceCalloutOpen());
-    QTest::qWait(250);
+    QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
     QVERIFY(m_ui->click(QStringLiteral("logoutButton")));
     QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
@@ -309,9 +315,11 @@ void MainPagesTest::openingEntriesByKind()
 
     auto* list = m_ui->item(QStringLiteral("tasksList"));
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, slot), Q_ARG(int, 1));
-    QTRY_VERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(slot)));
+    const auto chosenSlot = model->entryAt(slot);
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(slot)));
+    QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(slot)));
     QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
-    QCOMPARE(orvanta::Task::selectedItem(), model->entryAt(slot));
+    QCOMPARE(orvanta::Task::selectedItem(), chosenSlot);
 
     // A new schedule of the same day, then the appointment.
     m_ui->stack().push(QStringLiteral("doctorsSheduleView"));
@@ -320,7 +328,8 @@ void MainPagesTest::openingEntriesByKind()
     QTRY_VERIFY((list = m_ui->item(QStringLiteral("tasksList"))) && list->property("count").toInt() > appointment);
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1));
     const auto chosen = schedule()->tasksModel()->entryAt(appointment);
-    QTRY_VERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
     QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
     QCOMPARE(orvanta::Task::selectedItem(), chosen);
 }
@@ -337,6 +346,30 @@ void MainPagesTest::backKey()
     // On the first screen it asks to leave the app.
     m_ui->stack().returnToFirst();
     QVERIFY(!m_ui->app().backKey());
+}
+
+void MainPagesTest::startUpLocale_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("chain");
+    QTest::newRow("first start") << QVariant() << QStringLiteral("uk_UA");
+    QTest::newRow("stored") << QVariant(QStringLiteral("ru_RU")) << QStringLiteral("ru_RU");
+}
+
+// The stored locale, or uk_UA on a first start, is the one locale of the text lookup.
+void MainPagesTest::startUpLocale()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, chain);
+    orvanta::Setting::writeStore(QStringLiteral("locale"), stored);
+    orvanta::resetProcessState();
+    orvanta::Localizer::instance()->setLocaleChain(QStringLiteral("en_US"));
+    m_ui = std::make_unique<QmlHarness>();
+    QVERIFY(m_ui->start());
+    QCOMPARE(orvanta::Localizer::instance()->locale(), chain);
+    QCOMPARE(orvanta::Setting::readStore(QStringLiteral("locale")), QVariant(chain));
+    QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "loginView.title"));
 }
 
 QTEST_MAIN(MainPagesTest)

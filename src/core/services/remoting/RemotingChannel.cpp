@@ -146,8 +146,11 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
     request.setHeader(QNetworkRequest::ContentLengthHeader, call.bytes.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     request.setTransferTimeout(callTimeout());
-    auto* body = new OneShotBody(call.bytes, token);
+    // The reply owns the body: the upload may start only after the calling screen, and with it
+    // the token, is gone.
+    auto* body = new OneShotBody(call.bytes, nullptr);
     QNetworkReply* reply = m_nam->post(request, body);
+    body->setParent(reply);
     token->m_reply = reply;
 
     // The cap is checked as the answer comes in, so an endless answer is cut early.

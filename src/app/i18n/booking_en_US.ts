@@ -1,0 +1,143 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>addtaskView</name>
+    <message>
+        <source>addtaskView.title</source>
+        <translation>Book a free slot</translation>
+    </message>
+    <message>
+        <source>addtaskView.homeButton.label</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>addtaskView.slot.caption</source>
+        <translation>Free slot</translation>
+    </message>
+    <message>
+        <source>addtaskView.choice.caption</source>
+        <translation>Who is the appointment for?</translation>
+    </message>
+    <message>
+        <source>addtaskView.regularPatientCreateTaskButton.label</source>
+        <translation>Registered patient</translation>
+    </message>
+    <message>
+        <source>addtaskView.regularPatientCreateTaskButton.hint</source>
+        <translation>Find by name among the clinic's patients</translation>
+    </message>
+    <message>
+        <source>addtaskView.primaryPatientCreateTaskButton.label</source>
+        <translation>New patient</translation>
+    </message>
+    <message>
+        <source>addtaskView.primaryPatientCreateTaskButton.hint</source>
+        <translation>First visit: name and phone</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.title</source>
+        <translation>New patient</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.homeButton.label</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.lname.caption</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.fname.caption</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.sname.caption</source>
+        <translation>Middle name</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.phone.caption</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.nextButton.label</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.lnameValidator.error</source>
+        <translation>Enter the last name</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.fnameValidator.error</source>
+        <translation>Enter the first name</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.title</source>
+        <translation>Book a patient</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patient.caption</source>
+        <translation>Patient</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patientsComboBox.prompt</source>
+        <translation>Start typing the name</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.createtaskButton.label.add</source>
+        <translation>Book</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.createtaskButton.label.retry</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>createPrimaryTaskView.title</source>
+        <translation>Book a new patient</translation>
+    </message>
+    <message>
+        <source>createPrimaryTaskView.patient.caption</source>
+        <translation>New patient</translation>
+    </message>
+    <message>
+        <source>bookingForm.homeButton.label</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.caption</source>
+        <translation>Room</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.prompt</source>
+        <translation>Choose a room</translation>
+    </message>
+    <message>
+        <source>bookingForm.time.caption</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>bookingForm.start.caption</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>bookingForm.end.caption</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>bookingForm.comment.caption</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>bookingForm.workdescription.caption</source>
+        <translation>Work to be done</translation>
+    </message>
+    <message>
+        <source>bookingForm.notice.noWorkplace</source>
+        <translation>The chosen room has no workplace. Choose another room.</translation>
+    </message>
+    <message>
+        <source>bookingForm.notice.noPreparedTask</source>
+        <translation>The new patient's details are no longer kept. Go back and enter them again.</translation>
+    </message>
+</context>
+</TS>

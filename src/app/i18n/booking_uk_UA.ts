@@ -1,0 +1,143 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA">
+<context>
+    <name>addtaskView</name>
+    <message>
+        <source>addtaskView.title</source>
+        <translation>Запис на вільний час</translation>
+    </message>
+    <message>
+        <source>addtaskView.homeButton.label</source>
+        <translation>Розклад</translation>
+    </message>
+    <message>
+        <source>addtaskView.slot.caption</source>
+        <translation>Вільний час</translation>
+    </message>
+    <message>
+        <source>addtaskView.choice.caption</source>
+        <translation>Кого записуємо?</translation>
+    </message>
+    <message>
+        <source>addtaskView.regularPatientCreateTaskButton.label</source>
+        <translation>Пацієнт із карткою</translation>
+    </message>
+    <message>
+        <source>addtaskView.regularPatientCreateTaskButton.hint</source>
+        <translation>Знайти в картотеці за прізвищем</translation>
+    </message>
+    <message>
+        <source>addtaskView.primaryPatientCreateTaskButton.label</source>
+        <translation>Новий пацієнт</translation>
+    </message>
+    <message>
+        <source>addtaskView.primaryPatientCreateTaskButton.hint</source>
+        <translation>Перший візит: ім'я та телефон</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.title</source>
+        <translation>Новий пацієнт</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.homeButton.label</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.lname.caption</source>
+        <translation>Прізвище</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.fname.caption</source>
+        <translation>Ім'я</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.sname.caption</source>
+        <translation>По батькові</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.phone.caption</source>
+        <translation>Телефон</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.nextButton.label</source>
+        <translation>Далі</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.lnameValidator.error</source>
+        <translation>Вкажіть прізвище</translation>
+    </message>
+    <message>
+        <source>addPrimaryPatientView.fnameValidator.error</source>
+        <translation>Вкажіть ім'я</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.title</source>
+        <translation>Запис пацієнта</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patient.caption</source>
+        <translation>Пацієнт</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patientsComboBox.prompt</source>
+        <translation>Почніть вводити прізвище</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.createtaskButton.label.add</source>
+        <translation>Записати</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.createtaskButton.label.retry</source>
+        <translation>Спробувати ще раз</translation>
+    </message>
+    <message>
+        <source>createPrimaryTaskView.title</source>
+        <translation>Запис нового пацієнта</translation>
+    </message>
+    <message>
+        <source>createPrimaryTaskView.patient.caption</source>
+        <translation>Новий пацієнт</translation>
+    </message>
+    <message>
+        <source>bookingForm.homeButton.label</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.caption</source>
+        <translation>Кабінет</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.prompt</source>
+        <translation>Виберіть кабінет</translation>
+    </message>
+    <message>
+        <source>bookingForm.time.caption</source>
+        <translation>Час</translation>
+    </message>
+    <message>
+        <source>bookingForm.start.caption</source>
+        <translation>Початок</translation>
+    </message>
+    <message>
+        <source>bookingForm.end.caption</source>
+        <translation>Кінець</translation>
+    </message>
+    <message>
+        <source>bookingForm.comment.caption</source>
+        <translation>Коментар</translation>
+    </message>
+    <message>
+        <source>bookingForm.workdescription.caption</source>
+        <translation>Опис роботи</translation>
+    </message>
+    <message>
+        <source>bookingForm.notice.noWorkplace</source>
+        <translation>У вибраному кабінеті немає робочого місця. Виберіть інший кабінет.</translation>
+    </message>
+    <message>
+        <source>bookingForm.notice.noPreparedTask</source>
+        <translation>Дані нового пацієнта вже не збережені. Поверніться назад і введіть їх знову.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,133 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>loginView</name>
+    <message>
+        <source>autentification.checkuserLabel</source>
+        <translation>Checking your account…</translation>
+    </message>
+    <message>
+        <source>autentification.applysettingsLabel</source>
+        <translation>Loading your settings…</translation>
+    </message>
+    <message>
+        <source>autentification.notvalid.label</source>
+        <translation>Wrong login name or password</translation>
+    </message>
+    <message>
+        <source>autentification.deny.label</source>
+        <translation>Access denied</translation>
+    </message>
+    <message>
+        <source>autentification.servicenotavaible.label</source>
+        <translation>The server is not available. Please try again later.</translation>
+    </message>
+    <message>
+        <source>loginView.title</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>loginView.subtitle</source>
+        <translation>The dental clinic doctor's schedule</translation>
+    </message>
+    <message>
+        <source>loginButton.label</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>orvantaButton.label</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>loginTextInput.prompt</source>
+        <translation>Login name</translation>
+    </message>
+    <message>
+        <source>passwordTextInput.prompt</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>autoLogin.label</source>
+        <translation>Remember me</translation>
+    </message>
+    <message>
+        <source>preLabel.title</source>
+        <translation>Demonstration server</translation>
+    </message>
+    <message>
+        <source>preLabel.text</source>
+        <translation>The demonstration account is filled in. Tap Sign in.</translation>
+    </message>
+</context>
+<context>
+    <name>doctorsSheduleView</name>
+    <message>
+        <source>taskpatient_itemrenderer.task_interval_minutesLabel</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>addtask_itemrenderer.getLabelString</source>
+        <translation>Free slot</translation>
+    </message>
+    <message>
+        <source>refreshButton.label</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>setNowDate.label</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>calendarButton.label</source>
+        <translation>Calendar</translation>
+    </message>
+    <message>
+        <source>serviceButton.label</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>settingsButton.label</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>logoutButton.label</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>reloadButton.label</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>errorContainer.message</source>
+        <translation>The schedule could not be loaded. Check the connection to the server.</translation>
+    </message>
+    <message>
+        <source>tasksList.empty</source>
+        <translation>Nothing is scheduled for this day</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.title</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.month</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.year</source>
+        <translation>Year</translation>
+    </message>
+</context>
+<context>
+    <name>common</name>
+    <message>
+        <source>common.screenMissing.label</source>
+        <translation>This screen is not part of this build of the app yet.</translation>
+    </message>
+</context>
+</TS>

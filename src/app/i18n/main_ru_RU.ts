@@ -1,0 +1,133 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>loginView</name>
+    <message>
+        <source>autentification.checkuserLabel</source>
+        <translation>Проверяем учётную запись…</translation>
+    </message>
+    <message>
+        <source>autentification.applysettingsLabel</source>
+        <translation>Загружаем настройки…</translation>
+    </message>
+    <message>
+        <source>autentification.notvalid.label</source>
+        <translation>Неверный логин или пароль</translation>
+    </message>
+    <message>
+        <source>autentification.deny.label</source>
+        <translation>Доступ запрещён</translation>
+    </message>
+    <message>
+        <source>autentification.servicenotavaible.label</source>
+        <translation>Сервер недоступен. Попробуйте позже.</translation>
+    </message>
+    <message>
+        <source>loginView.title</source>
+        <translation>Вход в систему</translation>
+    </message>
+    <message>
+        <source>loginView.subtitle</source>
+        <translation>Расписание врача стоматологической клиники</translation>
+    </message>
+    <message>
+        <source>loginButton.label</source>
+        <translation>Войти</translation>
+    </message>
+    <message>
+        <source>orvantaButton.label</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>loginTextInput.prompt</source>
+        <translation>Логин</translation>
+    </message>
+    <message>
+        <source>passwordTextInput.prompt</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>autoLogin.label</source>
+        <translation>Запомнить меня</translation>
+    </message>
+    <message>
+        <source>preLabel.title</source>
+        <translation>Демонстрационный сервер</translation>
+    </message>
+    <message>
+        <source>preLabel.text</source>
+        <translation>Данные демонстрационной учётной записи уже введены. Нажмите «Войти».</translation>
+    </message>
+</context>
+<context>
+    <name>doctorsSheduleView</name>
+    <message>
+        <source>taskpatient_itemrenderer.task_interval_minutesLabel</source>
+        <translation>мин</translation>
+    </message>
+    <message>
+        <source>addtask_itemrenderer.getLabelString</source>
+        <translation>Свободное время</translation>
+    </message>
+    <message>
+        <source>refreshButton.label</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>setNowDate.label</source>
+        <translation>Сегодня</translation>
+    </message>
+    <message>
+        <source>calendarButton.label</source>
+        <translation>Календарь</translation>
+    </message>
+    <message>
+        <source>serviceButton.label</source>
+        <translation>Ещё</translation>
+    </message>
+    <message>
+        <source>settingsButton.label</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>logoutButton.label</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>reloadButton.label</source>
+        <translation>Попробовать ещё раз</translation>
+    </message>
+    <message>
+        <source>errorContainer.message</source>
+        <translation>Не удалось загрузить расписание. Проверьте соединение с сервером.</translation>
+    </message>
+    <message>
+        <source>tasksList.empty</source>
+        <translation>На этот день в расписании ничего нет</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.title</source>
+        <translation>Выберите дату</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.day</source>
+        <translation>День</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.month</source>
+        <translation>Месяц</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.year</source>
+        <translation>Год</translation>
+    </message>
+</context>
+<context>
+    <name>common</name>
+    <message>
+        <source>common.screenMissing.label</source>
+        <translation>Этот экран ещё не входит в эту сборку приложения.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,133 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA">
+<context>
+    <name>loginView</name>
+    <message>
+        <source>autentification.checkuserLabel</source>
+        <translation>Перевіряємо обліковий запис…</translation>
+    </message>
+    <message>
+        <source>autentification.applysettingsLabel</source>
+        <translation>Завантажуємо налаштування…</translation>
+    </message>
+    <message>
+        <source>autentification.notvalid.label</source>
+        <translation>Неправильний логін або пароль</translation>
+    </message>
+    <message>
+        <source>autentification.deny.label</source>
+        <translation>Доступ заборонено</translation>
+    </message>
+    <message>
+        <source>autentification.servicenotavaible.label</source>
+        <translation>Сервер недоступний. Спробуйте пізніше.</translation>
+    </message>
+    <message>
+        <source>loginView.title</source>
+        <translation>Вхід до системи</translation>
+    </message>
+    <message>
+        <source>loginView.subtitle</source>
+        <translation>Розклад лікаря стоматологічної клініки</translation>
+    </message>
+    <message>
+        <source>loginButton.label</source>
+        <translation>Увійти</translation>
+    </message>
+    <message>
+        <source>orvantaButton.label</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>loginTextInput.prompt</source>
+        <translation>Логін</translation>
+    </message>
+    <message>
+        <source>passwordTextInput.prompt</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>autoLogin.label</source>
+        <translation>Запам'ятати мене</translation>
+    </message>
+    <message>
+        <source>preLabel.title</source>
+        <translation>Демонстраційний сервер</translation>
+    </message>
+    <message>
+        <source>preLabel.text</source>
+        <translation>Дані демонстраційного облікового запису вже введено. Натисніть «Увійти».</translation>
+    </message>
+</context>
+<context>
+    <name>doctorsSheduleView</name>
+    <message>
+        <source>taskpatient_itemrenderer.task_interval_minutesLabel</source>
+        <translation>хв</translation>
+    </message>
+    <message>
+        <source>addtask_itemrenderer.getLabelString</source>
+        <translation>Вільний час</translation>
+    </message>
+    <message>
+        <source>refreshButton.label</source>
+        <translation>Оновити</translation>
+    </message>
+    <message>
+        <source>setNowDate.label</source>
+        <translation>Сьогодні</translation>
+    </message>
+    <message>
+        <source>calendarButton.label</source>
+        <translation>Календар</translation>
+    </message>
+    <message>
+        <source>serviceButton.label</source>
+        <translation>Більше</translation>
+    </message>
+    <message>
+        <source>settingsButton.label</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>logoutButton.label</source>
+        <translation>Вийти</translation>
+    </message>
+    <message>
+        <source>reloadButton.label</source>
+        <translation>Спробувати ще раз</translation>
+    </message>
+    <message>
+        <source>errorContainer.message</source>
+        <translation>Не вдалося завантажити розклад. Перевірте з'єднання з сервером.</translation>
+    </message>
+    <message>
+        <source>tasksList.empty</source>
+        <translation>На цей день у розкладі нічого немає</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.title</source>
+        <translation>Оберіть дату</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.day</source>
+        <translation>День</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.month</source>
+        <translation>Місяць</translation>
+    </message>
+    <message>
+        <source>calendarDateSpinner.year</source>
+        <translation>Рік</translation>
+    </message>
+</context>
+<context>
+    <name>common</name>
+    <message>
+        <source>common.screenMissing.label</source>
+        <translation>Цей екран ще не входить до цієї збірки застосунку.</translation>
+    </message>
+</context>
+</TS>

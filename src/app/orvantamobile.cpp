@@ -1,0 +1,95 @@
+#include "orvantamobile.h"
+
+#include "services/ipClass.h"
+#include "statics/Setting.h"
+#include "views/Localizer.h"
+#include "views/ScreenController.h"
+#include "views/ScreenRegistry.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace {
+const QString qmlRoot = QStringLiteral("qrc:/qt/qml/Orvanta/qml/");
+}
+
+orvantamobile::orvantamobile(int splashMs, QObject* parent) : QObject(parent), m_splashMs(splashMs)
+{
+    m_sinceStart.start();
+    orvanta::registerAllScreens(m_stack);
+    m_splashTimer.setSingleShot(true);
+    connect(&m_splashTimer, &QTimer::timeout, this, &orvantamobile::updateSplash);
+    connect(&m_stack, &orvanta::ScreenStack::shown, this, &orvantamobile::updateSplash);
+    updateSplash();
+}
+
+orvantamobile::~orvantamobile() = default;
+
+bool orvantamobile::load(QQmlApplicationEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+    connect(orvanta::Localizer::instance(), &orvanta::Localizer::localeChanged, &engine,
+            &QQmlEngine::retranslate);
+    engine.load(QUrl(qmlRoot + QStringLiteral("Main.qml")));
+    const auto roots = engine.rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
+    return m_window != nullptr;
+}
+
+void orvantamobile::orvantamobile_initializeHandler()
+{
+    const QString locale = orvanta::Setting::initSettings();
+    orvanta::Localizer::instance()->setLocaleChain(locale);
+    orvanta::ipClass::initEndPoints();
+    m_stack.start(QStringLiteral("loginView"));
+}
+
+QUrl orvantamobile::pageUrl(const QString& screenName) const
+{
+    if (screenName.isEmpty())
+        return {};
+    const QString file = QStringLiteral("pages/") + screenName.at(0).toUpper() + screenName.mid(1)
+        + QStringLiteral(".qml");
+    if (!QFile::exists(QStringLiteral(":/qt/qml/Orvanta/qml/") + file))
+        return {};
+    return QUrl(qmlRoot + file);
+}
+
+bool orvantamobile::backKey()
+{
+    if (m_stack.backRequested())
+        return true;
+    if (m_stack.depth() <= 1)
+        return false;
+    // A screen whose group this build lacks has no controller to ask; it must not be a dead end.
+    if (!m_stack.top())
+        m_stack.returnToFirst();
+    // Deeper screens that ignore the key keep the doctor where he is rather than closing the app.
+    return true;
+}
+
+void orvantamobile::retirePage(QObject* page, QObject* controller)
+{
+    if (!page)
+        return;
+    if (controller)
+        connect(controller, &QObject::destroyed, page, [page] { delete page; });
+    page->deleteLater();
+}
+
+void orvantamobile::updateSplash()
+{
+    if (!m_splashVisible)
+        return;
+    const qint64 left = m_splashMs - m_sinceStart.elapsed();
+    if (left > 0) {
+        m_splashTimer.start(int(left));
+        return;
+    }
+    if (m_stack.depth() == 0)
+        return;  // the first screen is not there yet; its shown() comes back here
+    m_splashVisible = false;
+    emit splashVisibleChanged();
+}

@@ -1,0 +1,102 @@
+// The app's window: the top screen of the core's stack, one page per screen, and the splash.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvanta
+
+ApplicationWindow {
+    id: window
+
+    required property var app
+    readonly property var stack: app.stack
+
+    width: 412
+    height: 800
+    visible: true
+    title: "Orvanta Mobile"
+    color: Theme.background
+    font.pixelSize: Theme.fontSize
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.accent
+
+    // Pages are built synchronously when the stack moves, so the new screen's show handler finds
+    // its page; the old one is retired by the app object.
+    property var page: null
+    property var components: ({})
+
+    function componentFor(url) {
+        const key = url.toString()
+        if (!components[key])
+            components[key] = Qt.createComponent(url)
+        return components[key]
+    }
+
+    function showTop() {
+        if (stack.depth === 0)
+            return
+        const old = page
+        const url = app.pageUrl(stack.topName)
+        const props = { controller: stack.top }
+        let c = (stack.top && url.toString() !== "") ? componentFor(url) : missingScreen
+        if (c.status === Component.Error) {
+            console.warn(c.errorString())
+            c = missingScreen
+        }
+        page = c.createObject(pageArea, c === missingScreen ? { screenName: stack.topName } : props)
+        if (old) {
+            old.visible = false
+            app.retirePage(old, old.controller === undefined ? null : old.controller)
+        }
+        if (page) {
+            page.anchors.fill = pageArea
+            page.forceActiveFocus()
+        }
+    }
+
+    Connections {
+        target: window.stack
+        function onChanged() { window.showTop() }
+    }
+
+    Component {
+        id: missingScreen
+        MissingScreen {}
+    }
+
+    // Back (the device key, Escape on a desktop): callouts close themselves first; then the
+    // screen decides, and on the first screen it leaves the app.
+    Item {
+        id: pageArea
+        objectName: "pageArea"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)
+                return
+            event.accepted = true
+            if (!window.app.backKey())
+                Qt.quit()
+        }
+        // The release must be taken too, or the platform would close the app on its own.
+        Keys.onReleased: (event) => {
+            if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape)
+                event.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: splash
+        objectName: "splash"
+        anchors.fill: parent
+        z: 100
+        visible: window.app.splashVisible
+        color: Theme.splashBackground
+        Image {
+            anchors.centerIn: parent
+            source: "qrc:/images/splash.png"
+        }
+        // While it shows, the splash takes every tap.
+        MouseArea { anchors.fill: parent }
+    }
+}

@@ -1,0 +1,40 @@
+// Carries out a booking controller's focus requests: "" takes the focus from every control, a
+// control's objectName gives it to that control.
+import QtQuick
+
+QtObject {
+    id: keeper
+
+    required property var controller
+    required property Item root
+
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const hit = find(kids[i], name)
+            if (hit)
+                return hit
+        }
+        return null
+    }
+
+    function apply() {
+        const name = controller.focusedControl
+        if (name === "") {
+            root.forceActiveFocus()
+            return
+        }
+        const item = find(root, name)
+        if (item)
+            item.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    property Connections watcher: Connections {
+        target: keeper.controller
+        function onFocusedControlChanged() { keeper.apply() }
+    }
+}

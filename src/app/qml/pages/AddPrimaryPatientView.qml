@@ -1,0 +1,92 @@
+// The new patient's names and phone; Next keeps them for the new-patient booking form.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta
+
+Page {
+    id: page
+
+    required property var controller
+
+    objectName: "addPrimaryPatientView"
+    background: Rectangle { color: Theme.background }
+
+    header: ActionBar {
+        title: page.controller.title
+        ActionButton {
+            objectName: "homeButton"
+            text: page.controller.homeButtonLabel
+            iconSource: "qrc:/images/booking/homeIcon.png"
+            onClicked: page.controller.homeButton_clickHandler()
+        }
+    }
+
+    BookingFocusKeeper {
+        controller: page.controller
+        root: page.contentItem
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 2 * Theme.margin
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Theme.margin
+            y: Theme.margin
+            width: page.width - 2 * Theme.margin
+            spacing: 4
+
+            BookingTextInput {
+                name: "patient_lname_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.lnameCaption
+                text: page.controller.patient_lname_text
+                error: page.controller.lnameValidatorError
+                onTextEdited: page.controller.patient_lname_text = text
+                onAccepted: page.controller.textInput_enterHandler(name)
+            }
+            BookingTextInput {
+                name: "patient_fname_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.fnameCaption
+                text: page.controller.patient_fname_text
+                error: page.controller.fnameValidatorError
+                onTextEdited: page.controller.patient_fname_text = text
+                onAccepted: page.controller.textInput_enterHandler(name)
+            }
+            BookingTextInput {
+                name: "patient_sname_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.snameCaption
+                text: page.controller.patient_sname_text
+                onTextEdited: page.controller.patient_sname_text = text
+                onAccepted: page.controller.textInput_enterHandler(name)
+            }
+            BookingTextInput {
+                name: "patient_phone_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.phoneCaption
+                text: page.controller.patient_phone_text
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                onTextEdited: page.controller.patient_phone_text = text
+                onAccepted: page.controller.textInput_enterHandler(name)
+            }
+
+            Button {
+                objectName: "nextButton"
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing
+                Layout.preferredHeight: 52
+                highlighted: true
+                enabled: page.controller.nextButtonEnabled
+                text: page.controller.nextButtonLabel
+                onClicked: page.controller.nextButton_clickHandler()
+            }
+        }
+    }
+}

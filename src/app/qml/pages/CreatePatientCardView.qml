@@ -1,0 +1,208 @@
+// The patient card of a first-visit patient: names, date of birth, sex, phones and comment, as
+// prepared from the appointment; save sends the card.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvanta
+
+Page {
+    id: page
+    objectName: "createPatientCardView"
+
+    required property var controller
+
+    background: Rectangle { color: Theme.background }
+
+    header: ActionBar {
+        title: page.controller.title
+        subtitle: page.controller.cardNumberText !== ""
+                  ? page.controller.cardNumberCaption + " " + page.controller.cardNumberText : ""
+        ActionButton {
+            objectName: "homeButton"
+            text: page.controller.homeButtonLabel
+            iconSource: "qrc:/images/detail/homeIcon.png"
+            onClicked: page.controller.homeButton_clickHandler()
+        }
+    }
+
+    DetailFocusKeeper {
+        controller: page.controller
+        root: page.contentItem
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "scroller"
+        anchors.fill: parent
+        contentHeight: patientInfoGroup.implicitHeight + 2 * Theme.margin
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: patientInfoGroup
+            objectName: "patientInfoGroup"
+            x: Theme.margin
+            y: Theme.margin
+            width: page.width - 2 * Theme.margin
+            spacing: 2
+
+            DetailTextInput {
+                name: "patient_lname_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.lnameCaption
+                text: page.controller.patient_lname_text
+                error: page.controller.lnameValidatorError
+                showsError: true
+                onTextEdited: page.controller.patient_lname_text = text
+                onAccepted: page.controller.changeField(name)
+            }
+            DetailTextInput {
+                name: "patient_fname_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.fnameCaption
+                text: page.controller.patient_fname_text
+                error: page.controller.fnameValidatorError
+                showsError: true
+                onTextEdited: page.controller.patient_fname_text = text
+                onAccepted: page.controller.changeField(name)
+            }
+            DetailTextInput {
+                name: "patient_sname_textInput"
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.spacing
+                caption: page.controller.snameCaption
+                text: page.controller.patient_sname_text
+                onTextEdited: page.controller.patient_sname_text = text
+                onAccepted: page.controller.changeField(name)
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    text: page.controller.dobCaption
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.smallSize
+                }
+                Label {
+                    objectName: "dobText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    text: page.controller.dobText
+                    color: page.controller.dobChosen ? Theme.textPrimary : Theme.textSecondary
+                    font.italic: !page.controller.dobChosen
+                    font.weight: page.controller.dobChosen ? Font.Medium : Font.Normal
+                }
+            }
+            DetailDateSpinner {
+                objectName: "dobDateSpinner"
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.spacing
+                controller: page.controller
+            }
+
+            Label {
+                text: page.controller.sexCaption
+                color: Theme.textSecondary
+                font.pixelSize: Theme.smallSize
+            }
+            // Not selected (left) is male, selected (right) is female; the side in force is bold.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.spacing
+                spacing: 4
+                Label {
+                    objectName: "sexUnselectedLabel"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    horizontalAlignment: Text.AlignRight
+                    text: page.controller.sexToggleSwitchUnselectedLabel
+                    font.weight: !sexToggleSwitch.checked ? Font.DemiBold : Font.Normal
+                    color: !sexToggleSwitch.checked ? Theme.textPrimary : Theme.textSecondary
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.controller.sexToggleSwitchSelected = false
+                    }
+                }
+                Switch {
+                    id: sexToggleSwitch
+                    objectName: "sexToggleSwitch"
+                    checked: page.controller.sexToggleSwitchSelected
+                    onToggled: page.controller.sexToggleSwitchSelected = checked
+                }
+                Label {
+                    objectName: "sexSelectedLabel"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: page.controller.sexToggleSwitchSelectedLabel
+                    font.weight: sexToggleSwitch.checked ? Font.DemiBold : Font.Normal
+                    color: sexToggleSwitch.checked ? Theme.textPrimary : Theme.textSecondary
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.controller.sexToggleSwitchSelected = true
+                    }
+                }
+            }
+
+            DetailTextInput {
+                name: "patient_mphone_textInput"
+                Layout.fillWidth: true
+                caption: page.controller.mphoneCaption
+                text: page.controller.patient_mphone_text
+                inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
+                onTextEdited: page.controller.patient_mphone_text = text
+                onAccepted: page.controller.changeField(name)
+            }
+            DetailTextInput {
+                name: "patient_phone_textInput"
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.spacing
+                caption: page.controller.phoneCaption
+                text: page.controller.patient_phone_text
+                inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
+                onTextEdited: page.controller.patient_phone_text = text
+                onAccepted: page.controller.changeField(name)
+            }
+
+            Label {
+                text: page.controller.commentCaption
+                color: Theme.textSecondary
+                font.pixelSize: Theme.smallSize
+            }
+            TextArea {
+                id: commentArea
+                objectName: "patient_comment_textArea"
+                Layout.fillWidth: true
+                Layout.minimumHeight: 96
+                wrapMode: TextEdit.Wrap
+                text: page.controller.patient_comment_text
+                onTextChanged: if (activeFocus) page.controller.patient_comment_text = text
+                // Typing near the bottom keeps the caret above the keyboard.
+                onCursorRectangleChanged: if (activeFocus) {
+                    const bottom = y + cursorRectangle.y + cursorRectangle.height + Theme.margin
+                    if (bottom > scroller.contentY + scroller.height)
+                        scroller.contentY = bottom - scroller.height
+                }
+            }
+        }
+    }
+
+    footer: Pane {
+        padding: Theme.spacing
+        background: Rectangle {
+            color: Theme.surface
+            Rectangle { width: parent.width; height: 1; color: Theme.divider }
+        }
+        Button {
+            objectName: "saveButton"
+            width: parent.width
+            height: 52
+            highlighted: true
+            enabled: page.controller.saveButtonEnabled
+            text: page.controller.saveButtonLabel
+            icon.source: "qrc:/images/detail/saveIcon.png"
+            onClicked: page.controller.saveButton_clickHandler()
+        }
+    }
+}

@@ -1,0 +1,235 @@
+// The day schedule: draws doctorsSheduleView, its list, callouts and error panel.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvanta
+
+Page {
+    id: page
+    objectName: "doctorsSheduleView"
+
+    required property var controller
+
+    background: Rectangle { color: Theme.background }
+
+    header: ColumnLayout {
+        spacing: 0
+        ActionBar {
+            Layout.fillWidth: true
+            title: page.controller.showDateText
+            ActionButton {
+                id: calendarButton
+                objectName: "calendarButton"
+                text: page.controller.calendarButtonLabel
+                iconSource: "qrc:/images/calendarIcon.png"
+                onClicked: page.controller.calendarButton_clickHandler()
+            }
+            ActionButton {
+                id: serviceButton
+                objectName: "serviceButton"
+                text: page.controller.serviceButtonLabel
+                iconSource: "qrc:/images/moreIcon.png"
+                onClicked: page.controller.serviceButton_clickHandler()
+            }
+        }
+        // Whose schedule this is.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 52
+            color: Theme.surface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.margin
+                spacing: Theme.spacing
+                Image { source: "qrc:/images/doctorIcon.png" }
+                Label {
+                    objectName: "doctorName"
+                    Layout.fillWidth: true
+                    text: page.controller.doctorName
+                    elide: Text.ElideRight
+                    font.weight: Font.Medium
+                    color: Theme.textPrimary
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.divider
+            }
+        }
+    }
+
+    Item {
+        id: viewContent
+        objectName: "viewContent"
+        anchors.fill: parent
+        enabled: page.controller.viewContentEnabled
+        opacity: enabled ? 1 : 0.55
+
+        ListView {
+            id: tasksList
+            objectName: "tasksList"
+            anchors.fill: parent
+            clip: true
+            model: page.controller.tasksModel
+            boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
+            ScrollIndicator.vertical: ScrollIndicator {}
+            delegate: ScheduleRow {
+                onChosen: (index) => page.controller.tasksList_changeHandler(index)
+            }
+
+            // A horizontal drag over the list is the swipe: towards the right, the day before.
+            DragHandler {
+                id: swipe
+                objectName: "swipeHandler"
+                target: null
+                enabled: page.controller.swipeEnabled
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onActiveChanged: {
+                    if (active)
+                        return
+                    const dx = translation.x
+                    if (Math.abs(dx) >= Math.min(96, tasksList.width / 5))
+                        page.controller.swipe_eventHandler(dx > 0 ? 1 : -1, 0)
+                }
+            }
+        }
+
+        Label {
+            objectName: "emptyListLabel"
+            anchors.centerIn: parent
+            width: parent.width - 2 * Theme.margin
+            visible: tasksList.count === 0 && page.controller.viewState === "shown"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.controller.emptyListText
+            color: Theme.textSecondary
+        }
+    }
+
+    // Not part of the screen until a load fails.
+    Loader {
+        id: errorContainer
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: Theme.spacing
+        z: 2
+        active: page.controller.errorContainerVisible
+        sourceComponent: Pane {
+            objectName: "errorContainer"
+            Material.elevation: 4
+            Material.background: Theme.errorSurface
+            padding: Theme.margin
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: Theme.spacing
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: page.controller.errorMessage
+                    color: Theme.error
+                }
+                Button {
+                    objectName: "reloadButton"
+                    Layout.alignment: Qt.AlignRight
+                    text: page.controller.reloadButtonLabel
+                    highlighted: true
+                    onClicked: page.controller.reloadButton_clickHandler()
+                }
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "bi"
+        anchors.centerIn: parent
+        z: 3
+        visible: page.controller.biVisible
+        running: visible
+    }
+
+    Connections {
+        target: page.controller
+        function onCalloutsChanged() {
+            page.controller.calendarCalloutOpen ? calendarCallout.open() : calendarCallout.close()
+            page.controller.serviceCalloutOpen ? serviceCallout.open() : serviceCallout.close()
+        }
+        function onShowDateChanged() { dateSpinner.sync() }
+    }
+
+    Callout {
+        id: calendarCallout
+        objectName: "calendarCallout"
+        anchorItem: calendarButton
+        width: Math.min(page.width - 16, 340)
+        onClosed: page.controller.callout_closeHandler()
+        onAboutToShow: dateSpinner.sync()
+        onOpened: dateSpinner.sync()
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: page.controller.calendarTitle
+                font.weight: Font.DemiBold
+                color: Theme.primaryDark
+            }
+            DateSpinner {
+                id: dateSpinner
+                objectName: "calendarDateSpinner"
+                Layout.fillWidth: true
+                controller: page.controller
+                active: calendarCallout.opened
+            }
+        }
+    }
+
+    Callout {
+        id: serviceCallout
+        objectName: "serviceCallout"
+        anchorItem: serviceButton
+        width: Math.min(page.width - 16, 280)
+        padding: 4
+        onClosed: page.controller.callout_closeHandler()
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+            CalloutItem {
+                objectName: "refreshButton"
+                text: page.controller.refreshButtonLabel
+                iconSource: "qrc:/images/refreshIcon.png"
+                onClicked: page.controller.refreshButton_clickHandler()
+            }
+            CalloutItem {
+                objectName: "setNowDate"
+                text: page.controller.setNowDateLabel
+                iconSource: "qrc:/images/todayIcon.png"
+                onClicked: page.controller.setNowDate_clickHandler()
+            }
+            MenuSeparator { Layout.fillWidth: true }
+            CalloutItem {
+                objectName: "settingsButton"
+                text: page.controller.settingsButtonLabel
+                iconSource: "qrc:/images/settingsIcon.png"
+                onClicked: page.controller.settingsButton_clickHandler()
+            }
+            CalloutItem {
+                objectName: "logoutButton"
+                text: page.controller.logoutButtonLabel
+                iconSource: "qrc:/images/logoutIcon.png"
+                onClicked: page.controller.logoutButton_clickHandler()
+            }
+        }
+    }
+}

@@ -1,0 +1,183 @@
+// The login screen: draws loginView and hands it the doctor's taps and typing.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvanta
+
+Page {
+    id: page
+    objectName: "loginView"
+
+    required property var controller
+
+    background: Rectangle { color: Theme.background }
+
+    header: ActionBar {
+        title: page.controller.title
+        ActionButton {
+            objectName: "orvantaButton"
+            text: page.controller.orvantaButtonLabel
+            iconSource: "qrc:/images/settingsIcon.png"
+            enabled: page.controller.orvantaButtonEnabled
+            onClicked: page.controller.orvantaButton_clickHandler()
+        }
+        ToolButton {
+            objectName: "loginButton"
+            text: page.controller.loginButtonLabel
+            font.pixelSize: Theme.fontSize
+            font.weight: Font.DemiBold
+            font.capitalization: Font.MixedCase
+            enabled: page.controller.loginButtonEnabled
+            onClicked: page.controller.loginButton_clickHandler()
+        }
+    }
+
+    function applyFocus() {
+        switch (controller.focusedControl) {
+        case "loginTextInput": loginInput.forceActiveFocus(); break
+        case "passwordTextInput": passwordInput.forceActiveFocus(); break
+        default: page.forceActiveFocus()
+        }
+    }
+
+    Connections {
+        target: page.controller
+        function onFocusedControlChanged() { page.applyFocus() }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * Theme.margin
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            x: Theme.margin
+            y: Theme.margin
+            width: parent.width - 2 * Theme.margin
+            spacing: Theme.spacing
+
+            Image {
+                objectName: "appIcon"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                source: "qrc:/images/appIcon.png"
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Orvanta Mobile"
+                font.pixelSize: 26
+                font.weight: Font.DemiBold
+                color: Theme.primaryDark
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.controller.subtitle
+                color: Theme.textSecondary
+            }
+
+            Rectangle {
+                objectName: "preLabel"
+                visible: page.controller.preLabelVisible
+                Layout.fillWidth: true
+                implicitHeight: hint.implicitHeight + 2 * Theme.spacing
+                radius: 8
+                color: Theme.hintSurface
+                border.color: Theme.primary
+                border.width: 1
+                ColumnLayout {
+                    id: hint
+                    anchors.fill: parent
+                    anchors.margins: Theme.spacing
+                    spacing: 4
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.controller.preLabelTitle
+                        font.weight: Font.DemiBold
+                        color: Theme.primaryDark
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.controller.preLabelText
+                        color: Theme.textPrimary
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "loginGroup"
+                Layout.fillWidth: true
+                enabled: page.controller.loginGroupEnabled
+                spacing: 4
+
+                TextField {
+                    id: loginInput
+                    objectName: "loginTextInput"
+                    Layout.fillWidth: true
+                    placeholderText: page.controller.loginPrompt
+                    text: page.controller.loginText
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                    onTextEdited: page.controller.loginText = text
+                    onAccepted: page.controller.loginTextInput_enterHandler()
+                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+                }
+                TextField {
+                    id: passwordInput
+                    objectName: "passwordTextInput"
+                    Layout.fillWidth: true
+                    placeholderText: page.controller.passwordPrompt
+                    text: page.controller.passwordText
+                    echoMode: TextInput.Password
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+                    onTextEdited: page.controller.passwordText = text
+                    onAccepted: page.controller.passwordTextInput_enterHandler()
+                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+                }
+                CheckBox {
+                    objectName: "autoLogin"
+                    Layout.fillWidth: true
+                    text: page.controller.autoLoginLabel
+                    checked: page.controller.autoLoginSelected
+                    onToggled: page.controller.autoLoginSelected = checked
+                }
+            }
+
+            RowLayout {
+                objectName: "loadingProgress"
+                Layout.fillWidth: true
+                visible: page.controller.loadingProgressVisible
+                spacing: Theme.spacing
+                BusyIndicator {
+                    running: parent.visible
+                    implicitWidth: 40
+                    implicitHeight: 40
+                }
+                Label {
+                    objectName: "statusQuery"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: page.controller.statusQueryText
+                    color: Theme.textSecondary
+                }
+            }
+
+            Label {
+                objectName: "messageLabel"
+                Layout.fillWidth: true
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                text: page.controller.messageLabelText
+                color: Theme.error
+                font.weight: Font.Medium
+            }
+        }
+    }
+}

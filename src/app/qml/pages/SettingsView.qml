@@ -1,0 +1,179 @@
+// The settings: server address and language; for a signed-in doctor also his default room and
+// working hours.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvanta
+
+Page {
+    id: page
+    objectName: "settingsView"
+
+    required property var controller
+
+    background: Rectangle { color: Theme.background }
+
+    header: ActionBar {
+        title: page.controller.title
+        ActionButton {
+            objectName: "homeButton"
+            text: page.controller.homeButtonLabel
+            iconSource: "qrc:/images/detail/homeIcon.png"
+            onClicked: page.controller.toHomeView()
+        }
+    }
+
+    component Caption: Label {
+        Layout.fillWidth: true
+        Layout.topMargin: Theme.spacing
+        color: Theme.textSecondary
+        font.pixelSize: Theme.smallSize
+        wrapMode: Text.Wrap
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "scroller"
+        anchors.fill: parent
+        contentHeight: settingsGroup.implicitHeight + 2 * Theme.margin
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: settingsGroup
+            objectName: "settingsGroup"
+            x: Theme.margin
+            y: Theme.margin
+            width: page.width - 2 * Theme.margin
+            spacing: 4
+            enabled: page.controller.settingsGroupEnabled
+            opacity: enabled ? 1.0 : 0.5
+
+            Caption { Layout.topMargin: 0; text: page.controller.serverAddressCaption }
+            TextField {
+                objectName: "serverAddressTextInput"
+                Layout.fillWidth: true
+                text: page.controller.serverAddressText
+                placeholderText: page.controller.serverAddressHint
+                inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                onTextEdited: page.controller.serverAddressText = text
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.controller.serverAddressHint
+                color: Theme.textSecondary
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "quellonModeButton"
+                Layout.fillWidth: true
+                flat: true
+                text: page.controller.quellonModeButtonLabel
+                Material.foreground: Theme.primary
+                onClicked: page.controller.quellonModeButton_clickHandler()
+            }
+
+            Caption { text: page.controller.localeCaption }
+            ComboBox {
+                objectName: "localeDropDownList"
+                Layout.fillWidth: true
+                model: page.controller.localeLabels
+                currentIndex: page.controller.localeSelectedIndex
+                displayText: currentIndex < 0 ? "-" : currentText
+                onActivated: (index) => page.controller.localeDropDownList_changeHandler(index)
+            }
+
+            // Only for a signed-in doctor.
+            Caption {
+                visible: page.controller.loginControlsVisible
+                text: page.controller.roomCaption
+            }
+            ComboBox {
+                objectName: "workRoomDropDownList"
+                visible: page.controller.loginControlsVisible
+                Layout.fillWidth: true
+                model: page.controller.roomLabels
+                currentIndex: page.controller.workRoomSelectedIndex
+                displayText: page.controller.workRoomLabel
+                onActivated: (index) => page.controller.workRoomSelectedIndex = index
+            }
+            Caption {
+                visible: page.controller.loginControlsVisible
+                text: page.controller.workTimeCaption
+            }
+            RowLayout {
+                objectName: "workTimeRow"
+                visible: page.controller.loginControlsVisible
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                DetailTimeSpinner {
+                    objectName: "startWorkTime"
+                    caption: page.controller.startWorkTimeCaption
+                    hours: page.controller.startHours
+                    minutes: page.controller.startMinutes
+                    minuteStep: page.controller.minuteStep
+                    onEdited: (h, m) => page.controller.setStartWorkTime(h, m)
+                }
+                Label {
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.leftMargin: Theme.spacing
+                    Layout.rightMargin: Theme.spacing
+                    text: "–"
+                    font.pixelSize: 22
+                    color: Theme.textSecondary
+                }
+                DetailTimeSpinner {
+                    objectName: "endWorkTime"
+                    caption: page.controller.endWorkTimeCaption
+                    hours: page.controller.endHours
+                    minutes: page.controller.endMinutes
+                    minuteStep: page.controller.minuteStep
+                    onEdited: (h, m) => page.controller.setEndWorkTime(h, m)
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+
+    // While the rooms load: a card over the form, which stays readable but out of reach.
+    Pane {
+        anchors.centerIn: parent
+        visible: page.controller.busyIndicatorVisible
+        padding: Theme.margin
+        Material.elevation: 6
+        background: Rectangle { color: Theme.surface; radius: 12; border.color: Theme.divider }
+        ColumnLayout {
+            spacing: Theme.spacing
+            BusyIndicator {
+                objectName: "busyIndicator"
+                Layout.alignment: Qt.AlignHCenter
+                running: page.controller.busyIndicatorVisible
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: page.controller.busyText
+                color: Theme.textPrimary
+            }
+        }
+    }
+
+    footer: Pane {
+        padding: Theme.spacing
+        background: Rectangle {
+            color: Theme.surface
+            Rectangle { width: parent.width; height: 1; color: Theme.divider }
+        }
+        Button {
+            objectName: "saveSettingsButton"
+            width: parent.width
+            height: 52
+            highlighted: true
+            text: page.controller.saveSettingsButtonLabel
+            icon.source: "qrc:/images/detail/saveIcon.png"
+            onClicked: page.controller.saveSettingsButton_clickHandler()
+        }
+    }
+}

@@ -1,0 +1,682 @@
+// Sign-in, the day schedule and the moves between them, through the real controllers and stack
+// against the demo server process, without a window.
+#include "AppFixture.h"
+#include "DemoServerProcess.h"
+#include "GatewayRelay.h"
+
+#include "LoggedUser.h"
+#include "ProcessState.h"
+#include "services/ipClass.h"
+#include "statics/AppVersion.h"
+#include "statics/Setting.h"
+#include "statics/SettingState.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+#include "views/doctorsSheduleView.h"
+#include "views/loginView.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testsupport;
+using namespace orvanta;
+
+namespace orvanta {
+void registerMainScreens(ScreenStack&);
+}
+
+namespace {
+
+const QString login = QStringLiteral("loginView");
+const QString schedule = QStringLiteral("doctorsSheduleView");
+
+QString text(const char* bundle, const char* key)
+{
+    return Localizer::text(bundle, key);
+}
+
+QDateTime day(const char* isoDate, int hour = 0)
+{
+    return QDateTime(QDate::fromString(QString::fromLatin1(isoDate), Qt::ISODate), QTime(hour, 0));
+}
+
+QDate weekdayNear(Qt::DayOfWeek weekday)
+{
+    QDate d = QDate::currentDate().addDays(1);
+    while (d.dayOfWeek() != weekday)
+        d = d.addDays(1);
+    return d;
+}
+
+}  // namespace
+
+class MainFlowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textsAreRealInEveryLanguage_data();
+    void textsAreRealInEveryLanguage();
+    void signInOutcomes_data();
+    void signInOutcomes();
+    void inputWaitsForTheRoomsOutsideDemonstration();
+    void demonstrationSignInEnablesInputAtOnce();
+    void roomsFailingAfterSuccessfulCheck_data();
+    void roomsFailingAfterSuccessfulCheck();
+    void demonstrationPrefill_data();
+    void demonstrationPrefill();
+    void rememberedSignIn();
+    void rememberedSignInGoesBeforeDemonstration();
+    void signOutAndSignInAgain();
+    void settingsButtonsSetTheMode();
+    void scheduleRequestCarriesDoctorDateAndHours();
+    void dayMoves_data();
+    void dayMoves();
+    void swipesIgnoredWithoutSwipeGesture();
+    void todayButton();
+    void faultThenReload();
+    void secondFaultShowsOnePanel();
+    void staleAnswerIgnored();
+    void openingEntriesByKind();
+
+private:
+    // A run of the app as its initialize handler starts it, on a fresh stack.
+    void startApp();
+    void retireStack();
+    loginView* loginScreen() const { return qobject_cast<loginView*>(m_stack->first()); }
+    doctorsSheduleView* scheduleScreen() const { return qobject_cast<doctorsSheduleView*>(m_stack->top()); }
+    bool signIn(const QString& name, const QString& password, bool remember = false);
+    bool waitLoaded();
+    // The relay moves to DEMO_IP's own address and port, and the app is pointed there.
+    bool serveDemoAddress();
+
+    DemoServerProcess m_server;
+    std::unique_ptr<GatewayRelay> m_relay;
+    std::unique_ptr<ScreenStack> m_stack;
+};
+
+void MainFlowsTest::initTestCase()
+{
+    useScratchStore();
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+}
+
+void MainFlowsTest::init()
+{
+    resetAll();
+    doctorsSheduleView::setSupportedGesturesForTests({QStringLiteral("swipe")});
+    m_relay = std::make_unique<GatewayRelay>();
+    QVERIFY(m_relay->listen(m_server.port()));
+    pointAt(m_relay->serverIp());
+}
+
+void MainFlowsTest::cleanup()
+{
+    retireStack();
+    m_relay.reset();
+}
+
+void MainFlowsTest::retireStack()
+{
+    // Calls just made must have started before their screens go: the channel's upload data is
+    // owned by the call and must not vanish under a request that has not started yet.
+    QCoreApplication::processEvents();
+    m_stack.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void MainFlowsTest::startApp()
+{
+    retireStack();
+    resetProcessState();
+    m_stack = std::make_unique<ScreenStack>();
+    registerMainScreens(*m_stack);
+    Localizer::instance()->setLocaleChain(Setting::initSettings());
+    ipClass::initEndPoints();
+    m_stack->start(login);
+}
+
+bool MainFlowsTest::signIn(const QString& name, const QString& password, bool remember)
+{
+    loginView* v = loginScreen();
+    v->setLoginText(name);
+    v->setPasswordText(password);
+    v->setAutoLoginSelected(remember);
+    v->loginButton_clickHandler();
+    return QTest::qWaitFor([this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
+        && m_stack->topName() == schedule;
+}
+
+bool MainFlowsTest::serveDemoAddress()
+{
+    m_relay = std::make_unique<GatewayRelay>();
+    if (!m_relay->listenAtDemoAddress(m_server.port()))
+        return false;
+    pointAt(ipClass::DEMO_IP);
+    return true;
+}
+
+bool MainFlowsTest::waitLoaded()
+{
+    return QTest::qWaitFor([this] { return scheduleScreen() && !scheduleScreen()->loading(); }, 10000);
+}
+
+void MainFlowsTest::textsAreRealInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("uk_UA") << QStringLiteral("uk_UA");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+}
+
+// The merged translations are embedded and found: a key never shows as itself.
+void MainFlowsTest::textsAreRealInEveryLanguage()
+{
+    QFETCH(QString, locale);
+    useLocale(locale);
+    startApp();
+    QCOMPARE(Localizer::instance()->locale(), locale);
+    QObject* screens[] = {loginScreen(), nullptr};
+    LoggedUser::setUser_id(QStringLiteral("11"));
+    m_stack->push(schedule);
+    screens[1] = scheduleScreen();
+    for (QObject* screen : screens) {
+        const QMetaObject* mo = screen->metaObject();
+        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            if (p.metaType() != QMetaType::fromType<QString>() || p.isWritable())
+                continue;
+            const QString value = p.read(screen).toString();
+            // A key without a text in this language would show as the key itself.
+            static const QRegularExpression key(QStringLiteral("^[A-Za-z_]+(\\.[A-Za-z_]+)+$"));
+            QVERIFY2(!key.match(value).hasMatch(),
+                     qPrintable(QStringLiteral("%1.%2 = %3").arg(QString::fromLatin1(mo->className()),
+                                                                QString::fromLatin1(p.name()), value)));
+        }
+    }
+    for (const char* key : {"autentification.checkuserLabel", "autentification.applysettingsLabel",
+                            "autentification.notvalid.label", "autentification.deny.label",
+                            "autentification.servicenotavaible.label"})
+        QVERIFY2(text("loginView", key) != QLatin1String(key), key);
+    for (const char* key : {"taskpatient_itemrenderer.task_interval_minutesLabel",
+                            "addtask_itemrenderer.getLabelString", "refreshButton.label", "setNowDate.label"})
+        QVERIFY2(text("doctorsSheduleView", key) != QLatin1String(key), key);
+}
+
+void MainFlowsTest::signInOutcomes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("messageKey");   // "" for a sign-in that goes through
+    QTest::addColumn<QString>("focusAfter");   // the focus request after the answer
+
+    QTest::newRow("x101: wrong password") << accounts::demoLogin << QStringLiteral("wrong") << true
+                                          << QStringLiteral("autentification.notvalid.label")
+                                          << QStringLiteral("loginTextInput");
+    QTest::newRow("x101: empty fields are sent as they are") << QString() << QString() << true
+                                                             << QStringLiteral("autentification.notvalid.label")
+                                                             << QStringLiteral("loginTextInput");
+    QTest::newRow("x102: disabled doctor, focus stays") << accounts::disabledLogin << accounts::staffPassword << true
+                                                        << QStringLiteral("autentification.deny.label")
+                                                        << QStringLiteral("passwordTextInput");
+    QTest::newRow("no server") << accounts::demoLogin << accounts::demoPassword << false
+                               << QStringLiteral("autentification.servicenotavaible.label")
+                               << QStringLiteral("passwordTextInput");
+    QTest::newRow("success") << accounts::colleagueLogin << accounts::staffPassword << true << QString()
+                             << QStringLiteral("passwordTextInput");
+}
+
+void MainFlowsTest::signInOutcomes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, reachable);
+    QFETCH(QString, messageKey);
+    QFETCH(QString, focusAfter);
+
+    if (!reachable)
+        pointAt(QStringLiteral("127.0.0.1:1"));
+    startApp();
+    loginScreen()->setFocusedControl(QStringLiteral("passwordTextInput"));
+    const bool signedIn = signIn(name, password);
+
+    QCOMPARE(signedIn, messageKey.isEmpty());
+    QCOMPARE(loginScreen()->loginGroupEnabled(), true);
+    QCOMPARE(loginScreen()->loadingProgressVisible(), false);
+    QCOMPARE(loginScreen()->focusedControl(), focusAfter);
+    if (!signedIn) {
+        QCOMPARE(loginScreen()->messageLabelText(), text("loginView", messageKey.toLatin1().constData()));
+        QCOMPARE(m_stack->names(), QStringList{login});
+        QVERIFY(!LoggedUser::user_id().isValid());
+        QVERIFY(!AppVersion::databaseversion().isValid());
+        return;
+    }
+    QCOMPARE(m_stack->names(), (QStringList{login, schedule}));
+    QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
+    QCOMPARE(LoggedUser::user_lname(), QVariant(QStringLiteral("Мельник")));
+    QCOMPARE(LoggedUser::user_sname(), QVariant(QStringLiteral("Василівна")));
+    QVERIFY(AppVersion::databaseversion().toString().size() > 0);
+    QCOMPARE(LoggedUser::rooms().size(), 4);
+    QCOMPARE(Setting::startworktime(), QVariant(QStringLiteral("09:00")));
+    QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("21:00")));
+    // Left behind on the first screen: no message, no login name, the password kept.
+    QCOMPARE(loginScreen()->messageLabelText(), QString());
+    QCOMPARE(loginScreen()->loginText(), QString());
+    QCOMPARE(loginScreen()->passwordText(), accounts::staffPassword);
+}
+
+void MainFlowsTest::inputWaitsForTheRoomsOutsideDemonstration()
+{
+    startApp();
+    m_relay->holdWhen("getRooms");
+    loginScreen()->setLoginText(accounts::colleagueLogin);
+    loginScreen()->setPasswordText(accounts::staffPassword);
+    loginScreen()->loginButton_clickHandler();
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_CHECKING);
+    QCOMPARE(loginScreen()->statusQueryText(), text("loginView", "autentification.checkuserLabel"));
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_FETCHING_ROOMS);
+    QCOMPARE(loginScreen()->statusQueryText(), text("loginView", "autentification.applysettingsLabel"));
+    QCOMPARE(loginScreen()->loginGroupEnabled(), false);
+    QCOMPARE(loginScreen()->loadingProgressVisible(), true);
+    QCOMPARE(loginScreen()->actionsEnabled(), false);
+    QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
+    QCOMPARE(loginScreen()->loginText(), accounts::colleagueLogin);
+    m_relay->release();
+    QTRY_COMPARE(m_stack->topName(), schedule);
+    QCOMPARE(loginScreen()->loginGroupEnabled(), true);
+}
+
+void MainFlowsTest::demonstrationSignInEnablesInputAtOnce()
+{
+    if (!serveDemoAddress())
+        QSKIP("the demonstration address's port is taken");
+    startApp();
+    m_relay->holdWhen("getRooms");
+    loginScreen()->loginButton_clickHandler();  // the prefilled demonstration account
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QCOMPARE(loginScreen()->loginGroupEnabled(), true);
+    QCOMPARE(loginScreen()->loadingProgressVisible(), false);
+    QCOMPARE(loginScreen()->loginText(), QString());
+    QCOMPARE(loginScreen()->messageLabelText(), QString());
+    QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("11")));
+    // The doctor's own settings are in before the rooms are asked for.
+    QCOMPARE(Setting::startworktime(), QVariant(QStringLiteral("09:00")));
+    // checkItems is not read in demonstration mode.
+    QVERIFY(!AppVersion::databaseversion().isValid());
+    QCOMPARE(m_stack->depth(), 1);
+    m_relay->release();
+    QTRY_COMPARE(m_stack->names(), (QStringList{login, schedule}));
+}
+
+void MainFlowsTest::roomsFailingAfterSuccessfulCheck_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("demonstration") << true;
+    QTest::newRow("clinic server") << false;
+}
+
+void MainFlowsTest::roomsFailingAfterSuccessfulCheck()
+{
+    QFETCH(bool, demo);
+    if (demo && !serveDemoAddress())
+        QSKIP("the demonstration address's port is taken");
+    startApp();
+    m_relay->failWhen("getRooms");
+    QVERIFY(!signIn(accounts::demoLogin, accounts::demoPassword));
+    QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.servicenotavaible.label"));
+    QCOMPARE(loginScreen()->loginGroupEnabled(), true);
+    QCOMPARE(loginScreen()->loadingProgressVisible(), false);
+    QCOMPARE(m_stack->names(), QStringList{login});
+    // The doctor stays set from the successful check.
+    QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("11")));
+
+    // A new sign-in asks check again, and goes through.
+    m_relay->clearRules();
+    const int checks = m_relay->count("OrvantaMobileServiceModule");
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks + 1);
+}
+
+void MainFlowsTest::demonstrationPrefill_data()
+{
+    QTest::addColumn<QString>("serverIp");
+    QTest::addColumn<bool>("prefilled");
+    QTest::newRow("demonstration address") << ipClass::DEMO_IP << true;
+    QTest::newRow("same address, other case") << ipClass::DEMO_IP.toUpper() << false;
+    QTest::newRow("clinic server") << QStringLiteral("clinic.example/orvanta") << false;
+}
+
+void MainFlowsTest::demonstrationPrefill()
+{
+    QFETCH(QString, serverIp);
+    QFETCH(bool, prefilled);
+    pointAt(serverIp);
+    startApp();
+    QCOMPARE(loginScreen()->preLabelVisible(), prefilled);
+    QCOMPARE(loginScreen()->loginText(), prefilled ? accounts::demoLogin : QString());
+    QCOMPARE(loginScreen()->passwordText(), prefilled ? accounts::demoPassword : QString());
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QTest::qWait(50);
+    QCOMPARE(m_relay->requests().size(), 0);
+}
+
+void MainFlowsTest::rememberedSignIn()
+{
+    ORVANTA_REQUIRE_SCRATCH_KEYRING();
+    startApp();
+    // Remembered before the answer, so refused credentials are remembered too.
+    QVERIFY(!signIn(accounts::demoLogin, QStringLiteral("wrong"), true));
+    QCOMPARE(loginScreen()->focusedControl(), QStringLiteral("loginTextInput"));
+    QCOMPARE(Setting::readStore(QStringLiteral("rememberflag")).toBool(), true);
+    QCOMPARE(Setting::readStore(QStringLiteral("rememberlogin")), QVariant(accounts::demoLogin));
+
+    // Every next start tries them again, without filling in the fields.
+    startApp();
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_CHECKING);
+    QCOMPARE(loginScreen()->loginGroupEnabled(), false);
+    QCOMPARE(loginScreen()->loginText(), QString());
+    QTRY_COMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.notvalid.label"));
+    QCOMPARE(m_relay->count(QByteArray("wrong")), 2);
+
+    // Good credentials replace them; the next start signs in by itself.
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword, true));
+    startApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->names(), (QStringList{login, schedule}), 10000);
+
+    // Signing out forgets it: the login screen shown again, and the next start, stay put.
+    QVERIFY(waitLoaded());
+    scheduleScreen()->logoutButton_clickHandler();
+    QCOMPARE(m_stack->names(), QStringList{login});
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    const int checks = m_relay->count("OrvantaMobileServiceModule");
+    startApp();
+    QTest::qWait(50);
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks);
+}
+
+void MainFlowsTest::rememberedSignInGoesBeforeDemonstration()
+{
+    ORVANTA_REQUIRE_SCRATCH_KEYRING();
+    if (!serveDemoAddress())
+        QSKIP("the demonstration address's port is taken");
+
+    Setting::setRememberflag(true);
+    Setting::setRememberlogin(accounts::colleagueLogin);
+    QVERIFY(Setting::setRememberpassword(accounts::staffPassword));
+    startApp();
+    QCOMPARE(loginScreen()->loginText(), QString());
+    QCOMPARE(loginScreen()->preLabelVisible(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), schedule, 10000);
+    QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
+}
+
+void MainFlowsTest::signOutAndSignInAgain()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(waitLoaded());
+    // Moves that grow the stack: a screen of another group, then a new schedule.
+    scheduleScreen()->settingsButton_clickHandler();
+    m_stack->push(schedule);
+    QCOMPARE(m_stack->depth(), 4);
+    ShowDate::setDate(day("2024-03-05"));
+    QVERIFY(waitLoaded());
+
+    const QDateTime before = QDateTime::currentDateTime();
+    scheduleScreen()->logoutButton_clickHandler();
+    QCOMPARE(m_stack->names(), QStringList{login});
+    QVERIFY(!LoggedUser::user_id().isValid());
+    QCOMPARE(LoggedUser::user_lname(), QVariant(QString()));
+    QCOMPARE(Setting::rememberflag(), QVariant(false));
+    QVERIFY(ShowDate::date() >= before.addSecs(-1) && ShowDate::date() <= QDateTime::currentDateTime());
+    // The first screen's show handler ran again: outside demonstration mode it empties the inputs.
+    QCOMPARE(loginScreen()->passwordText(), QString());
+
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QCOMPARE(m_stack->names(), (QStringList{login, schedule}));
+    QCOMPARE(scheduleScreen()->showDate().date(), QDate::currentDate());
+}
+
+void MainFlowsTest::settingsButtonsSetTheMode()
+{
+    startApp();
+    loginScreen()->orvantaButton_clickHandler();
+    QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("outloginState")));
+    QCOMPARE(m_stack->names(), (QStringList{login, QStringLiteral("settingsView")}));
+    m_stack->returnToFirst();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QSignalSpy changes(SettingState::notifier(), &HolderNotifier::changed);
+    scheduleScreen()->settingsButton_clickHandler();
+    QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("inloginState")));
+    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    m_stack->push(schedule);
+    scheduleScreen()->settingsButton_clickHandler();
+    QCOMPARE(changes.size(), 1);
+}
+
+void MainFlowsTest::scheduleRequestCarriesDoctorDateAndHours()
+{
+    startApp();
+    ShowDate::setDate(day("2024-03-05", 15));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(waitLoaded());
+    const QByteArray request = m_relay->requests().constLast();
+    QVERIFY(request.contains("getPatientsShedule"));
+    for (const QByteArray& argument : {QByteArray("2024-03-05"), QByteArray("09:00"), QByteArray("21:00")})
+        QVERIFY2(request.contains(argument), argument.constData());
+    QCOMPARE(ShowDate::date(), day("2024-03-05"));
+
+    // Hours the doctor saved go as stored.
+    Setting::setStartworktime(QStringLiteral("9:05"));
+    m_stack->push(schedule);
+    QVERIFY(waitLoaded());
+    QVERIFY(m_relay->requests().constLast().contains("9:05"));
+}
+
+void MainFlowsTest::dayMoves_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<int>("offsetX");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("right on the 1st: last day of the month before")
+        << day("2024-05-01", 14) << 1 << QDate(2024, 4, 30);
+    QTest::newRow("right on 1 March of a leap year") << day("2024-03-01") << 1 << QDate(2024, 2, 29);
+    QTest::newRow("right on 1 March") << day("2023-03-01") << 1 << QDate(2023, 2, 28);
+    QTest::newRow("left on 31 December: the next year") << day("2024-12-31", 23) << -1 << QDate(2025, 1, 1);
+    QTest::newRow("right on 1 January: the year before") << day("2025-01-01") << 1 << QDate(2024, 12, 31);
+    QTest::newRow("left at a month's end") << day("2024-01-31") << -1 << QDate(2024, 2, 1);
+    QTest::newRow("vertical swipe") << day("2024-06-12", 9) << 0 << QDate(2024, 6, 12);
+}
+
+void MainFlowsTest::dayMoves()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(int, offsetX);
+    QFETCH(QDate, to);
+    startApp();
+    ShowDate::setDate(from);
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(waitLoaded());
+    doctorsSheduleView* view = scheduleScreen();
+    QSignalSpy announced(view, &doctorsSheduleView::showDateChanged);
+    const int requests = m_relay->count("getPatientsShedule");
+    view->swipe_eventHandler(offsetX, offsetX == 0 ? 1 : 0);
+    QCOMPARE(ShowDate::date(), QDateTime(to, QTime(0, 0)));
+    QCOMPARE(announced.size(), offsetX == 0 ? 0 : 1);
+    QVERIFY(waitLoaded());
+    QCOMPARE(m_relay->count("getPatientsShedule"), requests + (offsetX == 0 ? 0 : 1));
+    if (offsetX != 0)
+        QVERIFY(m_relay->requests().constLast().contains(to.toString(Qt::ISODate).toLatin1()));
+}
+
+void MainFlowsTest::swipesIgnoredWithoutSwipeGesture()
+{
+    doctorsSheduleView::setSupportedGesturesForTests({QStringLiteral("pan"), QStringLiteral("pinch")});
+    startApp();
+    ShowDate::setDate(day("2024-03-05"));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(!scheduleScreen()->swipeEnabled());
+    scheduleScreen()->swipe_eventHandler(-1);
+    QCOMPARE(ShowDate::date(), day("2024-03-05"));
+    // Every button still works.
+    scheduleScreen()->setNowDate_clickHandler();
+    QCOMPARE(ShowDate::date().date(), QDate::currentDate());
+}
+
+void MainFlowsTest::todayButton()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QVERIFY(waitLoaded());
+    // Today shown: the button is a reload of today.
+    QCOMPARE(view->setNowDateLabel(), text("doctorsSheduleView", "refreshButton.label"));
+    int requests = m_relay->count("getPatientsShedule");
+    view->serviceButton_clickHandler();
+    view->setNowDate_clickHandler();
+    QVERIFY(!view->serviceCalloutOpen());
+    QCOMPARE(ShowDate::date(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QVERIFY(waitLoaded());
+    QCOMPARE(m_relay->count("getPatientsShedule"), requests + 1);
+
+    view->calendarDateSpinner_changeHandler(day("2024-03-05", 17));
+    QCOMPARE(ShowDate::date(), day("2024-03-05"));
+    QCOMPARE(view->setNowDateLabel(), text("doctorsSheduleView", "setNowDate.label"));
+    QVERIFY(waitLoaded());
+    view->serviceButton_clickHandler();
+    view->setNowDate_clickHandler();
+    QCOMPARE(ShowDate::date().date(), QDate::currentDate());
+    QCOMPARE(view->setNowDateLabel(), text("doctorsSheduleView", "refreshButton.label"));
+
+    // Refresh reloads the same day and closes the callout too.
+    QVERIFY(waitLoaded());
+    requests = m_relay->count("getPatientsShedule");
+    view->serviceButton_clickHandler();
+    view->refreshButton_clickHandler();
+    QVERIFY(!view->serviceCalloutOpen());
+    QVERIFY(waitLoaded());
+    QCOMPARE(m_relay->count("getPatientsShedule"), requests + 1);
+}
+
+void MainFlowsTest::faultThenReload()
+{
+    startApp();
+    ShowDate::setDate(QDateTime(weekdayNear(Qt::Tuesday), QTime(0, 0)));
+    m_relay->failWhen("getPatientsShedule");
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->errorContainerVisible(), true);
+    QCOMPARE(view->biVisible(), false);
+    QCOMPARE(view->viewContentEnabled(), false);
+
+    // While the reload runs the panel stays beside the busy indicator.
+    m_relay->clearRules();
+    m_relay->holdWhen("getPatientsShedule");
+    view->reloadButton_clickHandler();
+    QCOMPARE(view->biVisible(), true);
+    QCOMPARE(view->errorContainerVisible(), true);
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    m_relay->release();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QCOMPARE(view->errorContainerVisible(), false);
+    QCOMPARE(view->viewContentEnabled(), true);
+    QVERIFY(view->tasksModel()->rowCount() > 0);
+}
+
+void MainFlowsTest::secondFaultShowsOnePanel()
+{
+    startApp();
+    ShowDate::setDate(QDateTime(weekdayNear(Qt::Tuesday), QTime(0, 0)));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QVERIFY(waitLoaded());
+    const int rows = view->tasksModel()->rowCount();
+    QVERIFY(rows > 0);
+
+    m_relay->failWhen("getPatientsShedule");
+    view->refreshButton_clickHandler();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QSignalSpy panel(view, &doctorsSheduleView::displayChanged);
+    view->swipe_eventHandler(-1);
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    // The panel never went away in between; the last good list stays, disabled.
+    for (int i = 0; i < panel.size(); ++i)
+        QVERIFY(view->errorContainerVisible());
+    QCOMPARE(view->tasksModel()->rowCount(), rows);
+    QCOMPARE(view->viewContentEnabled(), false);
+}
+
+void MainFlowsTest::staleAnswerIgnored()
+{
+    const QDate first = weekdayNear(Qt::Tuesday);
+    const QDate second = first.addDays(1);
+    startApp();
+    ShowDate::setDate(QDateTime(first, QTime(0, 0)));
+    m_relay->holdWhen(first.toString(Qt::ISODate).toLatin1());
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+
+    // The doctor swipes on before the first day has answered.
+    view->swipe_eventHandler(-1);
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    const ListPtr secondDay = view->tasks_dataprovider();
+    QVERIFY(secondDay && !secondDay->items.isEmpty());
+
+    QSignalSpy replaced(view->tasksModel(), &QAbstractItemModel::modelReset);
+    QCOMPARE(m_relay->release(), 1);
+    QVERIFY(!replaced.wait(400));
+    QCOMPARE(view->tasks_dataprovider(), secondDay);
+    QCOMPARE(view->showDate().date(), second);
+    QCOMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+}
+
+void MainFlowsTest::openingEntriesByKind()
+{
+    startApp();
+    ShowDate::setDate(QDateTime(weekdayNear(Qt::Wednesday), QTime(0, 0)));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(waitLoaded());
+    TasksListModel* model = scheduleScreen()->tasksModel();
+    int appointment = -1;
+    int slot = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->entryAt(r)->is_plus_object() == 1 && appointment < 0)
+            appointment = r;
+        if (model->entryAt(r)->is_plus_object() != 1 && slot < 0)
+            slot = r;
+    }
+    QVERIFY(appointment >= 0 && slot >= 0);
+
+    // A selection of no row moves nowhere.
+    scheduleScreen()->tasksList_changeHandler(-1);
+    QCOMPARE(m_stack->depth(), 2);
+
+    const auto chosenSlot = model->entryAt(slot);
+    scheduleScreen()->tasksList_changeHandler(slot);
+    QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(Task::selectedItem(), chosenSlot);
+
+    m_stack->push(schedule);
+    QVERIFY(waitLoaded());
+    const auto chosenAppointment = scheduleScreen()->tasksModel()->entryAt(appointment);
+    scheduleScreen()->tasksList_changeHandler(appointment);
+    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(Task::selectedItem(), chosenAppointment);
+    QCOMPARE(m_stack->names(), (QStringList{login, schedule, QStringLiteral("addtaskView"), schedule,
+                                            QStringLiteral("detailedSheduleView")}));
+}
+
+QTEST_GUILESS_MAIN(MainFlowsTest)
+#include "tst_main_flows.moc"
