@@ -139,7 +139,9 @@ void loginView::loginview_showHandler()
 {
     buildProxies();
     setBusy(true, false, STATE_IDLE);
-    if (Setting::rememberflag().toBool()) {
+    // A flag whose password the protected storage no longer has is no remembered sign-in: an
+    // empty password must not go out as if it were the doctor's.
+    if (Setting::rememberflag().toBool() && Setting::rememberpassword().isValid()) {
         sendCheck(Setting::rememberlogin(), Setting::rememberpassword());
         return;
     }

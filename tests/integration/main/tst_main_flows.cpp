@@ -8,6 +8,7 @@
 #include "ProcessState.h"
 #include "services/ipClass.h"
 #include "statics/AppVersion.h"
+#include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -72,6 +73,7 @@ private slots:
     void demonstrationPrefill_data();
     void demonstrationPrefill();
     void rememberedSignIn();
+    void rememberedFlagWithoutPassword();
     void rememberedSignInGoesBeforeDemonstration();
     void signOutAndSignInAgain();
     void settingsButtonsSetTheMode();
@@ -364,6 +366,20 @@ void MainFlowsTest::demonstrationPrefill()
     QCOMPARE(loginScreen()->loginText(), prefilled ? accounts::demoLogin : QString());
     QCOMPARE(loginScreen()->passwordText(), prefilled ? accounts::demoPassword : QString());
     QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QTest::qWait(50);
+    QCOMPARE(m_relay->requests().size(), 0);
+}
+
+void MainFlowsTest::rememberedFlagWithoutPassword()
+{
+    ORVANTA_REQUIRE_SCRATCH_KEYRING();
+    // The flag survived while the protected storage lost the password.
+    Setting::writeStore(QStringLiteral("rememberflag"), true);
+    Setting::writeStore(QStringLiteral("rememberlogin"), accounts::demoLogin);
+    QVERIFY(ProtectedStore::remove(Setting::passwordKey()) != ProtectedStore::Status::Unavailable);
+    startApp();
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QVERIFY(loginScreen()->loginGroupEnabled());
     QTest::qWait(50);
     QCOMPARE(m_relay->requests().size(), 0);
 }
