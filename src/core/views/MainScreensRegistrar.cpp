@@ -7,10 +7,8 @@ namespace orvanta {
 
 void registerMainScreens(ScreenStack& stack)
 {
-    stack.registerScreen(QStringLiteral("loginView"),
-                         [](ScreenStack& s) { return std::make_unique<loginView>(s); });
-    stack.registerScreen(QStringLiteral("doctorsSheduleView"),
-                         [](ScreenStack& s) { return std::make_unique<doctorsSheduleView>(s); });
+    stack.registerScreen<loginView>(QStringLiteral("loginView"));
+    stack.registerScreen<doctorsSheduleView>(QStringLiteral("doctorsSheduleView"));
 }
 
 }  // namespace orvanta

@@ -28,6 +28,14 @@ public:
 
     // Screens are built by name; a name without a factory is still pushed, with no controller.
     void registerScreen(const QString& name, Factory factory);
+    // A screen class whose constructor takes the stack.
+    template <typename Screen>
+    void registerScreen(const QString& name)
+    {
+        registerScreen(name, [](ScreenStack& s) -> std::unique_ptr<ScreenController> {
+            return std::make_unique<Screen>(s);
+        });
+    }
     bool hasScreen(const QString& name) const { return m_factories.contains(name); }
 
     // Makes `name` the single, first entry (start-up).

@@ -7,21 +7,12 @@
 
 namespace orvanta {
 
-namespace {
-template <typename Screen>
-void add(ScreenStack& stack, const char* name)
-{
-    stack.registerScreen(QString::fromLatin1(name),
-                         [](ScreenStack& s) -> std::unique_ptr<ScreenController> { return std::make_unique<Screen>(s); });
-}
-}  // namespace
-
 void registerBookingScreens(ScreenStack& stack)
 {
-    add<addtaskView>(stack, "addtaskView");
-    add<addPrimaryPatientView>(stack, "addPrimaryPatientView");
-    add<createRegularTaskView>(stack, "createRegularTaskView");
-    add<createPrimaryTaskView>(stack, "createPrimaryTaskView");
+    stack.registerScreen<addtaskView>(QStringLiteral("addtaskView"));
+    stack.registerScreen<addPrimaryPatientView>(QStringLiteral("addPrimaryPatientView"));
+    stack.registerScreen<createRegularTaskView>(QStringLiteral("createRegularTaskView"));
+    stack.registerScreen<createPrimaryTaskView>(QStringLiteral("createPrimaryTaskView"));
 }
 
 }  // namespace orvanta

@@ -7,20 +7,11 @@
 
 namespace orvanta {
 
-namespace {
-template <typename Screen>
-void add(ScreenStack& stack, const char* name)
-{
-    stack.registerScreen(QString::fromLatin1(name),
-                         [](ScreenStack& s) -> std::unique_ptr<ScreenController> { return std::make_unique<Screen>(s); });
-}
-}  // namespace
-
 void registerDetailScreens(ScreenStack& stack)
 {
-    add<detailedSheduleView>(stack, "detailedSheduleView");
-    add<createPatientCardView>(stack, "createPatientCardView");
-    add<settingsView>(stack, "settingsView");
+    stack.registerScreen<detailedSheduleView>(QStringLiteral("detailedSheduleView"));
+    stack.registerScreen<createPatientCardView>(QStringLiteral("createPatientCardView"));
+    stack.registerScreen<settingsView>(QStringLiteral("settingsView"));
 }
 
 }  // namespace orvanta
