@@ -3,11 +3,13 @@
 // the burst must be intact, every burst key must hold a whole value, the store must not stay
 // locked, and the remembered password must never have reached the plain files.
 #include "LoggedUser.h"
+#include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -15,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace orvanta;
 
@@ -90,13 +94,12 @@ class SettingsKillTest : public QObject {
 
 private slots:
     void initTestCase();
-    void init();
     void killedDuringWriteBurst_data();
     void killedDuringWriteBurst();
 
 private:
     QStringList runChild(const char* mode, int timeoutMs);
-    void writeBaseline();
+    void startFromBaseline();
     void verifyStoreAfterKill(const QString& round);
 
     QTemporaryDir m_configHome;
@@ -114,16 +117,13 @@ void SettingsKillTest::initTestCase()
     m_childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome.path());
 }
 
-void SettingsKillTest::init()
+// An empty store and protected storage, then keys the burst never touches: another doctor's hours
+// and room, the server address.
+void SettingsKillTest::startFromBaseline()
 {
-    QSettings(Setting::storeFileName(), QSettings::IniFormat).clear();
-    writeBaseline();
-}
-
-// Keys the burst never touches: another doctor's hours and room, the server address.
-void SettingsKillTest::writeBaseline()
-{
+    QCOMPARE(ProtectedStore::remove(Setting::passwordKey()), ProtectedStore::Status::Ok);
     QSettings s(Setting::storeFileName(), QSettings::IniFormat);
+    s.clear();
     s.setValue(QStringLiteral("serverip"), QStringLiteral("clinic.example:8080/orvanta-server"));
     s.setValue(QStringLiteral("12.userstartworktime"), QStringLiteral("08:30"));
     s.setValue(QStringLiteral("12.userendworktime"), QStringLiteral("17:15"));
@@ -140,7 +140,15 @@ QStringList SettingsKillTest::runChild(const char* mode, int timeoutMs)
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        return {QStringLiteral("timeout")};
+        QStringList files;
+        QDirIterator it(m_configHome.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString path = it.next();
+            files << path.mid(m_configHome.path().size() + 1) + QStringLiteral(" (%1 bytes)").arg(QFileInfo(path).size());
+        }
+        return {QStringLiteral("timeout"), QStringLiteral("files: ") + files.join(u' '),
+                QStringLiteral("stderr: ") + QString::fromUtf8(p.readAllStandardError())};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -151,7 +159,7 @@ void SettingsKillTest::killedDuringWriteBurst_data()
     QTest::addColumn<int>("maxDelayUs");
     QTest::addColumn<int>("repetitions");
 
-    QTest::newRow("during the first round") << 0 << 3000 << 6;
+    QTest::newRow("while starting or in the first round") << 0 << 60000 << 6;
     QTest::newRow("early in the burst") << 3 << 2000 << 8;
     QTest::newRow("deep in the burst") << 40 << 5000 << 8;
 }
@@ -168,6 +176,9 @@ void SettingsKillTest::killedDuringWriteBurst()
 
     for (int rep = 0; rep < repetitions; ++rep) {
         const QString round = QStringLiteral("repetition %1 (seed %2)").arg(rep).arg(seed);
+        startFromBaseline();
+        if (QTest::currentTestFailed())
+            return;
         QProcess writer;
         writer.setProcessEnvironment(m_childEnv);
         writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWriterMode)});
@@ -188,10 +199,8 @@ void SettingsKillTest::killedDuringWriteBurst()
         QVERIFY2(writer.state() == QProcess::Running,
                  qPrintable(round + QStringLiteral(": the writer stopped by itself: ")
                             + QString::fromUtf8(writer.readAllStandardError())));
-        QTest::qSleep(0);
         const int delayUs = int(random.bounded(maxDelayUs + 1));
-        struct timespec pause{0, long(delayUs) * 1000};
-        nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         writer.kill();  // SIGKILL
         QVERIFY(writer.waitForFinished(5000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -238,15 +247,19 @@ void SettingsKillTest::verifyStoreAfterKill(const QString& round)
     // A new start reads the store as the app does, finds the password in protected storage, and
     // can write again.
     const QStringList out = runChild(kReaderMode, 20000);
-    QVERIFY2(!out.contains(QStringLiteral("timeout")), qPrintable(round + QStringLiteral(": the store stayed locked")));
+    QVERIFY2(!out.contains(QStringLiteral("timeout")),
+             qPrintable(round + QStringLiteral(": the store stayed locked; ") + out.join(u"; ")));
     QVERIFY2(out.contains(QStringLiteral("wrote=written")), qPrintable(round + u' ' + out.join(u';')));
-    QVERIFY2(out.contains(QStringLiteral("flag=true")), qPrintable(round + u' ' + out.join(u';')));
     const QString password = out.filter(QRegularExpression(QStringLiteral("^password="))).value(0).mid(9);
     const QString login = out.filter(QRegularExpression(QStringLiteral("^login="))).value(0).mid(6);
     const qint64 loginRound = loginForm.match(login).captured(1).toLongLong();
-    // The kill may fall between the login and the password of one round.
-    QVERIFY2(password == passwordOf(loginRound) || password == passwordOf(loginRound - 1),
-             qPrintable(round + QStringLiteral(": login %1 with password %2").arg(login, password)));
+    const QString detail = round + QStringLiteral(": login '%1' with password '%2'; ").arg(login, password) + out.join(u';');
+    if (loginRound > 0)
+        QVERIFY2(out.contains(QStringLiteral("flag=true")), qPrintable(detail));
+    // The kill may fall between the login and the password of one round; before the first
+    // password there is none.
+    const QString before = loginRound > 1 ? passwordOf(loginRound - 1) : QString();
+    QVERIFY2(password == passwordOf(loginRound) || password == before, qPrintable(detail));
 }
 
 int main(int argc, char** argv)

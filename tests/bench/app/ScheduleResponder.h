@@ -1,0 +1,38 @@
+#pragma once
+// A stand-in clinic gateway for the whole-app figures: answers sign-in, rooms, the day schedule
+// and the patient search with generated data, encoded by our own server-side reply encoder. The
+// schedule's length is chosen by the login: "n1000" signs in a doctor whose every day has 1000
+// entries. It runs in its own process, as a real server would.
+
+#include "services/amf/AmfValue.h"
+
+#include <QHash>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace appbench {
+
+class ScheduleResponder : public QObject {
+    Q_OBJECT
+public:
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+
+    // The generated day: appointments with free slots between them, across the working hours.
+    static amf::Value schedule(int entries, const QString& date);
+    // Up to 15 patients whose names contain the text.
+    static amf::Value lazyPatients(const QString& text);
+
+private:
+    void onReadable(QTcpSocket* socket);
+    QByteArray answer(const QByteArray& target, const QByteArray& body);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+// The child process: listens, prints "listening PORT", serves until killed.
+int runResponder();
+
+}  // namespace appbench

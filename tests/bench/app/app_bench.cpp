@@ -1,0 +1,617 @@
+// Whole-app figures: the real application object, controllers and QML pages in a real window,
+// against a stand-in gateway process on loopback. Every figure ends at the first frame swapped
+// whose scene already held the awaited state, so it is what the doctor would see.
+//
+//   app_bench [--quick] [--repeat N] [--moves N] [--only NAME,...]
+//
+// Measured and printed, never asserted: the exit status only tells whether every scenario ran.
+#include "ScheduleResponder.h"
+
+#include "orvantamobile.h"
+
+#include "LoggedUser.h"
+#include "services/ipClass.h"
+#include "statics/Setting.h"
+#include "views/ScreenController.h"
+#include "views/ScreenStack.h"
+#include "views/addtask/addtaskView.h"
+#include "views/addtask/regular/createRegularTaskView.h"
+#include "views/detailedSheduleView.h"
+#include "views/doctorsSheduleView.h"
+#include "views/loginView.h"
+#include "views/settingsView.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+using namespace orvanta;
+
+namespace {
+
+// CLOCK_MONOTONIC is one clock for every process, so a child's moments compare with ours.
+qint64 nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct Memory {
+    qint64 rssKb = 0;
+    qint64 peakKb = 0;
+};
+
+Memory memoryNow()
+{
+    Memory m;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == "VmRSS:")
+            m.rssKb = parts[1].toLongLong();
+        else if (parts.size() >= 2 && parts[0] == "VmHWM:")
+            m.peakKb = parts[1].toLongLong();
+    }
+    return m;
+}
+
+void printRow(const QString& name, QList<double> ms)
+{
+    // Padded as text, not as bytes: names hold Cyrillic letters.
+    const QByteArray label = name.leftJustified(58).toUtf8();
+    if (ms.isEmpty()) {
+        std::printf("%s  (no sample)\n", label.constData());
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min<qsizetype>(ms.size() - 1, qsizetype(q * (ms.size() - 1) + 0.5))]; };
+    std::printf("%s %4lld %9.1f %9.1f %9.1f %9.1f\n", label.constData(), qlonglong(ms.size()), ms.first(), at(0.5),
+                at(0.9), ms.last());
+    std::fflush(stdout);
+}
+
+void printHeader(const char* title)
+{
+    std::printf("\n%-58s %4s %9s %9s %9s %9s\n", title, "n", "min ms", "median", "p90", "max");
+}
+
+// The first swapped frame whose synchronisation saw the condition hold. The condition is read
+// while the GUI thread is blocked in the scene graph's sync, so it sees a settled state.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QQuickWindow* window) : m_window(window)
+    {
+        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
+            if (m_armed && !m_seen && m_condition())
+                m_seen = true;
+        }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            if (m_seen && m_doneAt == 0) {
+                m_doneAt = nowNs();
+                // Only this wait's loop: a late quit must not end the next wait.
+                const int wait = m_wait;
+                QMetaObject::invokeMethod(this, [this, wait] {
+                    if (wait == m_wait)
+                        m_loop.quit();
+                }, Qt::QueuedConnection);
+            }
+        }, Qt::DirectConnection);
+    }
+
+    // Nanoseconds on the monotonic clock, or 0 when the condition was not drawn in time.
+    qint64 waitFor(std::function<bool()> condition, int timeoutMs = 30000)
+    {
+        m_condition = std::move(condition);
+        m_seen = false;
+        m_doneAt = 0;
+        m_armed = true;
+        // Asks for a frame once the condition holds, in case nothing else would draw one.
+        QTimer nudge;
+        bool nudged = false;
+        connect(&nudge, &QTimer::timeout, this, [&] {
+            if (!nudged && m_condition()) {
+                nudged = true;
+                m_window->update();
+            }
+        });
+        nudge.start(2);
+        // Its own timer, so that an earlier wait's deadline cannot end this one.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        deadline.start(timeoutMs);
+        if (m_doneAt == 0)
+            m_loop.exec();
+        m_armed = false;
+        ++m_wait;
+        return m_doneAt;
+    }
+
+private:
+    QQuickWindow* m_window;
+    QEventLoop m_loop;
+    std::function<bool()> m_condition;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_seen{false};
+    std::atomic<qint64> m_doneAt{0};
+    std::atomic<int> m_wait{0};
+};
+
+void useMaterial()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cold start: a child process runs main()'s start-up and reports its first frame and the first
+// frame that shows the login page.
+
+int runColdStartChild(int argc, char** argv)
+{
+    QGuiApplication qapp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvantamobile"));
+    QCoreApplication::setOrganizationName(QStringLiteral("orvanta"));
+    useMaterial();
+    orvantamobile app(0);
+    QQmlApplicationEngine engine;
+    std::atomic<qint64> firstFrame{0};
+    std::atomic<qint64> loginFrame{0};
+    std::atomic<bool> loginInScene{false};
+    if (!app.load(engine))
+        return 1;
+    QQuickWindow* window = app.window();
+    QObject* root = engine.rootObjects().constFirst();
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        const auto* page = qvariant_cast<QQuickItem*>(root->property("page"));
+        if (page && page->objectName() == QStringLiteral("loginView") && !app.splashVisible())
+            loginInScene = true;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        const qint64 now = nowNs();
+        if (firstFrame == 0)
+            firstFrame = now;
+        if (loginInScene && loginFrame == 0) {
+            loginFrame = now;
+            QMetaObject::invokeMethod(&qapp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+    }, Qt::DirectConnection);
+    QTimer::singleShot(0, &app, &orvantamobile::orvantamobile_initializeHandler);
+    QTimer::singleShot(30000, &qapp, &QCoreApplication::quit);
+    qapp.exec();
+    std::printf("first_frame=%lld login_ready=%lld\n", qlonglong(firstFrame.load()), qlonglong(loginFrame.load()));
+    std::fflush(stdout);
+    return loginFrame ? 0 : 2;
+}
+
+bool coldStart(int repeat, const QString& configHome)
+{
+    printHeader("cold start (splash hold 0)");
+    QList<double> first, login;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    for (int i = 0; i <= repeat; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        const qint64 t0 = nowNs();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-start-child")});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            std::printf("cold start child failed: %s\n", child.readAllStandardError().constData());
+            return false;
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype a = out.indexOf("first_frame="), b = out.indexOf("login_ready=");
+        const qint64 f = out.mid(a + 12, out.indexOf(' ', a) - a - 12).toLongLong();
+        const qint64 l = out.mid(b + 12).trimmed().toLongLong();
+        if (i == 0)
+            continue;  // the first run warms the page cache
+        first << (f - t0) / 1e6;
+        login << (l - t0) / 1e6;
+    }
+    printRow(QStringLiteral("process start -> first frame"), first);
+    printRow(QStringLiteral("process start -> login screen drawn"), login);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// In-process scenarios: one window for all, as the app runs.
+
+class AppUnderTest {
+public:
+    bool start(quint16 responderPort)
+    {
+        useMaterial();
+        Setting::writeStore(QStringLiteral("serverip"), QStringLiteral("127.0.0.1:%1").arg(responderPort));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_app = std::make_unique<orvantamobile>(0);
+        if (!m_app->load(*m_engine))
+            return false;
+        m_root = m_engine->rootObjects().constFirst();
+        m_watch = std::make_unique<FrameWatch>(window());
+        m_app->orvantamobile_initializeHandler();
+        return QTest::qWaitForWindowExposed(window())
+            && m_watch->waitFor([this] { return pageName() == QStringLiteral("loginView") && !m_app->splashVisible(); });
+    }
+    ~AppUnderTest()
+    {
+        m_watch.reset();
+        m_engine.reset();
+        m_app.reset();
+    }
+
+    QQuickWindow* window() const { return m_app->window(); }
+    ScreenStack& stack() { return m_app->stack(); }
+    FrameWatch& watch() { return *m_watch; }
+    QQuickItem* page() const { return qvariant_cast<QQuickItem*>(m_root->property("page")); }
+    QString pageName() const
+    {
+        const QQuickItem* p = page();
+        return p ? p->objectName() : QString();
+    }
+    template <typename T>
+    T* top()
+    {
+        return dynamic_cast<T*>(stack().top());
+    }
+    QQuickItem* item(const QString& objectName) const
+    {
+        QQuickItem* p = page();
+        if (!p)
+            return nullptr;
+        const auto all = p->findChildren<QQuickItem*>(objectName);
+        for (QQuickItem* i : all) {
+            if (i->isVisible())
+                return i;
+        }
+        // Popups hang under the window's overlay.
+        const auto everywhere = window()->findChildren<QQuickItem*>(objectName);
+        for (QQuickItem* i : everywhere) {
+            if (i->isVisible())
+                return i;
+        }
+        return all.isEmpty() ? nullptr : all.first();
+    }
+    QPoint centre(QQuickItem* i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    void tap(QQuickItem* i) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre(i)); }
+
+    // The schedule of the signed-in doctor on screen with every row of the day in its list.
+    bool scheduleDrawn(int entries) const
+    {
+        auto* v = dynamic_cast<doctorsSheduleView*>(m_app->stack().top());
+        if (!v || pageName() != QStringLiteral("doctorsSheduleView") || v->viewState() != doctorsSheduleView::STATE_SHOWN)
+            return false;
+        const QQuickItem* list = item(QStringLiteral("tasksList"));
+        return list && list->property("count").toInt() == entries && v->tasksModel()->count() == entries;
+    }
+
+    // From the login screen to the loaded schedule of a doctor with `entries` per day; the time
+    // from the tap on the sign-in button to the rows drawn, 0 when they were not.
+    qint64 signIn(int entries)
+    {
+        auto* login = dynamic_cast<loginView*>(stack().first());
+        login->setLoginText(QStringLiteral("n%1").arg(entries));
+        login->setPasswordText(QStringLiteral("secret"));
+        QQuickItem* button = item(QStringLiteral("loginButton"));
+        if (!button)
+            return 0;
+        QTest::qWait(20);  // the fields' text is drawn; not part of the figure
+        const qint64 t0 = nowNs();
+        tap(button);
+        const qint64 t1 = watch().waitFor([this, entries] { return scheduleDrawn(entries); });
+        return t1 ? t1 - t0 : 0;
+    }
+
+    // Signs out from the schedule; from anywhere else straight back to the first screen.
+    bool signOut()
+    {
+        if (auto* v = top<doctorsSheduleView>())
+            v->logoutButton_clickHandler();
+        else
+            stack().returnToFirst();
+        return watch().waitFor([this] { return pageName() == QStringLiteral("loginView") && stack().depth() == 1; }) != 0;
+    }
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<orvantamobile> m_app;
+    std::unique_ptr<FrameWatch> m_watch;
+    QObject* m_root = nullptr;
+};
+
+bool signInFigures(AppUnderTest& app, int repeat)
+{
+    printHeader("sign-in tap -> schedule rows drawn");
+    for (int entries : {10, 100, 1000}) {
+        QList<double> ms;
+        for (int i = 0; i <= repeat; ++i) {
+            const qint64 t = app.signIn(entries);
+            if (!t || !app.signOut()) {
+                std::printf("sign-in with %d entries did not draw the schedule\n", entries);
+                return false;
+            }
+            if (i > 0)  // the first round builds the page components
+                ms << t / 1e6;
+        }
+        printRow(QStringLiteral("%1 entries").arg(entries), ms);
+    }
+    return true;
+}
+
+bool swipeFigures(AppUnderTest& app, int repeat)
+{
+    printHeader("day swipe -> new day's rows drawn");
+    for (int entries : {10, 100, 1000}) {
+        if (!app.signIn(entries))
+            return false;
+        QList<double> ms;
+        for (int i = 0; i <= repeat; ++i) {
+            auto* v = app.top<doctorsSheduleView>();
+            QQuickItem* list = app.item(QStringLiteral("tasksList"));
+            if (!v || !list)
+                return false;
+            const QDate before = v->showDate().date();
+            // Towards the left: the next day.
+            const QPoint from = app.centre(list) + QPoint(int(list->width() / 3), 0);
+            QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, from);
+            for (int s = 1; s <= 10; ++s)
+                QTest::mouseMove(app.window(), from - QPoint(s * int(list->width() / 15), 0), 5);
+            const QPoint to = from - QPoint(int(list->width() * 2 / 3), 0);
+            const qint64 t0 = nowNs();
+            QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, to);
+            const qint64 t1 = app.watch().waitFor([&app, v, before, entries] {
+                return app.top<doctorsSheduleView>() == v && v->showDate().date() == before.addDays(1)
+                    && app.scheduleDrawn(entries);
+            });
+            if (!t1) {
+                std::printf("the swipe did not bring the next day (%d entries)\n", entries);
+                return false;
+            }
+            if (i > 0)
+                ms << (t1 - t0) / 1e6;
+        }
+        printRow(QStringLiteral("%1 entries").arg(entries), ms);
+        if (!app.signOut())
+            return false;
+    }
+    return true;
+}
+
+// The registered-patient form, reached as the doctor does: a free slot, then the choice.
+createRegularTaskView* openPatientForm(AppUnderTest& app)
+{
+    auto* v = app.top<doctorsSheduleView>();
+    if (!v)
+        return nullptr;
+    int slot = -1;
+    for (int row = 0; row < v->tasksModel()->count() && slot < 0; ++row) {
+        if (v->tasksModel()->entryAt(row)->is_plus_object() != 1)
+            slot = row;
+    }
+    if (slot < 0)
+        return nullptr;
+    v->tasksList_changeHandler(slot);
+    if (!app.watch().waitFor([&app] { return app.pageName() == QStringLiteral("addtaskView"); }))
+        return nullptr;
+    app.top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
+    if (!app.watch().waitFor([&app] { return app.pageName() == QStringLiteral("createRegularTaskView"); }))
+        return nullptr;
+    return app.top<createRegularTaskView>();
+}
+
+bool typingFigures(AppUnderTest& app, int repeat)
+{
+    printHeader("patient box: keystroke -> hits drawn");
+    if (!app.signIn(100))
+        return false;
+    createRegularTaskView* form = openPatientForm(app);
+    QQuickItem* box = form ? app.item(QStringLiteral("patientsComboBoxText")) : nullptr;
+    if (!box) {
+        std::printf("the registered-patient form did not open\n");
+        return false;
+    }
+    const QString name = QStringLiteral("коваленко");
+    QList<QList<double>> perKey(name.size());
+    for (int i = 0; i <= repeat; ++i) {
+        app.tap(box);
+        QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(app.window(), Qt::Key_Delete);
+        if (!app.watch().waitFor([form] { return form->patientsComboBoxText().isEmpty(); }))
+            return false;
+        for (int k = 0; k < name.size(); ++k) {
+            const QString typed = name.left(k + 1);
+            const qint64 t0 = nowNs();
+            QTest::sendKeyEvent(QTest::Click, app.window(), Qt::Key_unknown, QString(name[k]), Qt::NoModifier);
+            // Below three letters no search goes out: the figure is the letter drawn.
+            const qint64 t1 = app.watch().waitFor([&app, form, typed] {
+                if (form->patientsComboBoxText() != typed)
+                    return false;
+                if (typed.size() < 3)
+                    return true;
+                const QVariantList hits = form->patientsShownItems();
+                if (hits.isEmpty()
+                    || !hits.first().toMap().value(QStringLiteral("label")).toString().toLower().contains(typed))
+                    return false;
+                const QQuickItem* list = app.item(QStringLiteral("patientsList"));
+                return list && list->isVisible() && list->property("count").toInt() == hits.size();
+            });
+            if (!t1) {
+                std::printf("no hits drawn for \"%s\"\n", qPrintable(typed));
+                return false;
+            }
+            if (i > 0)
+                perKey[k] << (t1 - t0) / 1e6;
+        }
+    }
+    for (int k = 0; k < name.size(); ++k)
+        printRow(QStringLiteral("key %1 \"%2\"%3").arg(k + 1).arg(name.left(k + 1), k < 2 ? QStringLiteral(" (no search)") : QString()),
+                 perKey[k]);
+    return app.signOut();
+}
+
+// One move of the doctor's round: the schedule opens an appointment, a free slot or the settings;
+// every other screen goes home. Every move pushes, so the stack grows by one each time.
+bool move(AppUnderTest& app, int n)
+{
+    const QString name = app.stack().topName();
+    if (auto* v = app.top<doctorsSheduleView>()) {
+        const int choice = (n / 2) % 3;
+        if (choice == 2) {
+            v->settingsButton_clickHandler();
+        } else {
+            int row = -1;
+            for (int r = 0; r < v->tasksModel()->count() && row < 0; ++r) {
+                if ((v->tasksModel()->entryAt(r)->is_plus_object() == 1) == (choice == 0))
+                    row = r;
+            }
+            v->tasksList_changeHandler(row);
+        }
+    } else if (auto* d = app.top<detailedSheduleView>()) {
+        d->homeButton_clickHandler();
+    } else if (auto* c = app.top<addtaskView>()) {
+        if (n % 4 == 1)
+            c->regularPatientCreateTaskButton_clickHandler();
+        else
+            c->homeButton_clickHandler();
+    } else if (auto* s = app.top<settingsView>()) {
+        s->toHomeView();
+    } else if (auto* r = app.top<createRegularTaskView>()) {
+        r->homeButton_clickHandler();
+    } else {
+        std::printf("no move known from %s\n", qPrintable(name));
+        return false;
+    }
+    const int depth = app.stack().depth();
+    return app.watch().waitFor([&app, depth] {
+        if (app.stack().depth() != depth || app.pageName() != app.stack().topName())
+            return false;
+        auto* v = app.top<doctorsSheduleView>();
+        return !v || app.scheduleDrawn(100);
+    }) != 0;
+}
+
+bool memoryFigures(AppUnderTest& app, int moves)
+{
+    std::printf("\n%-58s %10s %10s %8s\n", "screen moves (schedule of 100 entries)", "RSS MiB", "peak MiB", "depth");
+    if (!app.signIn(100))
+        return false;
+    Memory at10;
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 1; n <= moves; ++n) {
+        const QString from = app.stack().topName();
+        if (!move(app, n)) {
+            auto* v = app.top<doctorsSheduleView>();
+            std::printf("move %d from %s did not finish: top %s, page %s, depth %d%s\n", n, qPrintable(from),
+                        qPrintable(app.stack().topName()), qPrintable(app.pageName()), app.stack().depth(),
+                        v ? qPrintable(QStringLiteral(", schedule %1 with %2 rows").arg(v->viewState()).arg(v->tasksModel()->count()))
+                          : "");
+            return false;
+        }
+        if (n == 10 || n == moves || n % 250 == 0) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const Memory m = memoryNow();
+            if (n == 10)
+                at10 = m;
+            std::printf("%-58s %10.1f %10.1f %8d\n", qPrintable(QStringLiteral("after %1 moves").arg(n)), m.rssKb / 1024.0,
+                        m.peakKb / 1024.0, app.stack().depth());
+            std::fflush(stdout);
+        }
+    }
+    const Memory end = memoryNow();
+    std::printf("%-58s %+10.1f %+10.1f\n", qPrintable(QStringLiteral("growth from 10 to %1 moves").arg(moves)),
+                (end.rssKb - at10.rssKb) / 1024.0, (end.peakKb - at10.peakKb) / 1024.0);
+    std::printf("%-58s %10.1f\n", "mean time per move, ms", double(timer.elapsed()) / moves);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--responder") == 0) {
+        QCoreApplication app(argc, argv);
+        return appbench::runResponder();
+    }
+    if (argc >= 2 && qstrcmp(argv[1], "--cold-start-child") == 0)
+        return runColdStartChild(argc, argv);
+
+    QGuiApplication qapp(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("One short round of each (for CTest)."));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Samples per figure."),
+                                          QStringLiteral("n"), QStringLiteral("15"));
+    const QCommandLineOption movesOption(QStringLiteral("moves"), QStringLiteral("Screen moves for the memory figure."),
+                                         QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+                                        QStringLiteral("Comma-separated: start, signin, swipe, typing, memory."),
+                                        QStringLiteral("names"));
+    parser.addOptions({quickOption, repeatOption, movesOption, onlyOption});
+    parser.process(qapp);
+    const bool quick = parser.isSet(quickOption);
+    const int repeat = quick ? 2 : std::max(1, parser.value(repeatOption).toInt());
+    const int moves = quick ? 30 : std::max(10, parser.value(movesOption).toInt());
+    const QStringList only = parser.value(onlyOption).split(u',', Qt::SkipEmptyParts);
+    auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(QString::fromLatin1(name)); };
+
+    // A store of this run alone; the path is fixed at the first settings access.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+
+    QProcess responder;
+    responder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--responder")});
+    if (!responder.waitForReadyRead(10000)) {
+        std::printf("the responder did not start\n");
+        return 1;
+    }
+    const quint16 port = quint16(responder.readLine().trimmed().split(' ').value(1).toUInt());
+
+    std::printf("platform %s, Qt Quick backend %s; samples per figure %d (after one warm-up)\n",
+                qPrintable(QGuiApplication::platformName()), qPrintable(QQuickWindow::sceneGraphBackend()), repeat);
+    bool ok = true;
+    if (wanted("start"))
+        ok = coldStart(repeat, configHome.path()) && ok;
+    {
+        AppUnderTest app;
+        if (!app.start(port)) {
+            std::printf("the app did not show its login screen\n");
+            return 1;
+        }
+        // Memory first: its peak must not be the larger schedules' of the other figures.
+        if (ok && wanted("memory"))
+            ok = memoryFigures(app, moves) && app.signOut();
+        if (ok && wanted("signin"))
+            ok = signInFigures(app, repeat);
+        if (ok && wanted("swipe"))
+            ok = swipeFigures(app, repeat);
+        if (ok && wanted("typing"))
+            ok = typingFigures(app, repeat);
+    }
+    responder.kill();
+    responder.waitForFinished();
+    return ok ? 0 : 1;
+}
