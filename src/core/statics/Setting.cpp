@@ -3,6 +3,8 @@
 #include "LoggedUser.h"
 #include "ProtectedStore.h"
 
+#include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStringList>
@@ -13,6 +15,20 @@
 namespace orvanta {
 
 namespace {
+
+// A writer killed between creating the store's lock file and filling it in leaves an empty lock,
+// which QSettings takes for stale only after 30 s: every first write of the next start would hang
+// that long. A lock nobody holds is taken and released at once.
+void clearAbandonedLock(const QString& storeFile)
+{
+    const QString lockName = storeFile + QStringLiteral(".lock");
+    if (!QFile::exists(lockName))
+        return;
+    QLockFile lock(lockName);
+    lock.setStaleLockTime(std::chrono::milliseconds(200));
+    if (lock.tryLock(std::chrono::milliseconds(1000)))
+        lock.unlock();
+}
 
 Q_LOGGING_CATEGORY(lcSetting, "orvanta.setting")
 
@@ -118,6 +134,7 @@ QVariant Setting::readStore(const QString& key)
 void Setting::writeStore(const QString& key, const QVariant& v)
 {
     const auto s = openStore();
+    clearAbandonedLock(s->fileName());
     if (v.isValid())
         s->setValue(key, v);
     else
