@@ -9,10 +9,7 @@
 
 #include "orvantamobile.h"
 
-#include "LoggedUser.h"
-#include "services/ipClass.h"
 #include "statics/Setting.h"
-#include "views/ScreenController.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/regular/createRegularTaskView.h"
@@ -42,7 +39,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
