@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     }
 
     RemotingChannel::setCallTimeout(timeoutMs);
-    RemoteService proxy(service, gatewayUrlFor(address, clientId));
+    RemoteService proxy(service, ipClass::gatewayUrl(address, clientId));
     AsyncToken* token = proxy.invoke(operation, callArgs);
     QObject::connect(token, &AsyncToken::result, &app, [](const QVariant& value) {
         printLine(toJsonText(value));

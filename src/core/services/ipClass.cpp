@@ -78,7 +78,12 @@ QString ipClass::ovClientId()
 
 QString ipClass::endpointhost()
 {
-    return QStringLiteral("http://") + serverIp() + QStringLiteral("/orvanta/gateway.php?") + ovClientId();
+    return gatewayUrl(serverIp(), ovClientId());
+}
+
+QString ipClass::gatewayUrl(const QString& address, const QString& clientId)
+{
+    return QStringLiteral("http://") + address + QStringLiteral("/orvanta/gateway.php?") + clientId;
 }
 
 bool ipClass::isDemoMode()

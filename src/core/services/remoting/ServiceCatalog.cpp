@@ -25,9 +25,4 @@ ResultType declaredResultType(QStringView service, QStringView operation)
     return ResultType::untyped();
 }
 
-QString gatewayUrlFor(const QString& address, const QString& clientId)
-{
-    return QStringLiteral("http://") + address + QStringLiteral("/orvanta/gateway.php?") + clientId;
-}
-
 }  // namespace orvanta

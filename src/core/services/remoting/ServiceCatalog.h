@@ -19,8 +19,4 @@ ResultType declaredResultType(QStringView service, QStringView operation);
 // Our services and their operations, in declared order (for the command-line tool and tests).
 const std::vector<OperationInfo>* serviceOperations(QStringView service);
 
-// "http://" + address + "/orvanta/gateway.php?" + client identifier; the address as the app
-// stores it (host[:port][/prefix], no scheme).
-QString gatewayUrlFor(const QString& address, const QString& clientId);
-
 }  // namespace orvanta
