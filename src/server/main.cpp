@@ -80,7 +80,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption resetOption(QStringLiteral("reset"),
                                          QStringLiteral("Start again from fresh demonstration data."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Log every request."));
-    parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption});
+    const QCommandLineOption todayOption(QStringLiteral("today"),
+                                         QStringLiteral("The day to seed a new database around and to count patients'"
+                                                        " ages on (default: the system's today)."),
+                                         QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption, todayOption});
     parser.process(app);
 
     QHostAddress address;
@@ -98,6 +102,13 @@ int main(int argc, char *argv[])
                            .filePath(QStringLiteral("clinic.sqlite"));
     }
     options.reset = parser.isSet(resetOption);
+    QDate today;
+    if (parser.isSet(todayOption)) {
+        today = QDate::fromString(parser.value(todayOption), Qt::ISODate);
+        if (!today.isValid())
+            return fail(QStringLiteral("not a date: %1").arg(parser.value(todayOption)));
+        options.seedDay = today;
+    }
     // The colleagues' password comes from the environment only, never from the command line,
     // where every user of the machine could read it.
     options.staffPassword = qEnvironmentVariable("ORVANTA_STAFF_PASSWORD");
@@ -126,6 +137,7 @@ int main(int argc, char *argv[])
 
     SignInRegistry signIns;
     ClinicService service(*db, signIns);
+    service.setToday(today);
     GatewayDispatcher dispatcher(service, signIns);
     GatewayServer server(dispatcher);
     server.setVerbose(parser.isSet(verboseOption));

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "Clock.h"
 #include "ProcessState.h"
 #include "services/ipClass.h"
 #include "statics/Setting.h"
@@ -21,6 +22,9 @@ QTemporaryDir& configHome()
 
 void useScratchStore()
 {
+    // One today for the whole run, even when it crosses midnight: the app and the demo server
+    // (seeded around this day) then agree on it throughout.
+    orvanta::Clock::setNow(QDateTime::currentDateTime());
     QVERIFY(configHome().isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome().path()));
     QVERIFY2(orvanta::Setting::storeFileName().startsWith(configHome().path()),

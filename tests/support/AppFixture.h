@@ -13,7 +13,8 @@
 
 namespace testsupport {
 
-// Call first in initTestCase(), before anything reads the store.
+// Call first in initTestCase(), before anything reads the store. It also stops the app's clock
+// (Clock) at this moment for the whole run.
 void useScratchStore();
 // Empties the store, resets every holder and held setting, and puts the uk_UA texts in place.
 void resetAll();

@@ -1,5 +1,7 @@
 #include "DemoServerProcess.h"
 
+#include "Clock.h"
+
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -33,7 +35,8 @@ bool DemoServerProcess::start(const QStringList& extraArguments)
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                                m_dir.filePath(QStringLiteral("clinic.sqlite"))}
+                                m_dir.filePath(QStringLiteral("clinic.sqlite")), QStringLiteral("--today"),
+                                Clock::today().toString(Qt::ISODate)}
                         + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();

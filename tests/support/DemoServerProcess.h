@@ -30,7 +30,7 @@ public:
     DemoServerProcess(const DemoServerProcess&) = delete;
     DemoServerProcess& operator=(const DemoServerProcess&) = delete;
 
-    // Starts it (seeded today) and waits until it listens; extra arguments go to its command line.
+    // Starts it (seeded around Clock::today()) and waits until it listens; extra arguments go to its command line.
     bool start(const QStringList& extraArguments = {});
     void stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }

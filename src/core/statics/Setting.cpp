@@ -40,6 +40,8 @@ struct State {
     QVariant startworktime;
     QVariant endworktime;
     QVariant defaultroomid;
+    // The store says true while false is held: protected storage was out at the start.
+    bool rememberflagKeptInStore = false;
 };
 
 State& state()
@@ -161,6 +163,7 @@ QString Setting::initSettings()
         // Without a readable password there is nothing to sign in with automatically; the stored
         // flag stays so that a later start with the storage back can still use it.
         st.rememberflag = pw.status != ProtectedStore::Status::Unavailable;
+        st.rememberflagKeptInStore = !st.rememberflag.toBool();
     } else {
         setRememberflag(false);
     }
@@ -189,7 +192,14 @@ void Setting::setLocale(const QVariant& v)
 
 void Setting::setRememberflag(const QVariant& v)
 {
-    storeHoldNotify(state().rememberflag, v, QStringLiteral("rememberflag"), kRememberflag);
+    State& st = state();
+    // A sign-out or an unticked sign-in must also clear the true kept in the store, though the
+    // held value is false already; else a later start would sign in by itself.
+    if (std::exchange(st.rememberflagKeptInStore, false) && strictlyIdentical(st.rememberflag, v)) {
+        writeStore(kRememberflag, v);
+        return;
+    }
+    storeHoldNotify(st.rememberflag, v, QStringLiteral("rememberflag"), kRememberflag);
 }
 
 void Setting::setRememberlogin(const QVariant& v)

@@ -1,5 +1,8 @@
 #include "ShowDate.h"
 
+#include "Clock.h"
+#include "components/date/TimeOfDay.h"
+
 #include <optional>
 
 namespace orvanta {
@@ -21,7 +24,7 @@ HolderNotifier* ShowDate::notifier()
 QDateTime ShowDate::date()
 {
     if (!held())
-        held() = QDateTime::currentDateTime();
+        held() = Clock::now();
     return *held();
 }
 
@@ -34,7 +37,7 @@ void ShowDate::setDate(const QDateTime& d)
 
 void ShowDate::setMidnightInPlace()
 {
-    held() = QDateTime(date().date(), QTime(0, 0));
+    held() = TimeOfDay::local(date().date(), QTime(0, 0));
 }
 
 void ShowDate::resetForTests()

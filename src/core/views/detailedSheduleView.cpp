@@ -2,6 +2,7 @@
 
 #include "LoggedUser.h"
 #include "components/date/OrvantaDate.h"
+#include "components/date/TimeOfDay.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "statics/ShowDate.h"
@@ -162,7 +163,7 @@ QString detailedSheduleView::birthdayText() const
     // The server sends the birthday as a date text "YYYY-MM-DD" and the age in whole years.
     const QString raw = m_task->patient_birthday().toString().trimmed();
     const QDate born = QDate::fromString(raw.left(10), QStringLiteral("yyyy-MM-dd"));
-    QString shown = born.isValid() ? OrvantaDate::dateToOrvantaDateString(QDateTime(born, QTime(0, 0))) : raw;
+    QString shown = born.isValid() ? OrvantaDate::dateToOrvantaDateString(TimeOfDay::local(born, QTime(0, 0))) : raw;
     bool numeric = false;
     const int years = m_task->patient_ages().toString().trimmed().toInt(&numeric);
     if (numeric && years >= 0) {

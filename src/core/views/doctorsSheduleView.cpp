@@ -1,7 +1,9 @@
 #include "doctorsSheduleView.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/OrvantaDate.h"
+#include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "configurations/ConstantSettings.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
@@ -35,7 +37,7 @@ QStringList& deviceGestures()
 
 QDateTime atMidnight(const QDateTime& d)
 {
-    return QDateTime(d.date(), QTime(0, 0));
+    return TimeOfDay::local(d.date(), QTime(0, 0));
 }
 
 QLocale interfaceLocale()
@@ -127,7 +129,7 @@ QStringList doctorsSheduleView::monthNames() const
 
 QList<int> doctorsSheduleView::spinnerYears() const
 {
-    const int today = QDate::currentDate().year();
+    const int today = Clock::today().year();
     const int shown = ShowDate::date().date().year();
     QList<int> years;
     for (int y = std::min(today - 5, shown); y <= std::max(today + 5, shown); ++y)
@@ -140,7 +142,7 @@ QDateTime doctorsSheduleView::spinnerDate(int year, int month, int day) const
     const QDate first(year, month, 1);
     if (!first.isValid())
         return {};
-    return QDateTime(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), QTime(0, 0));
+    return TimeOfDay::local(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), QTime(0, 0));
 }
 
 QStringList doctorsSheduleView::supportedGestures()
@@ -175,7 +177,7 @@ void doctorsSheduleView::setCallouts(bool calendar, bool service)
 void doctorsSheduleView::getData()
 {
     ShowDate::setMidnightInPlace();
-    const bool todayShown = ShowDate::date().date() == QDate::currentDate();
+    const bool todayShown = ShowDate::date().date() == Clock::today();
     if (todayShown != m_todayShown) {
         m_todayShown = todayShown;
         emit textsChanged();
@@ -265,7 +267,7 @@ void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date
 void doctorsSheduleView::setNowDate_clickHandler()
 {
     setCallouts(m_calendarOpen, false);
-    setShowDate(QDateTime::currentDateTime());
+    setShowDate(Clock::now());
 }
 
 void doctorsSheduleView::refreshButton_clickHandler()
@@ -290,7 +292,7 @@ void doctorsSheduleView::settingsButton_clickHandler()
 void doctorsSheduleView::logoutButton_clickHandler()
 {
     LoggedUser::logOut();
-    ShowDate::setDate(QDateTime::currentDateTime());
+    ShowDate::setDate(Clock::now());
     stack().returnToFirst();
 }
 

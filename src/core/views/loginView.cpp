@@ -168,7 +168,9 @@ void loginView::loginButton_clickHandler()
     } else {
         Setting::setRememberflag(false);
     }
-    sendCheck(m_login, m_password);
+    // Both go as the texts typed: an empty field is "" on the wire, never null.
+    const auto typed = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    sendCheck(typed(m_login), typed(m_password));
 }
 
 void loginView::loginTextInput_enterHandler()

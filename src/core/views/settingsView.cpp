@@ -1,5 +1,6 @@
 #include "settingsView.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/TimeOfDay.h"
 #include "services/ipClass.h"
@@ -32,8 +33,8 @@ const QList<Language>& languages()
 
 QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
 {
-    const QDate day = value.isValid() ? value.date() : QDate::currentDate();
-    return QDateTime(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
+    const QDate day = value.isValid() ? value.date() : Clock::today();
+    return TimeOfDay::local(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
 }
 }  // namespace
 

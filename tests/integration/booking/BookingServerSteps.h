@@ -4,7 +4,9 @@
 
 #include "DemoServerProcess.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
+#include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
@@ -13,6 +15,7 @@
 #include "statics/Task.h"
 
 #include <QTest>
+#include <functional>
 #include <optional>
 
 namespace bookingtest {
@@ -79,38 +82,78 @@ inline QList<OrvantaMobileDoctorService_TaskPatientPtr> scheduleOfShownDay()
     return out;
 }
 
-// Shows a day after today with a free slot of at least 30 minutes and makes that slot the chosen
-// schedule entry. Saturdays only, for registered patients: colleagues do not work then, so a
-// seeded patient is free whenever the demonstration doctor is.
-inline OrvantaMobileDoctorService_TaskPatientPtr chooseFreeSlot(bool saturday)
+// A day that belongs to one booking case alone: past the seeded weeks (four ahead of the seeding
+// day), so that no seeded appointment and no booking of an earlier case is on it, and every
+// workplace and every patient is free all day. Sundays are skipped: nobody works then.
+inline QDate dayOfItsOwn()
 {
-    const QDate today = QDate::currentDate();
-    for (QDate d = today.addDays(1); d <= today.addDays(27); d = d.addDays(1)) {
-        if (d.dayOfWeek() == 7 || (saturday && d.dayOfWeek() != 6))
-            continue;
-        ShowDate::setDate(QDateTime(d, QTime(0, 0)));
-        for (const auto& entry : scheduleOfShownDay()) {
-            if (entry->is_plus_object() != 1
-                && minutesOf(entry->task_endTime()) - minutesOf(entry->task_startTime()) >= 30) {
-                Task::set_selectedItem(entry);
-                return entry;
-            }
+    static int taken = 0;
+    QDate d;
+    do
+        d = Clock::today().addDays(42 + taken++);
+    while (d.dayOfWeek() == Qt::Sunday);
+    return d;
+}
+
+// Books an appointment of the signed-in doctor on the day, as another device would have: a
+// registered patient, in room 1. True when the server took it.
+inline bool bookElsewhere(const QDate& day, const QString& begin, const QString& end, const QString& patientId)
+{
+    auto task = OrvantaMobileDoctorService_Task::create();
+    task->set_doctor_id(LoggedUser::user_id());
+    task->set_patient_id(patientId);
+    task->set_task_date(ToolsForFirebird::dateToFirebirdDateString(TimeOfDay::local(day, QTime(0, 0))));
+    task->set_task_begin(begin);
+    task->set_task_end(end);
+    task->set_task_room_id(QStringLiteral("1"));
+    task->set_task_workplace_id(QStringLiteral("12"));
+    OrvantaMobileDoctorService service;
+    const auto answer = await(service.addTask(QVariant::fromValue(RecordPtr(task))));
+    return answer.has_value();
+}
+
+// Shows a day of its own (see dayOfItsOwn; `prepare` may book on it first) and makes its first
+// free slot of at least 30 minutes the chosen schedule entry.
+inline OrvantaMobileDoctorService_TaskPatientPtr chooseFreeSlot(const std::function<bool(const QDate&)>& prepare = {})
+{
+    const QDate day = dayOfItsOwn();
+    if (prepare && !prepare(day))
+        return {};
+    ShowDate::setDate(TimeOfDay::local(day, QTime(0, 0)));
+    for (const auto& entry : scheduleOfShownDay()) {
+        if (entry->is_plus_object() != 1
+            && minutesOf(entry->task_endTime()) - minutesOf(entry->task_startTime()) >= 30) {
+            Task::set_selectedItem(entry);
+            return entry;
         }
     }
     return {};
 }
 
-// A seeded patient's full name: the first hit for a name part many of them share.
-inline QString someRegisteredPatient()
+// Seeded patients: the hits for a name part many of them share.
+inline QList<OrvantaMobileDoctorService_LazyPatientPtr> manyRegisteredPatients()
 {
     OrvantaMobileDoctorService service;
     const auto found = await(service.getLazyPatients(QStringLiteral("енко")));
     const ListPtr list = found ? found->value<ListPtr>() : ListPtr();
-    if (!list || list->items.isEmpty())
-        return {};
-    return recordCast<OrvantaMobileDoctorService_LazyPatient>(list->items.first().value<RecordPtr>())
-        ->patient_fio()
-        .toString();
+    QList<OrvantaMobileDoctorService_LazyPatientPtr> out;
+    for (const QVariant& v : list ? list->items : QVariantList())
+        out << recordCast<OrvantaMobileDoctorService_LazyPatient>(v.value<RecordPtr>());
+    return out;
+}
+
+// A seeded patient's full name: the first of manyRegisteredPatients().
+inline QString someRegisteredPatient()
+{
+    const auto all = manyRegisteredPatients();
+    return all.isEmpty() ? QString() : all.first()->patient_fio().toString();
+}
+
+// Another seeded patient than someRegisteredPatient(), by identifier.
+inline QString someRegisteredPatientId()
+{
+    const auto all = manyRegisteredPatients();
+    return all.isEmpty() ? QString() : all.last()->patient_id().toString();
 }
 
 }  // namespace bookingtest

@@ -7,6 +7,7 @@
 #include "FalseGateway.h"
 #include "GatewayRelay.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
@@ -82,7 +83,7 @@ private slots:
 private:
     void signIn();
     // bookingtest::chooseFreeSlot, then the booking choice.
-    void chooseFreeSlot(bool saturday);
+    void chooseFreeSlot(const std::function<bool(const QDate&)>& prepare = {});
     QList<OrvantaMobileDoctorService_TaskPatientPtr> schedule();
     OrvantaMobileDoctorService_TaskPatientPtr appointmentAt(int startMinutes);
     // Types the text one character at a time, as the doctor does.
@@ -144,10 +145,10 @@ QList<OrvantaMobileDoctorService_TaskPatientPtr> BookingFlowTest::schedule()
     return scheduleOfShownDay();
 }
 
-void BookingFlowTest::chooseFreeSlot(bool saturday)
+void BookingFlowTest::chooseFreeSlot(const std::function<bool(const QDate&)>& prepare)
 {
-    m_slot = bookingtest::chooseFreeSlot(saturday);
-    QVERIFY2(m_slot, "no free slot of 30 minutes left in the seeded weeks");
+    m_slot = bookingtest::chooseFreeSlot(prepare);
+    QVERIFY2(m_slot, "no free slot of 30 minutes on a day of the case's own");
     m_day = ShowDate::date().date();
     m_stack->push(u"addtaskView"_s);
 }
@@ -202,7 +203,7 @@ createRegularTaskView* BookingFlowTest::openRegularWithPatient(QString* fio)
 void BookingFlowTest::registeredPatientFoundByCapitalCyrillicAndBooked()
 {
     Setting::setDefaultroomid(u"2"_s);
-    chooseFreeSlot(true);
+    chooseFreeSlot();
     QString fio;
     auto* v = openRegularWithPatient(&fio);
     QVERIFY(v);
@@ -225,7 +226,7 @@ void BookingFlowTest::registeredPatientFoundByCapitalCyrillicAndBooked()
     QCOMPARE(sent.value(u"patient_id"_s), patientId);
     // The shown day, not today.
     QCOMPARE(sent.value(u"task_date"_s), m_day.toString(u"yyyy-MM-dd"_s));
-    QVERIFY(m_day != QDate::currentDate());
+    QVERIFY(m_day != Clock::today());
     QCOMPARE(sent.value(u"task_begin"_s), timeText(minutesOf(m_slot->task_startTime())));
     QCOMPARE(sent.value(u"task_end"_s), timeText(minutesOf(m_slot->task_endTime())));
     QCOMPARE(sent.value(u"task_cm"_s), u"Передзвонити"_s);
@@ -244,7 +245,7 @@ void BookingFlowTest::registeredPatientFoundByCapitalCyrillicAndBooked()
 
 void BookingFlowTest::olderSearchAnswerArrivingLateIsIgnored()
 {
-    chooseFreeSlot(false);
+    chooseFreeSlot();
     // A name part whose first three letters find more patients than its first four.
     OrvantaMobileDoctorService service;
     const auto hitsFor = [&](const QString& text) {
@@ -305,7 +306,7 @@ void BookingFlowTest::createSendsNothingWithoutPatientOrRoom()
     QFETCH(QString, typed);
     QFETCH(bool, pick);
     QFETCH(QString, focus);
-    chooseFreeSlot(false);
+    chooseFreeSlot();
     createRegularTaskView* v = nullptr;
     if (pick) {
         v = openRegularWithPatient();
@@ -327,7 +328,7 @@ void BookingFlowTest::createSendsNothingWithoutPatientOrRoom()
 
 void BookingFlowTest::slotWithoutEnd()
 {
-    chooseFreeSlot(true);
+    chooseFreeSlot();
     const int start = minutesOf(m_slot->task_startTime());
     m_slot->set_task_endTime(QVariant());
     Setting::setDefaultroomid(u"1"_s);
@@ -336,7 +337,7 @@ void BookingFlowTest::slotWithoutEnd()
     QCOMPARE(TimeOfDay::toText(v->startTaskTime()), timeText(start));
     // The end spinner keeps the time it was made with.
     QCOMPARE(v->endTaskTime().time().minute() % 5, 0);
-    QCOMPARE(v->endTaskTime().date(), QDate::currentDate());
+    QCOMPARE(v->endTaskTime().date(), Clock::today());
     v->setEndTime((start + 30) / 60, (start + 30) % 60);
     v->createtaskButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
@@ -348,7 +349,9 @@ void BookingFlowTest::slotWithoutEnd()
 void BookingFlowTest::refusedBookingThenRetry()
 {
     Setting::setDefaultroomid(u"1"_s);
-    chooseFreeSlot(true);
+    // The doctor's own appointment at 12:00, booked first on the case's own day.
+    const QString other = someRegisteredPatientId();
+    chooseFreeSlot([&](const QDate& day) { return bookElsewhere(day, u"12:00"_s, u"12:45"_s, other); });
     OrvantaMobileDoctorService_TaskPatientPtr taken;
     for (const auto& entry : schedule()) {
         if (entry->is_plus_object() == 1)
@@ -392,7 +395,7 @@ void BookingFlowTest::refusedBookingThenRetry()
 void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()
 {
     Setting::setDefaultroomid(u"3"_s);
-    chooseFreeSlot(false);
+    chooseFreeSlot();
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* details = top<addPrimaryPatientView>();
     details->setPatient_lname_text(u"Гайдамака-Вовк"_s);
@@ -430,7 +433,7 @@ void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()
 
 void BookingFlowTest::homeFromNewPatientFormBringsTheDetailsBack()
 {
-    chooseFreeSlot(false);
+    chooseFreeSlot();
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* details = top<addPrimaryPatientView>();
     details->setPatient_lname_text(u"Остапчук"_s);
@@ -452,7 +455,7 @@ void BookingFlowTest::homeFromNewPatientFormBringsTheDetailsBack()
 void BookingFlowTest::falseAnswerStillLeadsToTheSchedule()
 {
     Setting::setDefaultroomid(u"1"_s);
-    chooseFreeSlot(false);
+    chooseFreeSlot();
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* details = top<addPrimaryPatientView>();
     details->setPatient_lname_text(u"Фальш"_s);
@@ -478,7 +481,7 @@ void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs()
 {
     QFETCH(bool, newPatient);
     Setting::setDefaultroomid(u"4"_s);
-    chooseFreeSlot(!newPatient);
+    chooseFreeSlot();
     m_relay.holdWhen("addTask");
     QPointer<BookingForm> form;
     if (newPatient) {

@@ -2,6 +2,7 @@
 // answer (late, stale, false, fault) can be delivered exactly when a case needs it.
 #include "BookingTestRooms.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
 #include "components/date/TimeOfDay.h"
@@ -403,7 +404,7 @@ void BookingScreensTest::spinnersPresetFromTheSlot()
     for (const bool regular : {true, false}) {
         BookingForm* form = regular ? static_cast<BookingForm*>(openRegular()) : openPrimary();
         QVERIFY(form);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
         const auto asCreated = [&](const QDateTime& t) {
             return t.date() == now.date() && t.time().minute() % 5 == 0 && qAbs(t.time().secsTo(now.time())) < 600;
         };

@@ -2,7 +2,9 @@
 // Talks to the demo server directly, the way the screens do, to sign in and to read back what a
 // flow left on the server.
 
+#include "Clock.h"
 #include "LoggedUser.h"
+#include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
@@ -60,7 +62,7 @@ inline QList<Entry> appointments(const QDate& day)
 {
     OrvantaMobileDoctorService service;
     const auto answer = await(service.getPatientsShedule(
-        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))),
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(TimeOfDay::local(day, QTime(0, 0))),
         QStringLiteral("00:00"), QStringLiteral("23:59")));
     QList<Entry> out;
     if (const ListPtr list = answer ? answer->value<ListPtr>() : ListPtr()) {
@@ -78,7 +80,7 @@ inline QList<Entry> appointments(const QDate& day)
 inline Entry findAppointment(const std::function<bool(const Entry&)>& matches, QDate* day = nullptr)
 {
     for (int offset = 0; offset < 28; ++offset) {
-        const QDate d = QDate::currentDate().addDays(offset);
+        const QDate d = Clock::today().addDays(offset);
         if (d.dayOfWeek() == Qt::Sunday)
             continue;
         for (const Entry& e : appointments(d)) {

@@ -6,6 +6,7 @@
 #include "DemoServerProcess.h"
 #include "GatewayRelay.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "services/ipClass.h"
 #include "statics/Setting.h"
@@ -318,7 +319,7 @@ void DetailFlowsTest::cardNumberForTheShownYear()
     const Entry entry = findAppointment(isFirstVisit, &day);
     QVERIFY(entry);
     // The schedule shows a day of another year than today's; the entry stays the one chosen.
-    const QDate shown(QDate::currentDate().year() + yearOffset, 3, 5);
+    const QDate shown(Clock::today().year() + yearOffset, 3, 5);
     auto* detail = openDetail(entry, shown);
     QVERIFY(detail);
     detail->createPatientCardButton_clickHandler();
@@ -512,8 +513,8 @@ void DetailFlowsTest::settingsSignedInStoresHoursWithoutLeadingZero()
     QCOMPARE(settings->startMinutes(), 0);
     QCOMPARE(settings->endHours(), 21);
     QCOMPARE(settings->endMinutes(), 0);
-    QCOMPARE(settings->startWorkTime().date(), QDate::currentDate());
-    QCOMPARE(settings->endWorkTime().date(), QDate::currentDate());
+    QCOMPARE(settings->startWorkTime().date(), Clock::today());
+    QCOMPARE(settings->endWorkTime().date(), Clock::today());
 
     QTRY_VERIFY_WITH_TIMEOUT(!settings->busyIndicatorVisible(), 10000);
     QVERIFY(settings->settingsGroupEnabled());

@@ -2,6 +2,7 @@
 // cards made up here; no server answers (the few calls that go out fail unseen).
 #include "AppFixture.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
@@ -423,7 +424,7 @@ void DetailScreensTest::dobSpinnerSetsTheServerDate_data()
     QTest::newRow("leap day") << 2000 << 2 << 29 << "2000-02-29";
     QTest::newRow("day beyond the month") << 2023 << 2 << 31 << "2023-02-28";
     QTest::newRow("before the earliest year") << 1850 << 5 << 1 << "1900-05-01";
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     QTest::newRow("after today") << today.year() << 12 << 31 << today.toString(Qt::ISODate);
 }
 
@@ -449,9 +450,9 @@ void DetailScreensTest::dobSpinnerStartsBeforeTheShownYear_data()
     QTest::addColumn<QDate>("shown");
     QTest::addColumn<QDate>("start");
     QTest::newRow("shown 2031") << QDate(2031, 3, 5) << QDate(1996, 1, 1);
-    QTest::newRow("shown today") << QDate::currentDate() << QDate(QDate::currentDate().year() - 35, 1, 1);
+    QTest::newRow("shown today") << Clock::today() << QDate(Clock::today().year() - 35, 1, 1);
     QTest::newRow("shown far ahead: not after today")
-        << QDate(QDate::currentDate().year() + 60, 1, 1) << QDate(QDate::currentDate().year(), 1, 1);
+        << QDate(Clock::today().year() + 60, 1, 1) << QDate(Clock::today().year(), 1, 1);
 }
 
 void DetailScreensTest::dobSpinnerStartsBeforeTheShownYear()
@@ -543,7 +544,7 @@ void DetailScreensTest::workTimesReadAndWritten()
     QCOMPARE(settings->startMinutes(), s.minute());
     QCOMPARE(settings->endHours(), e.hour());
     QCOMPARE(settings->endMinutes(), e.minute());
-    QCOMPARE(settings->startWorkTime().date(), QDate::currentDate());
+    QCOMPARE(settings->startWorkTime().date(), Clock::today());
 
     // The rooms never come (no server): no room chosen, the hours are stored all the same.
     settings->saveSettingsButton_clickHandler();

@@ -7,6 +7,7 @@
 #include "DemoServerProcess.h"
 #include "FaultKit.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
@@ -14,8 +15,8 @@
 #include "services/remoting/RecordMapping.h"
 #include "services/remoting/RemotingChannel.h"
 #include "services/remoting/ServiceCatalog.h"
-#include "statics/SettingState.h"
 #include "statics/Setting.h"
+#include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/ScreenRegistry.h"
@@ -226,7 +227,7 @@ void ScreenFaultsTest::signIn()
 // A free half hour on a working day ahead; the chosen entry and the shown day follow it.
 OrvantaMobileDoctorService_TaskPatientPtr ScreenFaultsTest::freeSlot()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (QDate d = today.addDays(1); d <= today.addDays(40); d = d.addDays(1)) {
         for (const auto& entry : scheduleOf(d)) {
             if (entry->is_plus_object() != 1

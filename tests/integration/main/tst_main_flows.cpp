@@ -4,8 +4,10 @@
 #include "DemoServerProcess.h"
 #include "GatewayRelay.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
+#include "services/amf/AmfRemoting.h"
 #include "services/ipClass.h"
 #include "statics/AppVersion.h"
 #include "statics/ProtectedStore.h"
@@ -46,7 +48,7 @@ QDateTime day(const char* isoDate, int hour = 0)
 
 QDate weekdayNear(Qt::DayOfWeek weekday)
 {
-    QDate d = QDate::currentDate().addDays(1);
+    QDate d = Clock::today().addDays(1);
     while (d.dayOfWeek() != weekday)
         d = d.addDays(1);
     return d;
@@ -250,6 +252,23 @@ void MainFlowsTest::signInOutcomes()
     const bool signedIn = signIn(name, password);
 
     QCOMPARE(signedIn, messageKey.isEmpty());
+    if (reachable) {
+        // Both arguments go as the texts typed; an empty field is "", not null.
+        QList<amf::Value> sent;
+        for (const QByteArray& body : m_relay->requests()) {
+            const auto request = amf::decodeIncomingRequest(body);
+            for (const amf::IncomingCall& call : request.ok() ? request->calls : std::vector<amf::IncomingCall>{}) {
+                if (call.operation == u"check") {
+                    for (const amf::Value& argument : call.arguments)
+                        sent.append(argument);
+                }
+            }
+        }
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent[0].isString() && sent[1].isString());
+        QCOMPARE(sent[0].asString(), name.isNull() ? QStringLiteral("") : name);
+        QCOMPARE(sent[1].asString(), password.isNull() ? QStringLiteral("") : password);
+    }
     QCOMPARE(loginScreen()->loginGroupEnabled(), true);
     QCOMPARE(loginScreen()->loadingProgressVisible(), false);
     QCOMPARE(loginScreen()->focusedControl(), focusAfter);
@@ -448,19 +467,19 @@ void MainFlowsTest::signOutAndSignInAgain()
     ShowDate::setDate(day("2024-03-05"));
     QVERIFY(waitLoaded());
 
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = Clock::now();
     scheduleScreen()->logoutButton_clickHandler();
     QCOMPARE(m_stack->names(), QStringList{login});
     QVERIFY(!LoggedUser::user_id().isValid());
     QCOMPARE(LoggedUser::user_lname(), QVariant(QString()));
     QCOMPARE(Setting::rememberflag(), QVariant(false));
-    QVERIFY(ShowDate::date() >= before.addSecs(-1) && ShowDate::date() <= QDateTime::currentDateTime());
+    QVERIFY(ShowDate::date() >= before.addSecs(-1) && ShowDate::date() <= Clock::now());
     // The first screen's show handler ran again: outside demonstration mode it empties the inputs.
     QCOMPARE(loginScreen()->passwordText(), QString());
 
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
     QCOMPARE(m_stack->names(), (QStringList{login, schedule}));
-    QCOMPARE(scheduleScreen()->showDate().date(), QDate::currentDate());
+    QCOMPARE(scheduleScreen()->showDate().date(), Clock::today());
 }
 
 void MainFlowsTest::settingsButtonsSetTheMode()
@@ -546,7 +565,7 @@ void MainFlowsTest::swipesIgnoredWithoutSwipeGesture()
     QCOMPARE(ShowDate::date(), day("2024-03-05"));
     // Every button still works.
     scheduleScreen()->setNowDate_clickHandler();
-    QCOMPARE(ShowDate::date().date(), QDate::currentDate());
+    QCOMPARE(ShowDate::date().date(), Clock::today());
 }
 
 void MainFlowsTest::todayButton()
@@ -561,7 +580,7 @@ void MainFlowsTest::todayButton()
     view->serviceButton_clickHandler();
     view->setNowDate_clickHandler();
     QVERIFY(!view->serviceCalloutOpen());
-    QCOMPARE(ShowDate::date(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QCOMPARE(ShowDate::date(), QDateTime(Clock::today(), QTime(0, 0)));
     QVERIFY(waitLoaded());
     QCOMPARE(m_relay->count("getPatientsShedule"), requests + 1);
 
@@ -571,7 +590,7 @@ void MainFlowsTest::todayButton()
     QVERIFY(waitLoaded());
     view->serviceButton_clickHandler();
     view->setNowDate_clickHandler();
-    QCOMPARE(ShowDate::date().date(), QDate::currentDate());
+    QCOMPARE(ShowDate::date().date(), Clock::today());
     QCOMPARE(view->setNowDateLabel(), text("doctorsSheduleView", "refreshButton.label"));
 
     // Refresh reloads the same day and closes the callout too.

@@ -38,7 +38,7 @@ private slots:
 private:
     static void locales();
     // Signs in, shows the booking choice for a free slot and waits for its page.
-    bool openChoice(testsupport::QmlHarness& ui, bool saturday);
+    bool openChoice(testsupport::QmlHarness& ui);
     QString shot(testsupport::QmlHarness& ui, const QString& state);
     static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
     // A list's rows (and a popup's) are children of the list only as items, not as objects.
@@ -79,9 +79,9 @@ void BookingPagesTest::init()
     Setting::writeStore(u"locale"_s, m_locale);
 }
 
-bool BookingPagesTest::openChoice(testsupport::QmlHarness& ui, bool saturday)
+bool BookingPagesTest::openChoice(testsupport::QmlHarness& ui)
 {
-    if (!ui.start() || !signInAsDemo() || !chooseFreeSlot(saturday))
+    if (!ui.start() || !signInAsDemo() || !chooseFreeSlot())
         return false;
     ui.stack().push(u"addtaskView"_s);
     return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addtaskView"; }, 3000);
@@ -123,7 +123,7 @@ QString BookingPagesTest::shot(testsupport::QmlHarness& ui, const QString& state
 void BookingPagesTest::newPatientThroughTheDetails()
 {
     testsupport::QmlHarness ui;
-    QVERIFY(openChoice(ui, false));
+    QVERIFY(openChoice(ui));
     QVERIFY(!shot(ui, u"choice"_s).isEmpty());
 
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
@@ -175,7 +175,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
 {
     Setting::setDefaultroomid(QVariant());
     testsupport::QmlHarness ui;
-    QVERIFY(openChoice(ui, true));
+    QVERIFY(openChoice(ui));
     const QString fio = someRegisteredPatient();
     QVERIFY(!fio.isEmpty());
 
@@ -234,7 +234,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
 void BookingPagesTest::errorNoticeFadesAndComesBack()
 {
     testsupport::QmlHarness ui;
-    QVERIFY(openChoice(ui, false));
+    QVERIFY(openChoice(ui));
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
     QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
     QVERIFY(ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s));

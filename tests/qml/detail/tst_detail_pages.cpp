@@ -328,6 +328,9 @@ void DetailPagesTest::patientCardFilledAndSaved()
     QVERIFY(form);
     const auto card = Patient::newpatient();
     QVERIFY(card);
+    // The card comes with the patient's notes; whatever the seeded patient has, this one has some.
+    const QString notes = QStringLiteral("Алергія на лідокаїн");
+    form->setPatient_comment_text(notes);
     QCOMPARE(textOf(item(QStringLiteral("patient_lname_textInput"))), entry->patient_lname().toString());
     QVERIFY(item(QStringLiteral("saveButton"))->isEnabled());
     QVERIFY(!form->dobChosen());
@@ -384,7 +387,8 @@ void DetailPagesTest::patientCardFilledAndSaved()
     for (const QChar c : QStringLiteral(" Перший візит"))
         QTest::sendKeyEvent(QTest::Click, m_ui->window(), c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
-    QTRY_VERIFY(card->patient_comment().toString().endsWith(QStringLiteral("Перший візит")));
+    // Typed after the notes, not in front of them.
+    QTRY_COMPARE(card->patient_comment().toString(), notes + QStringLiteral(" Перший візит"));
     shot(QStringLiteral("card_filled"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));

@@ -5,6 +5,7 @@
 #include "GatewayRelay.h"
 #include "QmlHarness.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
 #include "services/ipClass.h"
@@ -29,7 +30,7 @@ namespace {
 // A working day near today, where the demonstration data has appointments and free slots.
 QDateTime busyDay()
 {
-    QDate d = QDate::currentDate().addDays(1);
+    QDate d = Clock::today().addDays(1);
     while (d.dayOfWeek() != Qt::Wednesday)
         d = d.addDays(1);
     return QDateTime(d, QTime(10, 0));
@@ -265,7 +266,7 @@ void MainPagesTest::scheduleStates()
     QVERIFY(m_ui->click(QStringLiteral("setNowDate")));
     QTRY_VERIFY(!view->serviceCalloutOpen());
     QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
-    QCOMPARE(view->showDate().date(), QDate::currentDate());
+    QCOMPARE(view->showDate().date(), Clock::today());
     QTRY_VERIFY(!view->loading());
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
     QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));

@@ -163,6 +163,27 @@ void RecordMappingTest::declaredConversions_data()
     QTest::newRow("one as Boolean") << amf::Value(1) << ResultType::boolean() << QByteArray("true");
     QTest::newRow("NaN as Boolean") << amf::Value(std::nan("")) << ResultType::boolean() << QByteArray("false");
     QTest::newRow("empty text as Boolean") << amf::Value("") << ResultType::boolean() << QByteArray("false");
+    // What any other answer to a Boolean operation means: the operation was done.
+    QTest::newRow("object as Boolean") << anonymous({}) << ResultType::boolean() << QByteArray("true");
+    QTest::newRow("empty list as Boolean") << amf::Value(amf::Array{}) << ResultType::boolean() << QByteArray("true");
+    QTest::newRow("date as Boolean") << amf::Value(amf::Date{0.0}) << ResultType::boolean() << QByteArray("true");
+    QTest::newRow("typed record as Boolean")
+        << typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"room_id", "1"}}) << ResultType::boolean()
+        << QByteArray("true");
+
+    // A composite value in a text or integer field leaves that field as if it were missing.
+    QTest::newRow("object in a text field")
+        << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"),
+                                       {{"room_id", "1"}, {"room_name", anonymous({})}})})
+        << ResultType::listOf(OrvantaMobileDoctorService_Room::staticKind())
+        << QByteArray("[{\"$alias\":\"OrvantaMobileDoctorService_Room\",\"room_id\":\"1\",\"room_number\":null,"
+                      "\"room_name\":null,\"workplaces\":null}]");
+    QTest::newRow("list in an integer field, untyped")
+        << typed(taskPatient, {{"task_id", "1"}, {"patient_sex", amf::Array{1}}}) << ResultType::untyped()
+        << oneEntry.mid(1).chopped(1);
+    QTest::newRow("list in the notes of one schedule entry")
+        << amf::Value(amf::Array{typed(taskPatient, {{"task_id", "1"}, {"patient_notes", amf::Array{"a", "b"}}})})
+        << schedule << oneEntry;
 }
 
 void RecordMappingTest::declaredConversions()
@@ -192,16 +213,10 @@ void RecordMappingTest::unexpectedAnswersAreFaults_data()
     QTest::newRow("record of another kind in a list")
         << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_LazyPatient"), {})}) << rooms;
     QTest::newRow("record of another kind") << room << user;
-    QTest::newRow("object where a Boolean is declared") << anonymous({}) << ResultType::boolean();
     QTest::newRow("list where a text is declared") << amf::Value(amf::Array{"0458"}) << ResultType::text();
     QTest::newRow("workplaces not a list")
         << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"workplaces", "none"}})})
         << rooms;
-    QTest::newRow("object in a text field")
-        << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"room_name", anonymous({})}})})
-        << rooms;
-    QTest::newRow("list in an integer field, untyped")
-        << typed(taskPatient, {{"patient_sex", amf::Array{1}}}) << ResultType::untyped();
 }
 
 void RecordMappingTest::unexpectedAnswersAreFaults()

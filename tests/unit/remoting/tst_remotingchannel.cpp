@@ -96,6 +96,7 @@ private slots:
     void slowButSteadyAnswerArrives();
     void sessionIsKept_data();
     void sessionIsKept();
+    void sessionStaysWithItsServer();
     void proxyKeepsTheAddressItWasBuiltWith();
     void receiversGoneBeforeTheAnswer();
     void handlerDestroysItsProxy();
@@ -441,6 +442,39 @@ void RemotingChannelTest::sessionIsKept()
     QCOMPARE(server.requests().last().target, QByteArray("/orvanta/gateway.php?TEST-CLIENT"));
     QCOMPARE(callOf(server.requests().last().body).dsId, QStringLiteral("nil"));
     QVERIFY(!server.requests().last().headers.contains("cookie"));
+}
+
+void RemotingChannelTest::sessionStaysWithItsServer()
+{
+    // Each server hands out its own id on every answer; the client keeps the first of each.
+    auto serverAssigning = [](const QString& id) {
+        return [id](const HttpRequest& r, QTcpSocket* s) {
+            amf::ReplyInfo info;
+            info.dsId = id;
+            TestHttpServer::send(s, TestHttpServer::response(200, acknowledge(r.body, true, info, {})));
+        };
+    };
+    TestHttpServer oldServer(serverAssigning(QStringLiteral("OLD-SERVER-ID")));
+    TestHttpServer newServer(serverAssigning(QStringLiteral("NEW-SERVER-ID")));
+    QObject screen;
+    auto callOnce = [&](const QString& gatewayUrl) {
+        OrvantaMobileDoctorService proxy(gatewayUrl, &screen);
+        CallResponder responder;
+        Received got(&responder);
+        responder.handle(proxy.invoke(QStringLiteral("deletePatients"), {QString(), QStringLiteral("17"), QStringLiteral("1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
+    };
+    callOnce(oldServer.gatewayUrl());
+    callOnce(oldServer.gatewayUrl());
+    QCOMPARE(callOf(oldServer.requests().last().body).dsId, QStringLiteral("OLD-SERVER-ID"));
+
+    // The doctor changed the server address: the old server's id must not travel to the new one.
+    callOnce(newServer.gatewayUrl());
+    callOnce(newServer.gatewayUrl());
+    QCOMPARE(newServer.requests().size(), 2);
+    QCOMPARE(callOf(newServer.requests()[0].body).dsId, QStringLiteral("nil"));
+    QCOMPARE(callOf(newServer.requests()[1].body).dsId, QStringLiteral("NEW-SERVER-ID"));
+    QCOMPARE(RemotingChannel::instance().dsId(), QStringLiteral("NEW-SERVER-ID"));
 }
 
 void RemotingChannelTest::proxyKeepsTheAddressItWasBuiltWith()

@@ -272,6 +272,11 @@ void RememberedPasswordTest::unreachableStorageSignsNobodyIn()
     env.insert(QString::fromLatin1(kSecretVar), m_secret.text);
     QVERIFY(runChild("unreachableStorage", env));
 
+    // With the storage back, the next start does not sign in by itself.
+    resetProcessState();
+    Setting::initSettings();
+    QCOMPARE(Setting::rememberflag(), QVariant(false));
+
     // Nothing was taken away from the storage meanwhile.
     const ProtectedStore::ReadResult r = ProtectedStore::read(Setting::passwordKey());
     QCOMPARE(r.status, ProtectedStore::Status::Ok);
@@ -367,6 +372,12 @@ private slots:
         QVERIFY(!Setting::rememberpassword().isValid());
         QCOMPARE(spy.size(), 0);
         QVERIFY(!onDisk(Setting::passwordKey()).isValid());
+
+        // Signing out must clear the stored choice although false is held already, or the next
+        // start with the storage back would sign in with the old credentials.
+        LoggedUser::logOut();
+        QCOMPARE(onDisk(QStringLiteral("rememberflag")).toString(), QStringLiteral("false"));
+        QCOMPARE(spy.size(), 0);
     }
 
     void silentStorage()

@@ -68,11 +68,10 @@ ColumnLayout {
         font.pixelSize: Theme.smallSize
         Layout.topMargin: 6
     }
-    TextArea {
+    NoteArea {
         objectName: "commentTextInput"
         Layout.fillWidth: true
         Layout.minimumHeight: 72
-        wrapMode: TextEdit.Wrap
         text: fields.controller.commentText
         onTextChanged: if (text !== fields.controller.commentText) fields.controller.commentText = text
     }
@@ -83,11 +82,10 @@ ColumnLayout {
         font.pixelSize: Theme.smallSize
         Layout.topMargin: 6
     }
-    TextArea {
+    NoteArea {
         objectName: "workdescriptionTextInput"
         Layout.fillWidth: true
         Layout.minimumHeight: 72
-        wrapMode: TextEdit.Wrap
         text: fields.controller.workdescriptionText
         onTextChanged: if (text !== fields.controller.workdescriptionText) fields.controller.workdescriptionText = text
     }

@@ -170,12 +170,11 @@ Page {
                 color: Theme.textSecondary
                 font.pixelSize: Theme.smallSize
             }
-            TextArea {
+            NoteArea {
                 id: commentArea
                 objectName: "patient_comment_textArea"
                 Layout.fillWidth: true
                 Layout.minimumHeight: 96
-                wrapMode: TextEdit.Wrap
                 text: page.controller.patient_comment_text
                 onTextChanged: if (activeFocus) page.controller.patient_comment_text = text
                 // Typing near the bottom keeps the caret above the keyboard.

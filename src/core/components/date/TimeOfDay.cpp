@@ -1,5 +1,6 @@
 #include "TimeOfDay.h"
 
+#include "Clock.h"
 #include "DatePattern.h"
 
 #include <QStringList>
@@ -23,6 +24,11 @@ QDateTime TimeOfDay::fromText(const QString& text, const QDateTime& now)
     return onDay(now.date(), number(0) * 3600 + number(1) * 60 + t.second(), t.msec());
 }
 
+QDateTime TimeOfDay::fromText(const QString& text)
+{
+    return fromText(text, Clock::now());
+}
+
 QDateTime TimeOfDay::onDay(const QDate& day, qint64 seconds, int msec)
 {
     constexpr qint64 kDay = 24 * 3600;
@@ -32,7 +38,18 @@ QDateTime TimeOfDay::onDay(const QDate& day, qint64 seconds, int msec)
         rest += kDay;
         --days;
     }
-    return QDateTime(day.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest * 1000 + msec)));
+    return local(day.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest * 1000 + msec)));
+}
+
+QDateTime TimeOfDay::local(const QDate& day, const QTime& time)
+{
+    const QDateTime plain(day, time);
+    if (plain.isValid() || !day.isValid() || !time.isValid())
+        return plain;
+    // Inside a gap: read the wall clock with the offset in force a day earlier, before the change.
+    const qint64 asUtc = QDateTime(day, time, Qt::UTC).toMSecsSinceEpoch();
+    const int offsetBefore = QDateTime::fromMSecsSinceEpoch(asUtc - 86400000).offsetFromUtc();
+    return QDateTime(day, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
 }
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #include "ToolsForFirebird.h"
 
+#include "Clock.h"
 #include "DatePattern.h"
 #include "TimeOfDay.h"
 #include "configurations/ConstantSettings.h"
@@ -20,7 +21,7 @@ QString ToolsForFirebird::dateToFirebirdTimestampString(const QDateTime& d)
 
 QDateTime ToolsForFirebird::stringFirebirdTimestampToDate(const QVariant& text, bool nowIfMissing)
 {
-    const auto missing = [&] { return nowIfMissing ? QDateTime::currentDateTime() : QDateTime(); };
+    const auto missing = [&] { return nowIfMissing ? Clock::now() : QDateTime(); };
     if (!text.isValid())
         return missing();
 

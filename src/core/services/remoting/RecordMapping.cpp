@@ -149,10 +149,10 @@ void AmfReader::setField(Record& r, int index, const amf::Value& v)
         }
         return;
     }
-    if (isComposite(v)) {
-        fail(QStringLiteral("%1 of %2 is %3").arg(spec.name, r.alias(), amfTypeName(v)));
+    // One odd value in a text or integer field costs that field, not the whole answer: the field
+    // keeps what a missing value means.
+    if (isComposite(v))
         return;
-    }
     fillField(r, index, read(v), nullptr);
 }
 
@@ -291,7 +291,8 @@ bool AmfReader::convert(const amf::Value& v, const ResultType& type, QVariant* o
         }
         break;
     case ResultType::Shape::Boolean:
-        // ECMAScript's Boolean() for scalars.
+        // ECMAScript's Boolean(): an answer the server sent is never a fault for its shape alone,
+        // or a booking it made would be offered again.
         if (v.isBool())
             *out = v.toBool();
         else if (v.isNullish())
@@ -301,7 +302,7 @@ bool AmfReader::convert(const amf::Value& v, const ResultType& type, QVariant* o
         else if (v.isString())
             *out = !v.asString().isEmpty();
         else
-            fail(QStringLiteral("%1 where a Boolean is expected").arg(amfTypeName(v)));
+            *out = true;  // objects, lists, dates, XML, bytes: every one of them is truthy
         break;
     case ResultType::Shape::Text:
         if (v.isString())

@@ -121,6 +121,7 @@ QString RemotingChannel::effectiveUrl(const QString& gatewayUrl) const
 void RemotingChannel::resetSession()
 {
     m_dsId.clear();
+    m_dsIdGateway.clear();
     m_urlSuffix.clear();
     m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
 }
@@ -136,6 +137,11 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
         return;
     }
 
+    // Another server must not be handed the session identifier this one's predecessor assigned.
+    if (gatewayUrl != m_dsIdGateway) {
+        m_dsId.clear();
+        m_dsIdGateway = gatewayUrl;
+    }
     token->m_responseIndex = m_nextResponseIndex++;
     const amf::EncodedCall call =
         encodeRequest(token->destination(), token->operation(), arguments, token->m_responseIndex, m_dsId);
@@ -191,8 +197,10 @@ void RemotingChannel::onFinished(AsyncToken* token)
 
     const CallOutcome outcome = outcomeOf(reply, token);
     if (outcome.envelopeRead) {
-        if (m_dsId.isEmpty() && !outcome.dsId.isEmpty())
-            m_dsId = outcome.dsId;  // the first id assigned is the one this client keeps
+        // The first id assigned is the one this client keeps; a late answer of the previous
+        // gateway does not bring its id back.
+        if (m_dsId.isEmpty() && !outcome.dsId.isEmpty() && token->m_gatewayUrl == m_dsIdGateway)
+            m_dsId = outcome.dsId;
         if (!outcome.appendToGatewayUrl.isEmpty())
             m_urlSuffix.insert(token->m_gatewayUrl, outcome.appendToGatewayUrl);
     }

@@ -35,7 +35,8 @@ public:
     static void setMaxResponseSize(qint64 bytes);
     static qint64 maxResponseSize();
 
-    // The DSId the server assigned, empty until then ("nil" goes on the wire).
+    // The DSId the server assigned, empty until then ("nil" goes on the wire). It belongs to that
+    // server: a call to another gateway URL goes without it and starts that server's own.
     const QString& dsId() const { return m_dsId; }
     // The URL a call to this gateway goes to now: with the session suffix the gateway asked for.
     QString effectiveUrl(const QString& gatewayUrl) const;
@@ -56,6 +57,7 @@ private:
     QNetworkAccessManager* m_nam;
     int m_nextResponseIndex = 1;
     QString m_dsId;
+    QString m_dsIdGateway;                  // the gateway that assigned m_dsId
     QHash<QString, QString> m_urlSuffix;    // gateway URL -> AppendToGatewayUrl text
     QList<QPointer<AsyncToken>> m_ready;    // answered, in arrival order, not yet delivered
     bool m_delivering = false;

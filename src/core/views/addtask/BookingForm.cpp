@@ -1,5 +1,6 @@
 #include "BookingForm.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
@@ -18,15 +19,15 @@ constexpr int MINUTE_STEP = 5;
 // A spinner the slot does not preset starts at the current time on the spinners' minute step.
 QDateTime initialSpinnerTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     const QTime t = now.time();
-    return QDateTime(now.date(), QTime(t.hour(), t.minute() - t.minute() % MINUTE_STEP));
+    return TimeOfDay::local(now.date(), QTime(t.hour(), t.minute() - t.minute() % MINUTE_STEP));
 }
 
 QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
 {
-    const QDate day = value.isValid() ? value.date() : QDate::currentDate();
-    return QDateTime(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
+    const QDate day = value.isValid() ? value.date() : Clock::today();
+    return TimeOfDay::local(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "createPatientCardView.h"
 
+#include "Clock.h"
 #include "components/date/OrvantaDate.h"
+#include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
@@ -48,8 +50,8 @@ createPatientCardView::createPatientCardView(ScreenStack& stack)
     // A first-visit patient is an adult more often than not: the spinner starts on 1 January,
     // DOB_START_AGE years before the shown year, so a few turns reach most birth dates.
     m_dob = QDate(ShowDate::date().date().year() - DOB_START_AGE, 1, 1);
-    if (m_dob > QDate::currentDate())
-        m_dob = QDate(QDate::currentDate().year(), 1, 1);
+    if (m_dob > Clock::today())
+        m_dob = QDate(Clock::today().year(), 1, 1);
 }
 
 createPatientCardView::~createPatientCardView() = default;
@@ -114,14 +116,14 @@ QString createPatientCardView::fnameValidatorError() const
 
 int createPatientCardView::dobMaximumYear() const
 {
-    return QDate::currentDate().year();
+    return Clock::today().year();
 }
 
 QString createPatientCardView::dobText() const
 {
     if (!m_dobChosen)
         return text("createPatientCardView.dob.notChosen");
-    return OrvantaDate::dateToOrvantaDateString(QDateTime(m_dob, QTime(0, 0)));
+    return OrvantaDate::dateToOrvantaDateString(TimeOfDay::local(m_dob, QTime(0, 0)));
 }
 
 QStringList createPatientCardView::monthNames() const
@@ -261,7 +263,7 @@ void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, in
     year = qBound(DOB_MINIMUM_YEAR, year, dobMaximumYear());
     month = qBound(1, month, 12);
     day = qBound(1, day, QDate(year, month, 1).daysInMonth());
-    const QDate chosen = qMin(QDate(year, month, day), QDate::currentDate());
+    const QDate chosen = qMin(QDate(year, month, day), Clock::today());
     if (chosen != m_dob || !m_dobChosen) {
         m_dob = chosen;
         m_dobChosen = true;
@@ -269,7 +271,7 @@ void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, in
     }
     emit dobTextChanged();
     if (m_card)
-        m_card->set_patient_birthday(ToolsForFirebird::dateToFirebirdDateString(QDateTime(m_dob, QTime(0, 0))));
+        m_card->set_patient_birthday(ToolsForFirebird::dateToFirebirdDateString(TimeOfDay::local(m_dob, QTime(0, 0))));
 }
 
 void createPatientCardView::saveButton_clickHandler()
