@@ -293,6 +293,17 @@ void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVa
     stack().push(QStringLiteral("createPatientCardView"));
 }
 
+bool detailedSheduleView::backRequested()
+{
+    if (m_menuCalloutOpen)
+        setMenuCalloutOpen(false);
+    else if (m_state == STATE_CONFIRM_DELETE)
+        cancelDeletButton_clickHandler();
+    else
+        homeButton_clickHandler();
+    return true;
+}
+
 void detailedSheduleView::homeButton_clickHandler()
 {
     setState(STATE_WORK);

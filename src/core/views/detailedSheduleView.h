@@ -124,6 +124,8 @@ public:
     Q_INVOKABLE void createPatientCardButton_clickHandler();
     Q_INVOKABLE void getNextPatientCardNumberResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void homeButton_clickHandler();
+    // Back closes the menu callout, then cancels an asked deletion, then acts as homeButton.
+    bool backRequested() override;
 
     // Built with the screen, at the gateway address of that moment; the open calls go with it.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;

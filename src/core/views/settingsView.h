@@ -125,6 +125,12 @@ public:
     // With no room chosen the stored default room stays as it is; the rest is stored.
     Q_INVOKABLE void saveSettingsButton_clickHandler();
     Q_INVOKABLE void toHomeView();
+    // Back leaves the way the home button does.
+    bool backRequested() override
+    {
+        toHomeView();
+        return true;
+    }
     Q_INVOKABLE void quellonModeButton_clickHandler();
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService;

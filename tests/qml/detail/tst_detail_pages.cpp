@@ -307,7 +307,11 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
 
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteGroup"))));
-    QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+    // The back key calls the deletion off first, then goes where the home button goes.
+    m_ui->key(Qt::Key_Escape);
+    QTRY_VERIFY(!isShown(item(QStringLiteral("confirmDeleteGroup"))));
+    QCOMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    m_ui->key(Qt::Key_Escape);
     QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
     QVERIFY(findById(ShowDate::date().date(), entry->task_id()));
 }

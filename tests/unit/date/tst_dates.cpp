@@ -8,7 +8,9 @@
 #include "components/date/ToolsForFirebird.h"
 #include "configurations/ConstantSettings.h"
 #include "statics/Setting.h"
+#include "statics/ShowDate.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +56,8 @@ private slots:
     void readingTimeOfDay_data();
     void readingTimeOfDay();
     void readingTimeOfDayStartsFromNow();
+    void timesInAClockChangeGap_data();
+    void timesInAClockChangeGap();
 
 private:
     QTemporaryDir m_config;
@@ -328,6 +332,53 @@ void DatesTest::readingTimeOfDayStartsFromNow()
     QCOMPARE(got.time().hour(), 9);
     QCOMPARE(got.time().minute(), 5);
     QVERIFY(got.date() == before.date() || got.date() == after.date());
+}
+
+void DatesTest::timesInAClockChangeGap_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("wall");
+    QTest::addColumn<QTime>("expected");  // a time the clock skips moves on by the gap
+
+    const QDate santiago(2026, 9, 6);  // 0:00 becomes 1:00
+    const QDate beirut(2026, 3, 29);   // 0:00 becomes 1:00
+    const QDate kyiv(2026, 3, 29);     // 3:00 becomes 4:00
+    QTest::newRow("Santiago, midnight") << QByteArray("America/Santiago") << santiago << QTime(0, 0) << QTime(1, 0);
+    QTest::newRow("Santiago, in the gap") << QByteArray("America/Santiago") << santiago << QTime(0, 30) << QTime(1, 30);
+    QTest::newRow("Santiago, after the gap") << QByteArray("America/Santiago") << santiago << QTime(9, 0) << QTime(9, 0);
+    QTest::newRow("Beirut, midnight") << QByteArray("Asia/Beirut") << beirut << QTime(0, 0) << QTime(1, 0);
+    QTest::newRow("Kyiv, midnight is no gap") << QByteArray("Europe/Kyiv") << kyiv << QTime(0, 0) << QTime(0, 0);
+    QTest::newRow("Kyiv, in the gap") << QByteArray("Europe/Kyiv") << kyiv << QTime(3, 15) << QTime(4, 15);
+}
+
+void DatesTest::timesInAClockChangeGap()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(QTime, wall);
+    QFETCH(QTime, expected);
+    const auto restore = qScopeGuard([] {
+        qputenv("TZ", "Europe/Kyiv");
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+
+    const QDateTime local = TimeOfDay::local(day, wall);
+    QVERIFY(local.isValid());
+    QCOMPARE(local.date(), day);
+    QCOMPARE(local.time(), expected);
+    // The day survives into every text the server is sent.
+    QCOMPARE(ToolsForFirebird::dateToFirebirdDateString(local), day.toString(Qt::ISODate));
+    const QString stamp = day.toString(Qt::ISODate) + u' ' + wall.toString(u"HH:mm:ss");
+    QCOMPARE(ToolsForFirebird::stringFirebirdTimestampToDate(stamp).time(), expected);
+
+    // The shown day put to its midnight, as the schedule does before asking for it.
+    ShowDate::setDate(QDateTime(day, QTime(12, 0)));
+    ShowDate::setMidnightInPlace();
+    QVERIFY(ShowDate::date().isValid());
+    QCOMPARE(ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), day.toString(Qt::ISODate));
 }
 
 QTEST_GUILESS_MAIN(DatesTest)

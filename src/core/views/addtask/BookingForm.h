@@ -107,6 +107,11 @@ public:
 
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
     Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
+    bool backRequested() override
+    {
+        homeButton_clickHandler();
+        return true;
+    }
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void addTaskResult_faultHandler(const orvanta::Fault& fault);

@@ -34,6 +34,11 @@ public:
     QString slotTimeText() const;
 
     Q_INVOKABLE void homeButton_clickHandler();
+    bool backRequested() override
+    {
+        homeButton_clickHandler();
+        return true;
+    }
     Q_INVOKABLE void regularPatientCreateTaskButton_clickHandler();
     Q_INVOKABLE void primaryPatientCreateTaskButton_clickHandler();
 };

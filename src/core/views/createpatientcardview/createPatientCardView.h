@@ -136,6 +136,11 @@ public:
     // The answer's value is not looked at: a refusal comes as a fault.
     Q_INVOKABLE void createPatientCardResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void homeButton_clickHandler();
+    bool backRequested() override
+    {
+        homeButton_clickHandler();
+        return true;
+    }
 
     // The position a middle name suggests: 1 female, 0 male, -1 when it tells nothing.
     static int sexFromMiddleName(const QString& middleName);

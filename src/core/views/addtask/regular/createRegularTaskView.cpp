@@ -94,7 +94,16 @@ QVariantList createRegularTaskView::patientsShownItems() const
 
 bool createRegularTaskView::patientsListVisible() const
 {
-    return m_patientIndex < 0 && !m_typedText.isEmpty() && !patientsShownItems().isEmpty();
+    return !m_listDismissed && m_patientIndex < 0 && !m_typedText.isEmpty() && !patientsShownItems().isEmpty();
+}
+
+bool createRegularTaskView::backRequested()
+{
+    if (!patientsListVisible())
+        return BookingForm::backRequested();
+    m_listDismissed = true;
+    emit patientsListVisibleChanged();
+    return true;
 }
 
 OrvantaMobileDoctorService_LazyPatientPtr createRegularTaskView::chosenPatient() const
@@ -112,6 +121,7 @@ void createRegularTaskView::setTypedText(const QString& text)
     if (text == m_typedText)
         return;
     m_typedText = text;
+    m_listDismissed = false;
     emit patientsComboBoxTextChanged();
     emit patientsShownItemsChanged();
     emit patientsListVisibleChanged();

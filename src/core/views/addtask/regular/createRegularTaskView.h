@@ -65,6 +65,8 @@ public:
 
     void createtaskButton_clickHandler() override;
     void homeButton_clickHandler() override;
+    // Back closes the list of hits first; the next edit of the text opens it again.
+    bool backRequested() override;
 
     // The rule by which the box narrows its list: every word of the typed text occurs in the name,
     // folded the way the server folds it (case, apostrophes, spaces).
@@ -96,6 +98,7 @@ private:
     QString m_typedText;
     int m_patientIndex = NOTHING_SELECTED;
     int m_color = COLOR_OPEN;
+    bool m_listDismissed = false;
     quint64 m_searchSerial = 0;
     // The responder of the newest search; each search has its own, which knows the search's serial.
     QPointer<CallResponder> getLazyPatientsResult;
