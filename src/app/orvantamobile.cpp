@@ -1,6 +1,7 @@
 #include "orvantamobile.h"
 
 #include "services/ipClass.h"
+#include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 #include "views/Localizer.h"
 #include "views/ScreenController.h"
@@ -41,6 +42,9 @@ bool orvantamobile::load(QQmlApplicationEngine& engine)
 void orvantamobile::orvantamobile_initializeHandler()
 {
     const QString locale = orvanta::Setting::initSettings();
+    // When the start did not need it, find out now, while the splash shows, whether protected
+    // storage answers: a sign-in that would remember a password then never waits on a silent one.
+    orvanta::ProtectedStore::probe();
     orvanta::Localizer::instance()->setLocaleChain(locale);
     orvanta::ipClass::initEndPoints();
     m_stack.start(QStringLiteral("loginView"));

@@ -4,6 +4,7 @@
 #include "configurations/ConstantSettings.h"
 #include "services/ipClass.h"
 #include "statics/AppVersion.h"
+#include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -23,6 +24,7 @@ void resetProcessState()
     SettingState::resetForTests();
     AppVersion::resetForTests();
     Setting::resetForTests();
+    ProtectedStore::resetForTests();
     ipClass::resetForTests();
     ConstantSettings::resetForTests();
 }

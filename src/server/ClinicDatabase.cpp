@@ -67,6 +67,14 @@ const Migration migrations[] = {
          "CREATE TABLE card_counters ("
          " year INTEGER PRIMARY KEY, last_number INTEGER NOT NULL DEFAULT 0 CHECK (last_number >= 0))",
      }},
+    // Sign-ins outlive a restart of the server; each still ends at its time (epoch milliseconds).
+    {2, "1.1.0",
+     {
+         "CREATE TABLE sign_ins ("
+         " client_id TEXT PRIMARY KEY,"
+         " doctor_id INTEGER NOT NULL REFERENCES doctors(id) ON DELETE CASCADE,"
+         " expires_at_ms INTEGER NOT NULL)",
+     }},
 };
 
 [[noreturn]] void failDatabase(const QString &what, const QSqlError &error)

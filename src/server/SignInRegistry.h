@@ -1,6 +1,6 @@
 #pragma once
-// Which doctor each client installation has signed in as, for a limited time. Kept in memory:
-// a server restart signs everyone out, which the client survives by signing in again.
+// Which doctor each client installation has signed in as, for a limited time. In memory, or in
+// the clinic database once attached, so that a restart of the server signs nobody out.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -9,10 +9,15 @@
 #include <chrono>
 #include <optional>
 
+class ClinicDatabase;
+
 class SignInRegistry
 {
 public:
     explicit SignInRegistry(std::chrono::milliseconds lifetime = std::chrono::hours(12));
+
+    // From now on the bindings live in the database's sign_ins table, on the wall clock.
+    void attach(ClinicDatabase &db) { m_db = &db; }
 
     // Binds the client to the doctor, replacing any earlier binding of that client.
     void bind(const QString &clientId, qint64 doctorId);
@@ -33,4 +38,5 @@ private:
     std::chrono::milliseconds m_lifetime;
     QElapsedTimer m_clock;
     QHash<QString, Binding> m_bindings;
+    ClinicDatabase *m_db = nullptr;
 };

@@ -136,6 +136,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "orvanta-demo-server: new database with demonstration data\n");
 
     SignInRegistry signIns;
+    signIns.attach(*db);
     ClinicService service(*db, signIns);
     service.setToday(today);
     GatewayDispatcher dispatcher(service, signIns);

@@ -1,5 +1,6 @@
 #include "GatewayRelay.h"
 
+#include "services/amf/AmfRemoting.h"
 #include "services/ipClass.h"
 
 #include <QNetworkProxy>
@@ -49,6 +50,8 @@ void GatewayRelay::clearRules()
 {
     m_fail.clear();
     m_hold.clear();
+    m_lose.clear();
+    m_forget.clear();
 }
 
 int GatewayRelay::heldCount() const
@@ -139,8 +142,29 @@ void GatewayRelay::onReadable(QTcpSocket* socket)
             return;
         }
     }
+    for (qsizetype i = 0; i < m_forget.size(); ++i) {
+        if (!body.contains(m_forget[i]))
+            continue;
+        m_forget.removeAt(i);
+        // The demo server's own refusal of a client it has no sign-in for.
+        const auto request = amf::decodeIncomingRequest(body);
+        std::vector<amf::Body> bodies;
+        if (request.ok()) {
+            amf::ServerFault fault;
+            fault.faultCode = QStringLiteral("Client.Authentication");
+            fault.faultString = QStringLiteral("Not signed in.");
+            for (const amf::IncomingCall& call : request->calls)
+                bodies.push_back(amf::errorBody(call, fault));
+        }
+        pending->answer = response(200, "application/x-amf", amf::encodeReply(bodies));
+        pending->done = true;
+        deliver(pending);
+        return;
+    }
     for (const QByteArray& needle : std::as_const(m_hold))
         pending->held = pending->held || body.contains(needle);
+    for (const QByteArray& needle : std::as_const(m_lose))
+        pending->lose = pending->lose || body.contains(needle);
     forward(target, contentType, pending);
 }
 
@@ -163,7 +187,9 @@ void GatewayRelay::forward(const QByteArray& path, const QByteArray& contentType
 
 void GatewayRelay::deliver(Pending* pending)
 {
-    if (pending->socket) {
+    if (pending->socket && pending->lose) {
+        pending->socket->abort();
+    } else if (pending->socket) {
         pending->socket->write(pending->answer);
         pending->socket->disconnectFromHost();
     }

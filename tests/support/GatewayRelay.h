@@ -7,6 +7,8 @@
 //   testsupport::pointAt(relay.serverIp());
 //   relay.failWhen("getRooms");                // answered 503 without reaching the server
 //   relay.holdWhen("2024-03-05");              // answered only at relay.release()
+//   relay.loseAnswerWhen("addTask");           // reaches the server; the answer is cut off
+//   relay.forgetSignInOnce("getRooms");        // answered "not signed in" once, as after a restart
 //
 // A rule matches when the request body contains the bytes: an operation name, an argument text.
 
@@ -37,6 +39,8 @@ public:
 
     void failWhen(const QByteArray& needle) { m_fail.append(needle); }
     void holdWhen(const QByteArray& needle) { m_hold.append(needle); }
+    void loseAnswerWhen(const QByteArray& needle) { m_lose.append(needle); }
+    void forgetSignInOnce(const QByteArray& needle) { m_forget.append(needle); }
     void clearRules();
     // Sends the held answers whose request contains needle (all when empty), in arrival order.
     int release(const QByteArray& needle = {});
@@ -56,6 +60,7 @@ private:
         QByteArray answer;  // complete HTTP response, once upstream answered
         bool held = false;
         bool done = false;
+        bool lose = false;  // the connection closes instead of the answer
     };
     void onConnection();
     void onReadable(QTcpSocket* socket);
@@ -68,6 +73,8 @@ private:
     quint16 m_upstreamPort = 0;
     QList<QByteArray> m_fail;
     QList<QByteArray> m_hold;
+    QList<QByteArray> m_lose;
+    QList<QByteArray> m_forget;
     QList<QByteArray> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Pending*> m_pending;

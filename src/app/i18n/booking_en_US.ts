@@ -139,5 +139,29 @@
         <source>bookingForm.notice.noPreparedTask</source>
         <translation>The new patient's details are no longer kept. Go back and enter them again.</translation>
     </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.toSchedule</source>
+        <translation>To the schedule</translation>
+    </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.check</source>
+        <translation>Check the schedule</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.booked</source>
+        <translation>The answer was lost, but the appointment is in the schedule: it is booked.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.notBooked</source>
+        <translation>The answer was lost and the appointment is not in the schedule: it is safe to book it again.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.unknown</source>
+        <translation>The answer was lost and the schedule could not be checked. Check it before booking again.</translation>
+    </message>
+    <message>
+        <source>bookingForm.workplace.caption</source>
+        <translation>Workplace</translation>
+    </message>
 </context>
 </TS>

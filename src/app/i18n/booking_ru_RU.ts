@@ -139,5 +139,29 @@
         <source>bookingForm.notice.noPreparedTask</source>
         <translation>Данные нового пациента больше не сохранены. Вернитесь назад и введите их снова.</translation>
     </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.toSchedule</source>
+        <translation>К расписанию</translation>
+    </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.check</source>
+        <translation>Проверить расписание</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.booked</source>
+        <translation>Ответ потерялся, но приём есть в расписании: он записан.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.notBooked</source>
+        <translation>Ответ потерялся, а приёма в расписании нет: записать можно ещё раз.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.unknown</source>
+        <translation>Ответ потерялся, и расписание не удалось проверить. Проверьте его, прежде чем записывать ещё раз.</translation>
+    </message>
+    <message>
+        <source>bookingForm.workplace.caption</source>
+        <translation>Рабочее место</translation>
+    </message>
 </context>
 </TS>

@@ -139,5 +139,29 @@
         <source>bookingForm.notice.noPreparedTask</source>
         <translation>Дані нового пацієнта вже не збережені. Поверніться назад і введіть їх знову.</translation>
     </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.toSchedule</source>
+        <translation>До розкладу</translation>
+    </message>
+    <message>
+        <source>bookingForm.createtaskButton.label.check</source>
+        <translation>Перевірити розклад</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.booked</source>
+        <translation>Відповідь загубилася, але прийом є в розкладі: його записано.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.notBooked</source>
+        <translation>Відповідь загубилася, а прийому в розкладі немає: записати можна ще раз.</translation>
+    </message>
+    <message>
+        <source>bookingForm.inDoubt.unknown</source>
+        <translation>Відповідь загубилася, і розклад не вдалося перевірити. Перевірте його, перш ніж записувати ще раз.</translation>
+    </message>
+    <message>
+        <source>bookingForm.workplace.caption</source>
+        <translation>Робоче місце</translation>
+    </message>
 </context>
 </TS>

@@ -89,6 +89,14 @@
             <numerusform>%n minutes</numerusform>
         </translation>
     </message>
+    <message>
+        <source>detailedView.inDoubt.notDeleted</source>
+        <translation>The answer was lost and the appointment is still in the schedule: it was not deleted. It is safe to delete it again.</translation>
+    </message>
+    <message>
+        <source>detailedView.inDoubt.unknown</source>
+        <translation>The answer was lost and the schedule could not be checked. Look at the schedule before deleting again.</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>
@@ -213,6 +221,10 @@
     <message>
         <source>settingsView.busy.label</source>
         <translation>Loading rooms…</translation>
+    </message>
+    <message>
+        <source>settingsView.roomsRetryButton.label</source>
+        <translation>Load the rooms again</translation>
     </message>
 </context>
 </TS>

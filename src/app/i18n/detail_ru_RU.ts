@@ -91,6 +91,14 @@
             <numerusform>%n минут</numerusform>
         </translation>
     </message>
+    <message>
+        <source>detailedView.inDoubt.notDeleted</source>
+        <translation>Ответ потерялся, а приём всё ещё в расписании: он не удалён. Удалить можно ещё раз.</translation>
+    </message>
+    <message>
+        <source>detailedView.inDoubt.unknown</source>
+        <translation>Ответ потерялся, и расписание не удалось проверить. Посмотрите расписание, прежде чем удалять ещё раз.</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>
@@ -215,6 +223,10 @@
     <message>
         <source>settingsView.busy.label</source>
         <translation>Загрузка кабинетов…</translation>
+    </message>
+    <message>
+        <source>settingsView.roomsRetryButton.label</source>
+        <translation>Загрузить кабинеты ещё раз</translation>
     </message>
 </context>
 </TS>

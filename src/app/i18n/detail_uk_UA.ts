@@ -91,6 +91,14 @@
             <numerusform>%n хвилин</numerusform>
         </translation>
     </message>
+    <message>
+        <source>detailedView.inDoubt.notDeleted</source>
+        <translation>Відповідь загубилася, а прийом досі в розкладі: його не видалено. Видалити можна ще раз.</translation>
+    </message>
+    <message>
+        <source>detailedView.inDoubt.unknown</source>
+        <translation>Відповідь загубилася, і розклад не вдалося перевірити. Перегляньте розклад, перш ніж видаляти ще раз.</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>
@@ -215,6 +223,10 @@
     <message>
         <source>settingsView.busy.label</source>
         <translation>Завантаження кабінетів…</translation>
+    </message>
+    <message>
+        <source>settingsView.roomsRetryButton.label</source>
+        <translation>Завантажити кабінети ще раз</translation>
     </message>
 </context>
 </TS>

@@ -59,6 +59,22 @@
         <source>preLabel.text</source>
         <translation>The demonstration account is filled in. Tap Sign in.</translation>
     </message>
+    <message>
+        <source>cancelButton.label</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>autentification.cancelled.label</source>
+        <translation>Sign-in cancelled.</translation>
+    </message>
+    <message>
+        <source>autentification.sessionEnded.label</source>
+        <translation>The clinic server no longer knows your sign-in. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>autentification.notRemembered.label</source>
+        <translation>The device's protected storage does not answer: the password is not remembered; sign in by hand next time.</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -128,6 +144,53 @@
     <message>
         <source>common.screenMissing.label</source>
         <translation>This screen is not part of this build of the app yet.</translation>
+    </message>
+</context>
+<context>
+    <name>faults</name>
+    <message>
+        <source>faults.unreachable</source>
+        <translation>The clinic server could not be reached. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>faults.invalidUrl</source>
+        <translation>The server address in the settings is not usable.</translation>
+    </message>
+    <message>
+        <source>faults.lost</source>
+        <translation>The clinic server's answer did not arrive: the connection broke or the server took too long.</translation>
+    </message>
+    <message>
+        <source>faults.badAnswer</source>
+        <translation>The clinic server's answer could not be read.</translation>
+    </message>
+    <message>
+        <source>faults.refused.conflict</source>
+        <translation>That time is taken: the doctor, the workplace or the patient already has an appointment then.</translation>
+    </message>
+    <message>
+        <source>faults.refused.notFound</source>
+        <translation>The clinic server no longer has this record (appointment, patient, room or workplace).</translation>
+    </message>
+    <message>
+        <source>faults.refused.authorization</source>
+        <translation>The clinic server does not allow this for your account.</translation>
+    </message>
+    <message>
+        <source>faults.refused.authentication</source>
+        <translation>The clinic server no longer knows your sign-in. Sign in again.</translation>
+    </message>
+    <message>
+        <source>faults.refused.argument</source>
+        <translation>The clinic server did not accept what was entered.</translation>
+    </message>
+    <message>
+        <source>faults.refused.processing</source>
+        <translation>The clinic server could not carry this out. Try again later.</translation>
+    </message>
+    <message>
+        <source>faults.refused.other</source>
+        <translation>The clinic server refused.</translation>
     </message>
 </context>
 </TS>

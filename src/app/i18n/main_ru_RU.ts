@@ -59,6 +59,22 @@
         <source>preLabel.text</source>
         <translation>Данные демонстрационной учётной записи уже введены. Нажмите «Войти».</translation>
     </message>
+    <message>
+        <source>cancelButton.label</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>autentification.cancelled.label</source>
+        <translation>Вход отменён.</translation>
+    </message>
+    <message>
+        <source>autentification.sessionEnded.label</source>
+        <translation>Сервер клиники больше не знает вашего входа. Войдите ещё раз.</translation>
+    </message>
+    <message>
+        <source>autentification.notRemembered.label</source>
+        <translation>Защищённое хранилище устройства не отвечает: пароль не запомнен, в следующий раз войдите вручную.</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -128,6 +144,53 @@
     <message>
         <source>common.screenMissing.label</source>
         <translation>Этот экран ещё не входит в эту сборку приложения.</translation>
+    </message>
+</context>
+<context>
+    <name>faults</name>
+    <message>
+        <source>faults.unreachable</source>
+        <translation>Не удалось связаться с сервером клиники. Проверьте соединение и попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>faults.invalidUrl</source>
+        <translation>Адрес сервера в настройках непригоден.</translation>
+    </message>
+    <message>
+        <source>faults.lost</source>
+        <translation>Ответ сервера клиники не пришёл: соединение оборвалось или сервер не успел ответить.</translation>
+    </message>
+    <message>
+        <source>faults.badAnswer</source>
+        <translation>Ответ сервера клиники не удалось прочитать.</translation>
+    </message>
+    <message>
+        <source>faults.refused.conflict</source>
+        <translation>Это время занято: у врача, на рабочем месте или у пациента уже есть приём.</translation>
+    </message>
+    <message>
+        <source>faults.refused.notFound</source>
+        <translation>На сервере клиники этой записи уже нет (приёма, пациента, кабинета или рабочего места).</translation>
+    </message>
+    <message>
+        <source>faults.refused.authorization</source>
+        <translation>Сервер клиники не разрешает этого вашей учётной записи.</translation>
+    </message>
+    <message>
+        <source>faults.refused.authentication</source>
+        <translation>Сервер клиники больше не знает вашего входа. Войдите ещё раз.</translation>
+    </message>
+    <message>
+        <source>faults.refused.argument</source>
+        <translation>Сервер клиники не принял введённые данные.</translation>
+    </message>
+    <message>
+        <source>faults.refused.processing</source>
+        <translation>Сервер клиники не смог это выполнить. Попробуйте позже.</translation>
+    </message>
+    <message>
+        <source>faults.refused.other</source>
+        <translation>Сервер клиники отказал.</translation>
     </message>
 </context>
 </TS>

@@ -59,6 +59,22 @@
         <source>preLabel.text</source>
         <translation>Дані демонстраційного облікового запису вже введено. Натисніть «Увійти».</translation>
     </message>
+    <message>
+        <source>cancelButton.label</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>autentification.cancelled.label</source>
+        <translation>Вхід скасовано.</translation>
+    </message>
+    <message>
+        <source>autentification.sessionEnded.label</source>
+        <translation>Сервер клініки більше не знає вашого входу. Увійдіть ще раз.</translation>
+    </message>
+    <message>
+        <source>autentification.notRemembered.label</source>
+        <translation>Захищене сховище пристрою не відповідає: пароль не запам'ятовано, наступного разу увійдіть вручну.</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -128,6 +144,53 @@
     <message>
         <source>common.screenMissing.label</source>
         <translation>Цей екран ще не входить до цієї збірки застосунку.</translation>
+    </message>
+</context>
+<context>
+    <name>faults</name>
+    <message>
+        <source>faults.unreachable</source>
+        <translation>Не вдалося зв'язатися із сервером клініки. Перевірте з'єднання і спробуйте ще раз.</translation>
+    </message>
+    <message>
+        <source>faults.invalidUrl</source>
+        <translation>Адреса сервера в налаштуваннях непридатна.</translation>
+    </message>
+    <message>
+        <source>faults.lost</source>
+        <translation>Відповідь сервера клініки не надійшла: з'єднання обірвалося або сервер не встиг відповісти.</translation>
+    </message>
+    <message>
+        <source>faults.badAnswer</source>
+        <translation>Відповідь сервера клініки не вдалося прочитати.</translation>
+    </message>
+    <message>
+        <source>faults.refused.conflict</source>
+        <translation>Цей час зайнятий: у лікаря, на робочому місці або в пацієнта вже є прийом.</translation>
+    </message>
+    <message>
+        <source>faults.refused.notFound</source>
+        <translation>На сервері клініки цього запису вже немає (прийому, пацієнта, кабінету чи робочого місця).</translation>
+    </message>
+    <message>
+        <source>faults.refused.authorization</source>
+        <translation>Сервер клініки не дозволяє цього вашому обліковому запису.</translation>
+    </message>
+    <message>
+        <source>faults.refused.authentication</source>
+        <translation>Сервер клініки більше не знає вашого входу. Увійдіть ще раз.</translation>
+    </message>
+    <message>
+        <source>faults.refused.argument</source>
+        <translation>Сервер клініки не прийняв введені дані.</translation>
+    </message>
+    <message>
+        <source>faults.refused.processing</source>
+        <translation>Сервер клініки не зміг це виконати. Спробуйте пізніше.</translation>
+    </message>
+    <message>
+        <source>faults.refused.other</source>
+        <translation>Сервер клініки відмовив.</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProtected, "orvanta.protectedstore")
 
+enum class Availability { Unknown, Answers, Silent };
+Availability g_availability = Availability::Unknown;
+bool g_probing = false;
+
+void learn(ProtectedStore::Status status)
+{
+    g_availability = status == ProtectedStore::Status::Unavailable ? Availability::Silent : Availability::Answers;
+}
+
 // Runs a keychain job to its end or to the timeout. On timeout the job is left to delete itself
 // whenever it finishes: the backend may still call back into it.
 template <typename JobT, typename Prepare>
@@ -24,6 +33,8 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
         qCWarning(lcProtected) << "no application object, protected storage not reachable";
         return ProtectedStore::Status::Unavailable;
     }
+    if (g_availability == Availability::Silent)
+        return ProtectedStore::Status::Unavailable;
     auto* job = new JobT(ProtectedStore::service());
     job->setAutoDelete(false);
     job->setInsecureFallback(false);  // the fallback would put the secret into a plain file
@@ -45,6 +56,7 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
         QObject::disconnect(job, nullptr, &loop, nullptr);
         job->setAutoDelete(true);
         qCWarning(lcProtected) << "protected storage gave no answer in time for" << key;
+        learn(ProtectedStore::Status::Unavailable);
         return ProtectedStore::Status::Unavailable;
     }
 
@@ -64,6 +76,7 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
                                << job->errorString();
     }
     job->deleteLater();
+    learn(status);
     return status;
 }
 
@@ -78,6 +91,45 @@ const QString& ProtectedStore::service()
 int ProtectedStore::timeoutMs()
 {
     return 5000;
+}
+
+void ProtectedStore::probe()
+{
+    if (g_availability != Availability::Unknown || g_probing || !QCoreApplication::instance())
+        return;
+    g_probing = true;
+    auto* job = new QKeychain::ReadPasswordJob(service());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(QStringLiteral("probe"));
+    auto* watch = new QObject(QCoreApplication::instance());
+    QObject::connect(job, &QKeychain::Job::finished, watch, [watch](QKeychain::Job* finished) {
+        if (g_probing) {
+            const QKeychain::Error e = finished->error();
+            learn(e == QKeychain::NoError || e == QKeychain::EntryNotFound ? Status::Ok : Status::Unavailable);
+        }
+        g_probing = false;
+        watch->deleteLater();
+    });
+    QTimer::singleShot(timeoutMs(), watch, [watch] {
+        if (g_probing && g_availability == Availability::Unknown) {
+            qCWarning(lcProtected) << "protected storage gave no answer in time";
+            learn(Status::Unavailable);
+        }
+        g_probing = false;
+        watch->deleteLater();
+    });
+    job->start();
+}
+
+bool ProtectedStore::knownSilent()
+{
+    return g_availability == Availability::Silent;
+}
+
+void ProtectedStore::resetForTests()
+{
+    g_availability = Availability::Unknown;
 }
 
 ProtectedStore::ReadResult ProtectedStore::read(const QString& key)

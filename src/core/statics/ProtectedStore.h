@@ -29,6 +29,13 @@ public:
     static const QString& service();  // "orvanta"
     // How long one request may take before the storage counts as unavailable.
     static int timeoutMs();
+
+    // Asks the storage once, in the background, whether it answers at all. Once it has not
+    // answered (here or on any request), every later request of this run fails at once instead
+    // of holding the interface for timeoutMs() again.
+    static void probe();
+    static bool knownSilent();
+    static void resetForTests();
 };
 
 }  // namespace orvanta

@@ -3,10 +3,12 @@
 #include "LoggedUser.h"
 #include "components/date/OrvantaDate.h"
 #include "components/date/TimeOfDay.h"
+#include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/createpatientcardview/Patient.h"
@@ -38,11 +40,16 @@ detailedSheduleView::detailedSheduleView(ScreenStack& stack)
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       deletePatientsResult(new CallResponder(this)),
       getNextPatientCardNumberResult(new CallResponder(this)),
+      checkResult(new CallResponder(this)),
       m_task(OrvantaMobileDoctorService_TaskPatient::create())
 {
-    // Faults of both calls are not handled: the screen stays as it is.
+    // A fault of the card number leaves the screen as it is; a deletion says what became of it.
     connect(deletePatientsResult, &CallResponder::result, this,
             &detailedSheduleView::deletePatientsResult_resultHandler);
+    connect(deletePatientsResult, &CallResponder::fault, this,
+            &detailedSheduleView::deletePatientsResult_faultHandler);
+    connect(checkResult, &CallResponder::result, this, &detailedSheduleView::checkResult_resultHandler);
+    connect(checkResult, &CallResponder::fault, this, &detailedSheduleView::checkResult_faultHandler);
     connect(getNextPatientCardNumberResult, &CallResponder::result, this,
             &detailedSheduleView::getNextPatientCardNumberResult_resultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
@@ -260,14 +267,74 @@ void detailedSheduleView::cancelDeletButton_clickHandler()
 
 void detailedSheduleView::confirmDeleteButton_clickHandler()
 {
+    if (m_deleting)
+        return;
+    setDeleteFaultText(QString());
+    setDeleting(true);
     deletePatientsResult->handle(
         orvantaMobileDoctorService->deletePatients(QStringLiteral(""), LoggedUser::user_id(), m_task->task_id()));
+}
+
+void detailedSheduleView::setDeleting(bool deleting)
+{
+    if (deleting == m_deleting)
+        return;
+    m_deleting = deleting;
+    emit deletingChanged();
+}
+
+void detailedSheduleView::setDeleteFaultText(const QString& text)
+{
+    if (text == m_deleteFaultText)
+        return;
+    m_deleteFaultText = text;
+    emit deleteFaultTextChanged();
 }
 
 void detailedSheduleView::deletePatientsResult_resultHandler(const QVariant& /*result*/)
 {
     if (isTop())
         stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
+{
+    const FaultMeaning meaning = FaultMeaning::of(fault);
+    setDeleteFaultText(meaning.reason);
+    if (meaning.outcomeUnknown) {
+        // It may be gone all the same: the day read again tells, never a blind second deletion.
+        checkResult->handle(orvantaMobileDoctorService->getPatientsShedule(
+            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()),
+            QStringLiteral("0:00"), QStringLiteral("23:59")));
+        return;
+    }
+    setDeleting(false);
+    setState(STATE_WORK);
+}
+
+void detailedSheduleView::checkResult_resultHandler(const QVariant& result)
+{
+    bool stillThere = false;
+    if (const ListPtr list = result.value<ListPtr>()) {
+        for (const QVariant& v : list->items) {
+            const auto e = recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
+            stillThere = stillThere || (e && e->task_id().toString() == m_task->task_id().toString());
+        }
+    }
+    if (!stillThere) {
+        deletePatientsResult_resultHandler(QVariant());  // it is gone: the deletion counts as done
+        return;
+    }
+    setDeleting(false);
+    setDeleteFaultText(text("detailedView.inDoubt.notDeleted"));
+    setState(STATE_WORK);
+}
+
+void detailedSheduleView::checkResult_faultHandler(const Fault& /*fault*/)
+{
+    setDeleting(false);
+    setDeleteFaultText(text("detailedView.inDoubt.unknown"));
+    setState(STATE_WORK);
 }
 
 void detailedSheduleView::createPatientCardButton_clickHandler()

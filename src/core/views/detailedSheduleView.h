@@ -2,6 +2,7 @@
 // The appointment detail screen: one appointment of the day with its patient; call the patient,
 // delete the appointment after a confirmation, or start the patient card of a first-visit patient.
 
+#include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 
@@ -26,6 +27,10 @@ class detailedSheduleView : public ScreenController {
     Q_PROPERTY(bool patientContainerEnabled READ patientContainerEnabled NOTIFY currentStateChanged)
     Q_PROPERTY(bool deleteGroupVisible READ deleteGroupVisible NOTIFY currentStateChanged)
     Q_PROPERTY(bool confirmDeleteGroupVisible READ confirmDeleteGroupVisible NOTIFY currentStateChanged)
+    // While deletePatients (or the check after its lost answer) is out: busy, further taps ignored.
+    Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
+    // Why the last deletion failed, or what became of it; "" for none.
+    Q_PROPERTY(QString deleteFaultText READ deleteFaultText NOTIFY deleteFaultTextChanged)
 
     Q_PROPERTY(bool callButtonEnabled READ callButtonEnabled NOTIFY callButtonEnabledChanged)
     // The callout of menuCalloutButton, which holds callButton and createPatientCardButton.
@@ -81,6 +86,8 @@ public:
     bool patientContainerEnabled() const { return m_state == STATE_WORK; }
     bool deleteGroupVisible() const { return m_state == STATE_WORK; }
     bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
+    bool deleting() const { return m_deleting; }
+    QString deleteFaultText() const { return m_deleteFaultText; }
     bool callButtonEnabled() const { return m_callButtonEnabled; }
     bool patientCardGroupVisible() const { return !m_isPrimaryPatient; }
     bool menuCalloutOpen() const { return m_menuCalloutOpen; }
@@ -121,6 +128,10 @@ public:
     Q_INVOKABLE void confirmDeleteButton_clickHandler();
     // The answer's value is not looked at: any answer means the appointment is gone.
     Q_INVOKABLE void deletePatientsResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void deletePatientsResult_faultHandler(const orvanta::Fault& fault);
+    // The day read again after a deletion whose answer was lost: is the appointment still there?
+    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void createPatientCardButton_clickHandler();
     Q_INVOKABLE void getNextPatientCardNumberResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void homeButton_clickHandler();
@@ -131,6 +142,7 @@ public:
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
     CallResponder* deletePatientsResult;
     CallResponder* getNextPatientCardNumberResult;
+    CallResponder* checkResult;
 
 signals:
     void taskObjectChanged();
@@ -141,9 +153,13 @@ signals:
     void menuCalloutOpenChanged();
     void detailsChanged();
     void textsChanged();
+    void deletingChanged();
+    void deleteFaultTextChanged();
 
 private:
     static QString text(const char* key);
+    void setDeleting(bool deleting);
+    void setDeleteFaultText(const QString& text);
     void setState(const QString& state);
     void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
     // A second answer (a double tap sends two calls) must not move the doctor twice.
@@ -154,6 +170,8 @@ private:
     bool m_isPrimaryPatient = false;
     bool m_callButtonEnabled = false;
     bool m_menuCalloutOpen = false;
+    bool m_deleting = false;
+    QString m_deleteFaultText;
     uint m_rangeLabelColor = REGULAR_RANGE_COLOR;
 };
 

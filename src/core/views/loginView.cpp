@@ -1,15 +1,20 @@
 #include "loginView.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
 #include "services/remoting/CallResponder.h"
+#include "services/remoting/SessionKeeper.h"
 #include "statics/AppVersion.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
+#include "statics/ShowDate.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+
+#include <utility>
 
 namespace orvanta {
 
@@ -28,6 +33,7 @@ loginView::loginView(ScreenStack& stack) : ScreenController(stack, QStringLitera
     connect(getRoomsResult, &CallResponder::result, this, &loginView::getRoomsResult_resultHandler);
     connect(getRoomsResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, &loginView::textsChanged);
+    connect(&SessionKeeper::instance(), &SessionKeeper::signInRequired, this, &loginView::sessionEndedHandler);
     buildProxies();
 }
 
@@ -130,9 +136,12 @@ void loginView::setMessageKey(const char* key)
 
 void loginView::sendCheck(const QVariant& login, const QVariant& password)
 {
+    // Each attempt visibly starts afresh: the last one's message goes until this one's answer.
+    setMessageKey(nullptr);
     setBusy(false, true, STATE_CHECKING);
     setStatusKey("autentification.checkuserLabel");
-    checkResult->handle(orvantaMobileServiceModule->check(login, password));
+    m_checkToken = orvantaMobileServiceModule->check(login, password);
+    checkResult->handle(m_checkToken);
 }
 
 void loginView::loginview_showHandler()
@@ -143,6 +152,7 @@ void loginView::loginview_showHandler()
     // empty password must not go out as if it were the doctor's.
     if (Setting::rememberflag().toBool() && Setting::rememberpassword().isValid()) {
         sendCheck(Setting::rememberlogin(), Setting::rememberpassword());
+        m_rememberedCheck = true;
         return;
     }
     if (ipClass::isDemoMode()) {
@@ -161,16 +171,23 @@ void loginView::loginview_showHandler()
 void loginView::loginButton_clickHandler()
 {
     // Remembered before the answer: credentials the server then refuses stay remembered too.
+    bool kept = true;
     if (m_autoLogin) {
         Setting::setRememberflag(true);
         Setting::setRememberlogin(m_login);
-        Setting::setRememberpassword(m_password);
+        kept = Setting::setRememberpassword(m_password);
+        // Without protected storage the sign-in goes on at once; only nothing is remembered.
+        if (!kept)
+            Setting::setRememberflag(false);
     } else {
         Setting::setRememberflag(false);
     }
     // Both go as the texts typed: an empty field is "" on the wire, never null.
     const auto typed = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     sendCheck(typed(m_login), typed(m_password));
+    m_rememberedCheck = false;
+    if (!kept)
+        setMessageKey("autentification.notRemembered.label");
 }
 
 void loginView::loginTextInput_enterHandler()
@@ -195,6 +212,14 @@ void loginView::checkResult_resultHandler(const QVariant& result)
     const QVariant err = user->err_msg();
     const QString code = err.metaType() == QMetaType::fromType<QString>() ? err.toString() : QString();
     if (code == QStringLiteral("x101")) {
+        // Remembered credentials the server refuses are forgotten, or every start would send
+        // them again (some servers lock an account after repeated refusals). The login name
+        // stays in the field for the doctor to go on from.
+        if (std::exchange(m_rememberedCheck, false)) {
+            setLoginText(Setting::rememberlogin().toString());
+            Setting::setRememberflag(false);
+            Setting::setRememberpassword(QVariant());
+        }
         setBusy(true, false, STATE_IDLE);
         setMessageKey("autentification.notvalid.label");
         moveFocus(loginInput);
@@ -242,6 +267,31 @@ void loginView::checkResult_faultHandler(const Fault& fault)
     setBusy(true, false, STATE_IDLE);
     setMessageKey("autentification.servicenotavaible.label");
 }
+
+void loginView::sessionEndedHandler()
+{
+    if (stack().depth() <= 1)
+        return;
+    // The server no longer knows the doctor and nothing remembered signs him in again: he is
+    // signed out, as by his own button, and asked to sign in once more.
+    LoggedUser::logOut();
+    ShowDate::setDate(Clock::now());
+    stack().returnToFirst();
+    setMessageKey("autentification.sessionEnded.label");
+}
+
+void loginView::cancelButton_clickHandler()
+{
+    if (m_viewState != STATE_CHECKING)
+        return;
+    delete m_checkToken.data();  // aborts the call; nothing of it is delivered
+    m_rememberedCheck = false;
+    setBusy(true, false, STATE_IDLE);
+    setMessageKey("autentification.cancelled.label");
+    moveFocus(passwordInput);
+}
+
+QString loginView::cancelButtonLabel() const { return text("cancelButton.label"); }
 
 void loginView::orvantaButton_clickHandler()
 {

@@ -11,6 +11,7 @@
 
 namespace orvanta {
 
+class AsyncToken;
 class CallResponder;
 class OrvantaMobileDoctorService;
 class OrvantaMobileServiceModule;
@@ -28,6 +29,9 @@ class loginView : public ScreenController {
     Q_PROPERTY(bool loginButtonEnabled READ actionsEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool orvantaButtonEnabled READ actionsEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool preLabelVisible READ preLabelVisible NOTIFY stateChanged)
+    // While the sign-in check is out: the doctor may give up on it before the call's timeout.
+    Q_PROPERTY(bool cancelButtonVisible READ cancelButtonVisible NOTIFY stateChanged)
+    Q_PROPERTY(QString cancelButtonLabel READ cancelButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString statusQueryText READ statusQueryText NOTIFY textsChanged)
     Q_PROPERTY(QString messageLabelText READ messageLabelText NOTIFY textsChanged)
     // "idle", "checking", "fetchingRooms" or "left".
@@ -66,6 +70,8 @@ public:
     bool loadingProgressVisible() const { return m_loadingProgressVisible; }
     bool actionsEnabled() const { return !m_callOut; }
     bool preLabelVisible() const { return m_preLabelVisible; }
+    bool cancelButtonVisible() const { return m_viewState == STATE_CHECKING; }
+    QString cancelButtonLabel() const;
     QString statusQueryText() const;
     QString messageLabelText() const;
     QString viewState() const { return m_viewState; }
@@ -94,6 +100,10 @@ public:
     Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void orvantaButton_clickHandler();
+    // Drops the check that is out: its answer, if any, is never looked at.
+    Q_INVOKABLE void cancelButton_clickHandler();
+    // The server refused a call for want of a sign-in and none could be renewed.
+    void sessionEndedHandler();
 
     // The proxies and responders, as the screen owns them.
     OrvantaMobileServiceModule* orvantaMobileServiceModule = nullptr;
@@ -127,6 +137,8 @@ private:
     bool m_loadingProgressVisible = false;
     bool m_preLabelVisible = false;
     bool m_callOut = false;
+    bool m_rememberedCheck = false;  // the check out now is the automatic one
+    QPointer<AsyncToken> m_checkToken;
     const char* m_statusKey = nullptr;
     const char* m_messageKey = nullptr;
     QString m_viewState = STATE_IDLE;

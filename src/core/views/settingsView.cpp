@@ -8,6 +8,7 @@
 #include "services/remoting/CallResponder.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
+#include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 
@@ -44,8 +45,8 @@ settingsView::settingsView(ScreenStack& stack)
       getRoomsResult(new CallResponder(this)),
       m_rooms(LoggedUser::rooms())
 {
-    // A fault of getRooms is not handled: the screen stays busy, the home button still leaves.
     connect(getRoomsResult, &CallResponder::result, this, &settingsView::getRoomsResult_resultHandler);
+    connect(getRoomsResult, &CallResponder::fault, this, &settingsView::getRoomsResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, &settingsView::textsChanged);
 }
 
@@ -147,6 +148,7 @@ void settingsView::setStartWorkTime(int hours, int minutes)
     if (v == m_startWorkTime)
         return;
     m_startWorkTime = v;
+    m_startWorkTimeEdited = true;
     emit workTimesChanged();
 }
 
@@ -156,6 +158,7 @@ void settingsView::setEndWorkTime(int hours, int minutes)
     if (v == m_endWorkTime)
         return;
     m_endWorkTime = v;
+    m_endWorkTimeEdited = true;
     emit workTimesChanged();
 }
 
@@ -193,7 +196,26 @@ void settingsView::settingsview_showHandler()
     // Each spinner gets its own reading, so the two never share one value.
     m_startWorkTime = TimeOfDay::fromText(Setting::startworktime().toString());
     m_endWorkTime = TimeOfDay::fromText(Setting::endworktime().toString());
+    m_startWorkTimeEdited = false;
+    m_endWorkTimeEdited = false;
     emit workTimesChanged();
+}
+
+void settingsView::getRoomsResult_faultHandler(const Fault& fault)
+{
+    setBusy(false);
+    m_roomsFaultText = FaultMeaning::of(fault).reason;
+    emit roomsFaultChanged();
+}
+
+void settingsView::roomsRetryButton_clickHandler()
+{
+    if (m_busy)
+        return;
+    m_roomsFaultText.clear();
+    emit roomsFaultChanged();
+    setBusy(true);
+    getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
 }
 
 void settingsView::getRoomsResult_resultHandler(const QVariant& result)
@@ -238,8 +260,15 @@ void settingsView::saveSettingsButton_clickHandler()
         // room the doctor had stays, rather than holding him on this screen.
         if (const auto room = m_roomIndex >= 0 ? m_rooms.value(m_roomIndex) : OrvantaMobileDoctorService_RoomPtr())
             Setting::setDefaultroomid(room->room_id());
-        Setting::setStartworktime(TimeOfDay::toText(m_startWorkTime));
-        Setting::setEndworktime(TimeOfDay::toText(m_endWorkTime));
+        // A time the doctor did not touch keeps its value (in the J:NN form): read onto today it
+        // may have moved past a clock change that skips it.
+        const auto untouched = [](const QVariant& stored) {
+            return TimeOfDay::toText(TimeOfDay::fromText(stored.toString(), QDateTime(QDate(2001, 1, 1), QTime(12, 0))));
+        };
+        Setting::setStartworktime(m_startWorkTimeEdited ? TimeOfDay::toText(m_startWorkTime)
+                                                        : untouched(Setting::startworktime()));
+        Setting::setEndworktime(m_endWorkTimeEdited ? TimeOfDay::toText(m_endWorkTime)
+                                                    : untouched(Setting::endworktime()));
     }
     toHomeView();
 }
@@ -271,5 +300,6 @@ QString settingsView::startWorkTimeCaption() const { return text("settingsView.s
 QString settingsView::endWorkTimeCaption() const { return text("settingsView.endWorkTime.caption"); }
 QString settingsView::saveSettingsButtonLabel() const { return text("settingsView.saveSettingsButton.label"); }
 QString settingsView::busyText() const { return text("settingsView.busy.label"); }
+QString settingsView::roomsRetryButtonLabel() const { return text("settingsView.roomsRetryButton.label"); }
 
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 // default room and working hours. Opened from the login screen ("outloginState") or from the
 // schedule ("inloginState"), as SettingState.currentState says.
 
+#include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 
@@ -49,6 +50,9 @@ class settingsView : public ScreenController {
     Q_PROPERTY(int minuteStep READ minuteStep CONSTANT)
 
     Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible NOTIFY busyChanged)
+    // Why the rooms could not be read, with their retry; "" while they load or once they came.
+    Q_PROPERTY(QString roomsFaultText READ roomsFaultText NOTIFY roomsFaultChanged)
+    Q_PROPERTY(QString roomsRetryButtonLabel READ roomsRetryButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(bool settingsGroupEnabled READ settingsGroupEnabled NOTIFY busyChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
@@ -102,6 +106,8 @@ public:
 
     bool busyIndicatorVisible() const { return m_busy; }
     bool settingsGroupEnabled() const { return !m_busy; }
+    QString roomsFaultText() const { return m_roomsFaultText; }
+    QString roomsRetryButtonLabel() const;
 
     QString title() const;
     QString homeButtonLabel() const;
@@ -120,6 +126,9 @@ public:
 
     Q_INVOKABLE void settingsview_showHandler();
     Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    // The form comes free again and says why the rooms are missing; the rest can still be saved.
+    Q_INVOKABLE void getRoomsResult_faultHandler(const orvanta::Fault& fault);
+    Q_INVOKABLE void roomsRetryButton_clickHandler();
     // The doctor chose the language at `index` of localeArray.
     Q_INVOKABLE void localeDropDownList_changeHandler(int index);
     // With no room chosen the stored default room stays as it is; the rest is stored.
@@ -146,6 +155,7 @@ signals:
     void workTimesChanged();
     void busyChanged();
     void textsChanged();
+    void roomsFaultChanged();
 
 private:
     static QString text(const char* key);
@@ -162,7 +172,10 @@ private:
     int m_roomIndex = NOTHING_SELECTED;
     QDateTime m_startWorkTime;
     QDateTime m_endWorkTime;
+    bool m_startWorkTimeEdited = false;
+    bool m_endWorkTimeEdited = false;
     bool m_busy = false;
+    QString m_roomsFaultText;
 };
 
 }  // namespace orvanta

@@ -49,6 +49,19 @@ inline QString timeText(int minutes)
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Signs this installation in as another doctor (the demonstration doctor's session ends).
+inline bool signInAs(const QString& login, const QString& password)
+{
+    OrvantaMobileServiceModule module;
+    const auto user = await(module.check(login, password));
+    const auto record = user ? recordCast<OrvantaMobileServiceModuleUserObject>(user->value<RecordPtr>())
+                             : OrvantaMobileServiceModuleUserObjectPtr();
+    if (!record || !record->user_id().isValid() || record->user_id().toString().isEmpty())
+        return false;
+    LoggedUser::setUser_id(record->user_id());
+    return true;
+}
+
 // What the login screen leaves behind: the doctor, the rooms and his settings.
 inline bool signInAsDemo()
 {
@@ -97,7 +110,8 @@ inline QDate dayOfItsOwn()
 
 // Books an appointment of the signed-in doctor on the day, as another device would have: a
 // registered patient, in room 1. True when the server took it.
-inline bool bookElsewhere(const QDate& day, const QString& begin, const QString& end, const QString& patientId)
+inline bool bookElsewhere(const QDate& day, const QString& begin, const QString& end, const QString& patientId,
+                          const QString& workplaceId = QStringLiteral("12"))
 {
     auto task = OrvantaMobileDoctorService_Task::create();
     task->set_doctor_id(LoggedUser::user_id());
@@ -106,7 +120,7 @@ inline bool bookElsewhere(const QDate& day, const QString& begin, const QString&
     task->set_task_begin(begin);
     task->set_task_end(end);
     task->set_task_room_id(QStringLiteral("1"));
-    task->set_task_workplace_id(QStringLiteral("12"));
+    task->set_task_workplace_id(workplaceId);
     OrvantaMobileDoctorService service;
     const auto answer = await(service.addTask(QVariant::fromValue(RecordPtr(task))));
     return answer.has_value();

@@ -17,6 +17,7 @@
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/primary/PrimaryTask.h"
@@ -26,6 +27,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 using namespace orvanta;
@@ -75,6 +77,10 @@ private slots:
     void slotWithoutEnd();
     void refusedBookingThenRetry();
     void newPatientBookedWithTheDetailsAsTyped();
+    void unreachableServerOffersTheRetry();
+    void lostAnswerIsCheckedNeverSentBlindly_data();
+    void lostAnswerIsCheckedNeverSentBlindly();
+    void secondWorkplaceOfARoom();
     void homeFromNewPatientFormBringsTheDetailsBack();
     void falseAnswerStillLeadsToTheSchedule();
     void answerAfterHomeLeavesTheDoctorWhereHeIs_data();
@@ -375,8 +381,9 @@ void BookingFlowTest::refusedBookingThenRetry()
     QCOMPARE(v->serverMessanger()->messageBackgroundColor(), 0xD56134);
     QVERIFY(!v->busyIndicatorVisible());
     QVERIFY(v->taskCreateGroupEnabled());
-    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
-    QVERIFY(v->createtaskButtonLabel() != addLabel);
+    // The form says why, in the doctor's language; trying the same again cannot help.
+    QCOMPARE(v->noticeText(), FaultMeaning::text("faults.refused.conflict"));
+    QCOMPARE(v->createtaskButtonLabel(), addLabel);
     QCOMPARE(v->focusedControl(), u"createtaskButton"_s);
     QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
 
@@ -390,9 +397,108 @@ void BookingFlowTest::refusedBookingThenRetry()
             labelAtPush = v->createtaskButtonLabel();
     });
     v->createtaskButton_clickHandler();
+    QCOMPARE(v->noticeText(), QString());  // until the next attempt
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
     QCOMPARE(labelAtPush, addLabel);
     QVERIFY(appointmentAt(start));
+}
+
+void BookingFlowTest::unreachableServerOffersTheRetry()
+{
+    Setting::setDefaultroomid(u"1"_s);
+    chooseFreeSlot();
+    // The form is built against a relay of its own, which is gone when the booking goes out.
+    auto spare = std::make_unique<testsupport::GatewayRelay>();
+    QVERIFY(spare->listen(m_server.port()));
+    testsupport::pointAt(spare->serverIp());
+    auto* v = openRegularWithPatient();
+    QVERIFY(v && v->chosenPatient());
+    spare.reset();
+    v->createtaskButton_clickHandler();
+    QTRY_VERIFY_WITH_TIMEOUT(!v->busyIndicatorVisible(), kAnswerMs);
+    QCOMPARE(v->noticeText(), FaultMeaning::text("faults.unreachable"));
+    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+}
+
+void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly_data()
+{
+    QTest::addColumn<bool>("reachedServer");
+    QTest::newRow("booked, answer lost") << true;
+    QTest::newRow("never reached the server") << false;
+}
+
+void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
+{
+    QFETCH(bool, reachedServer);
+    Setting::setDefaultroomid(u"1"_s);
+    chooseFreeSlot();
+    auto* v = openRegularWithPatient();
+    QVERIFY(v && v->chosenPatient());
+    const int start = minutesOf(m_slot->task_startTime());
+    v->setEndTime((start + 30) / 60, (start + 30) % 60);
+    if (reachedServer)
+        m_relay.loseAnswerWhen("addTask");
+    else
+        m_relay.failWhen("addTask");
+    v->createtaskButton_clickHandler();
+    // The day is read again and the form says which it is; the booking never goes out again by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!v->noticeText().isEmpty() && !v->busyIndicatorVisible() && m_relay.count("getPatientsShedule") > 0, kAnswerMs);
+    QTRY_VERIFY_WITH_TIMEOUT(v->noticeText() != FaultMeaning::text("faults.lost"), kAnswerMs);
+    QCOMPARE(addTasksSent(), 1);
+    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+    m_relay.clearRules();
+    if (reachedServer) {
+        QCOMPARE(v->noticeText(), BookingScreen::text("bookingForm.inDoubt.booked"));
+        QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("bookingForm.createtaskButton.label.toSchedule"));
+        // The button now leads on, as after an answer: nothing is sent.
+        v->createtaskButton_clickHandler();
+        QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
+    } else {
+        QCOMPARE(v->noticeText(), BookingScreen::text("bookingForm.inDoubt.notBooked"));
+        QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+        v->createtaskButton_clickHandler();
+        QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+        QCOMPARE(addTasksSent(), 2);
+    }
+    int booked = 0;
+    for (const auto& entry : schedule())
+        booked += entry->is_plus_object() == 1 && minutesOf(entry->task_startTime()) == start;
+    QCOMPARE(booked, 1);
+}
+
+void BookingFlowTest::secondWorkplaceOfARoom()
+{
+    // Another doctor has the room's first workplace in the morning of the case's day.
+    Setting::setDefaultroomid(u"1"_s);
+    const QString patient = someRegisteredPatientId();
+    chooseFreeSlot([&](const QDate& day) {
+        const bool booked = signInAs(testsupport::accounts::colleagueLogin, testsupport::accounts::staffPassword)
+            && bookElsewhere(day, u"9:00"_s, u"10:00"_s, patient, u"11"_s);
+        return signInAsDemo() && booked;
+    });
+    auto* v = openRegularWithPatient();
+    QVERIFY(v && v->chosenPatient());
+    QVERIFY(v->workplaceChoiceVisible());
+    QCOMPARE(v->workplaceLabels().size(), 2);
+    QCOMPARE(v->workplaceSelectedIndex(), 0);
+    v->setStartTime(9, 0);
+    v->setEndTime(9, 30);
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(v->noticeText(), FaultMeaning::text("faults.refused.conflict"), kAnswerMs);
+
+    v->setWorkplaceSelectedIndex(1);
+    v->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_workplace_id"_s), u"12"_s);
+
+    // A room of one workplace offers no choice; a new room starts on its first workplace.
+    m_stack->push(u"addtaskView"_s);
+    auto* again = openRegularWithPatient();
+    QVERIFY(again);
+    again->setWorkRoomSelectedIndex(1);
+    QVERIFY(!again->workplaceChoiceVisible());
+    again->setWorkRoomSelectedIndex(0);
+    QCOMPARE(again->workplaceSelectedIndex(), 0);
 }
 
 void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()

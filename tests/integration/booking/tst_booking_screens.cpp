@@ -700,7 +700,8 @@ void BookingScreensTest::failureThenRetry()
     QCOMPARE(v->sent.size(), 1);
 
     ServerMessanger* notice = v->serverMessanger();
-    v->addTaskResult_faultHandler(Fault{});
+    // The server could not be reached: trying again can help.
+    v->addTaskResult_faultHandler(makeFault(FaultCode::MessageSend, QStringLiteral("unreachable")));
     QVERIFY(!v->busyIndicatorVisible());
     QVERIFY(v->taskCreateGroupEnabled());
     QCOMPARE(notice->caller(), static_cast<QObject*>(v));
@@ -811,7 +812,7 @@ void BookingScreensTest::primaryFailureKeepsTheRecord()
     auto* v = openPrimary();
     const auto prepared = PrimaryTask::task();
     v->createtaskButton_clickHandler();
-    v->addTaskResult_faultHandler(Fault{});
+    v->addTaskResult_faultHandler(makeFault(FaultCode::MessageSend, QStringLiteral("unreachable")));
     QCOMPARE(PrimaryTask::task(), prepared);
     QCOMPARE(prepared->task_room_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(v->serverMessanger()->messageText(), QStringLiteral("ERROR"));

@@ -13,6 +13,7 @@
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/createpatientcardview/Patient.h"
@@ -61,6 +62,8 @@ private slots:
     void deleteCancelledOrLeftKeepsIt();
     void deleteFaultKeepsTheConfirmation();
     void deleteAnswerAfterHomeMovesNobody();
+    void deleteDoneButAnswerLostCountsAsDone();
+    void deleteRefusedSaysWhy();
 
     void cardPreparedFromTheAppointment();
     void cardNumberForTheShownYear_data();
@@ -78,7 +81,7 @@ private slots:
     void settingsSignedInStoresHoursWithoutLeadingZero();
     void settingsDefaultRoom_data();
     void settingsDefaultRoom();
-    void settingsRoomsFaultKeepsBusy();
+    void settingsRoomsFaultLeavesTheFormUsable();
     void settingsLocalePreselection_data();
     void settingsLocalePreselection();
     void settingsLanguageSwitchesAtOnceAndStays();
@@ -187,8 +190,11 @@ void DetailFlowsTest::deleteConfirmedRemovesTheAppointment()
 
     const int before = m_relay->count("deletePatients");
     detail->confirmDeleteButton_clickHandler();
-    // No busy state: the screen waits in the confirmation until the answer comes.
+    // Busy in the confirmation until the answer comes; more taps send nothing more.
     QCOMPARE(detail->currentState(), detailedSheduleView::STATE_CONFIRM_DELETE);
+    QVERIFY(detail->deleting());
+    detail->confirmDeleteButton_clickHandler();
+    detail->confirmDeleteButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
     QCOMPARE(m_stack->names(), names({"loginView", "doctorsSheduleView", "detailedSheduleView", "doctorsSheduleView"}));
     QCOMPARE(m_relay->count("deletePatients"), before + 1);
@@ -239,18 +245,60 @@ void DetailFlowsTest::deleteFaultKeepsTheConfirmation()
     QVERIFY(detail);
     detail->deleteButton_clickHandler();
 
+    // The call never reaches the server, and its answer is a lost one: the day is read again,
+    // the appointment is still there, and the screen says so.
     m_relay->failWhen("deletePatients");
     detail->confirmDeleteButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_relay->count("deletePatients"), 1, 5000);
-    QTest::qWait(100);  // the fault's delivery
+    QTRY_COMPARE_WITH_TIMEOUT(detail->deleting(), false, 10000);
+    QCOMPARE(m_relay->count("deletePatients"), 1);
+    QVERIFY(m_relay->count("getPatientsShedule") > 0);
     QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
-    QCOMPARE(detail->currentState(), detailedSheduleView::STATE_CONFIRM_DELETE);
+    QCOMPARE(detail->currentState(), detailedSheduleView::STATE_WORK);
+    QCOMPARE(detail->deleteFaultText(), Localizer::text("detailedSheduleView", "detailedView.inDoubt.notDeleted"));
 
-    // The doctor confirms again once the server is back.
+    // The doctor deletes again once the server is back.
     m_relay->clearRules();
+    detail->deleteButton_clickHandler();
     detail->confirmDeleteButton_clickHandler();
+    QCOMPARE(detail->deleteFaultText(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
     QVERIFY(!findById(day, entry->task_id()));
+}
+
+void DetailFlowsTest::deleteDoneButAnswerLostCountsAsDone()
+{
+    QDate day;
+    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
+    QVERIFY(entry);
+    auto* detail = openDetail(entry, day);
+    QVERIFY(detail);
+    detail->deleteButton_clickHandler();
+    m_relay->loseAnswerWhen("deletePatients");
+    detail->confirmDeleteButton_clickHandler();
+    // The day read again no longer has it: the deletion counts as done, and was sent once.
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QCOMPARE(m_relay->count("deletePatients"), 1);
+    m_relay->clearRules();
+    QVERIFY(!findById(day, entry->task_id()));
+}
+
+void DetailFlowsTest::deleteRefusedSaysWhy()
+{
+    QDate day;
+    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
+    QVERIFY(entry);
+    // An appointment the server does not have (another doctor's reads the same): refused, and
+    // the screen says why at once, without reading the day again.
+    entry->set_task_id(QStringLiteral("999999"));
+    auto* detail = openDetail(entry, day);
+    QVERIFY(detail);
+    detail->deleteButton_clickHandler();
+    const int reads = m_relay->count("getPatientsShedule");
+    detail->confirmDeleteButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(detail->deleting(), false, 10000);
+    QCOMPARE(detail->deleteFaultText(), FaultMeaning::text("faults.refused.notFound"));
+    QCOMPARE(m_relay->count("getPatientsShedule"), reads);
+    QCOMPARE(detail->currentState(), detailedSheduleView::STATE_WORK);
 }
 
 void DetailFlowsTest::deleteAnswerAfterHomeMovesNobody()
@@ -401,10 +449,14 @@ void DetailFlowsTest::cardSaveFaultKeepsThePreparedCard()
     const auto card = Patient::newpatient();
     m_relay->failWhen("createPatientCard");
     cardView->saveButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_relay->count("createPatientCard"), 1, 5000);
-    QTest::qWait(100);
+    // Busy while the call is out: a second tap sends nothing.
+    QVERIFY(cardView->saving());
+    cardView->saveButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(cardView->saving(), false, 5000);
+    QCOMPARE(m_relay->count("createPatientCard"), 1);
     QCOMPARE(m_stack->topName(), QStringLiteral("createPatientCardView"));
     QCOMPARE(Patient::newpatient(), card);
+    QCOMPARE(cardView->saveFaultText(), FaultMeaning::text("faults.lost"));
 
     m_relay->clearRules();
     cardView->saveButton_clickHandler();
@@ -585,19 +637,31 @@ void DetailFlowsTest::settingsDefaultRoom()
     QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
 }
 
-void DetailFlowsTest::settingsRoomsFaultKeepsBusy()
+void DetailFlowsTest::settingsRoomsFaultLeavesTheFormUsable()
 {
     m_relay->failWhen("getRooms");
     auto* settings = openSettings(settingsView::STATE_LOGIN);
     QVERIFY(settings);
     QTRY_COMPARE_WITH_TIMEOUT(m_relay->count("getRooms"), 2, 5000);  // the sign-in's and this one
-    QTest::qWait(100);
-    QVERIFY(settings->busyIndicatorVisible());
-    QVERIFY(!settings->settingsGroupEnabled());
+    // The failure shows with a retry for the rooms; everything else can be changed and saved.
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->busyIndicatorVisible(), 5000);
+    QVERIFY(settings->settingsGroupEnabled());
+    QCOMPARE(settings->roomsFaultText(), FaultMeaning::text("faults.lost"));
     // The rooms of the sign-in stay listed, none chosen.
     QCOMPARE(settings->roomLabels().size(), LoggedUser::rooms().size());
     QCOMPARE(settings->workRoomSelectedIndex(), -1);
-    settings->toHomeView();
+
+    m_relay->clearRules();
+    settings->roomsRetryButton_clickHandler();
+    QVERIFY(settings->busyIndicatorVisible());
+    QCOMPARE(settings->roomsFaultText(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->busyIndicatorVisible(), 5000);
+    QCOMPARE(m_relay->count("getRooms"), 3);
+    QCOMPARE(settings->roomsFaultText(), QString());
+
+    settings->setEndWorkTime(17, 30);
+    settings->saveSettingsButton_clickHandler();
+    QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("17:30")));
     QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
 }
 

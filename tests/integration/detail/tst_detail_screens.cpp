@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "LoggedUser.h"
+#include "components/date/TimeOfDay.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -513,6 +514,7 @@ void DetailScreensTest::sexChoiceOutlastsTheMiddleName()
     QVERIFY(!form->sexToggleSwitchSelected());
     form->saveButton_clickHandler();
     QCOMPARE(card->patient_sex(), 0);
+    QTRY_VERIFY(!form->saving());  // nobody listens there: the save fails at once
     form->setSexToggleSwitchSelected(true);
     form->saveButton_clickHandler();
     QCOMPARE(card->patient_sex(), 1);
@@ -542,8 +544,9 @@ void DetailScreensTest::workTimesReadAndWritten()
     SettingState::set_currentState(settingsView::STATE_LOGIN);
     auto* settings = push<settingsView>("settingsView");
     QVERIFY(settings);
-    const QTime s = QTime::fromString(startSaved, QStringLiteral("H:mm"));
-    const QTime e = QTime::fromString(endSaved, QStringLiteral("H:mm"));
+    // Read onto today: a time today's clock change skips shows as the first one after it.
+    const QTime s = TimeOfDay::local(Clock::today(), QTime::fromString(startSaved, QStringLiteral("H:mm"))).time();
+    const QTime e = TimeOfDay::local(Clock::today(), QTime::fromString(endSaved, QStringLiteral("H:mm"))).time();
     QCOMPARE(settings->startHours(), s.hour());
     QCOMPARE(settings->startMinutes(), s.minute());
     QCOMPARE(settings->endHours(), e.hour());

@@ -357,7 +357,15 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
             bookNewPatient(m_patientName);
         };
         s.trigger = [this] { top<createPrimaryTaskView>()->createtaskButton_clickHandler(); };
-        s.retry = s.trigger;
+        // After a lost answer the first tap may only check the day again; once it is known that
+        // nothing was booked, the next one books.
+        s.retry = [this] {
+            top<createPrimaryTaskView>()->createtaskButton_clickHandler();
+            QTRY_VERIFY_WITH_TIMEOUT(!top<createPrimaryTaskView>() || !top<createPrimaryTaskView>()->busyIndicatorVisible(),
+                                     kAnswerMs);
+            if (auto* v = top<createPrimaryTaskView>())
+                v->createtaskButton_clickHandler();
+        };
         s.failed = [this] {
             auto* v = top<createPrimaryTaskView>();
             return v && !v->busyIndicatorVisible() && v->taskCreateGroupEnabled() && PrimaryTask::task();
@@ -422,9 +430,15 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
             SettingState::set_currentState(u"inloginState"_s);
             m_stack->push(u"settingsView"_s);
         };
-        // No fault handler: the screen stays busy, its home button still leaves.
-        s.failed = [this] { return top<settingsView>() && top<settingsView>()->busyIndicatorVisible(); };
-        s.done = [this] { return top<settingsView>() && !top<settingsView>()->busyIndicatorVisible(); };
+        // The form comes free with the reason and a retry for the rooms.
+        s.failed = [this] {
+            auto* v = top<settingsView>();
+            return v && !v->busyIndicatorVisible() && !v->roomsFaultText().isEmpty();
+        };
+        s.done = [this] {
+            auto* v = top<settingsView>();
+            return v && !v->busyIndicatorVisible() && v->roomsFaultText().isEmpty();
+        };
     }
     return s;
 }
@@ -492,8 +506,10 @@ void ScreenFaultsTest::screenSurvivesTheFault()
     QTRY_VERIFY_WITH_TIMEOUT(s.failed() || s.done(), kAnswerMs);
     QTest::qWait(100);  // anything the answer still sets off
     qInfo("%s", s.failed() ? "the screen shows the failure" : "the screen took it as a result");
+    // A write whose answer was lost is looked up again: found done, it counts as done.
+    const bool foundDone = s.done() && s.effects && s.effects() == 1;
     if (mustFail)
-        QVERIFY2(s.failed(), "the screen does not show the failure");
+        QVERIFY2(s.failed() || foundDone, "the screen does not show the failure");
     else
         QVERIFY2(s.failed() || s.done(), "the screen is neither failed nor done");
     if (spoil == int(Spoil::Late))

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
+#include "components/date/TimeOfDay.h"
 #include "services/amf/AmfRemoting.h"
 #include "services/ipClass.h"
 #include "statics/AppVersion.h"
@@ -88,6 +89,9 @@ private slots:
     void secondFaultShowsOnePanel();
     void staleAnswerIgnored();
     void openingEntriesByKind();
+    void forgottenSignInIsRenewed_data();
+    void forgottenSignInIsRenewed();
+    void eachSignInAttemptShowsAndCanBeCancelled();
 
 private:
     // A run of the app as its initialize handler starts it, on a fresh stack.
@@ -206,8 +210,14 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
     }
     for (const char* key : {"autentification.checkuserLabel", "autentification.applysettingsLabel",
                             "autentification.notvalid.label", "autentification.deny.label",
-                            "autentification.servicenotavaible.label"})
+                            "autentification.servicenotavaible.label", "autentification.cancelled.label",
+                            "autentification.sessionEnded.label", "autentification.notRemembered.label"})
         QVERIFY2(text("loginView", key) != QLatin1String(key), key);
+    for (const char* key : {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer",
+                            "faults.refused.conflict", "faults.refused.notFound", "faults.refused.authorization",
+                            "faults.refused.authentication", "faults.refused.argument", "faults.refused.processing",
+                            "faults.refused.other"})
+        QVERIFY2(text("faults", key) != QLatin1String(key), key);
     for (const char* key : {"taskpatient_itemrenderer.task_interval_minutesLabel",
                             "addtask_itemrenderer.getLabelString", "refreshButton.label", "setNowDate.label"})
         QVERIFY2(text("doctorsSheduleView", key) != QLatin1String(key), key);
@@ -413,13 +423,21 @@ void MainFlowsTest::rememberedSignIn()
     QCOMPARE(Setting::readStore(QStringLiteral("rememberflag")).toBool(), true);
     QCOMPARE(Setting::readStore(QStringLiteral("rememberlogin")), QVariant(accounts::demoLogin));
 
-    // Every next start tries them again, without filling in the fields.
+    // The next start tries them, without filling in the fields; refused, they are forgotten
+    // (the login name is left in its field), so the start after that sends nothing.
     startApp();
     QCOMPARE(loginScreen()->viewState(), loginView::STATE_CHECKING);
     QCOMPARE(loginScreen()->loginGroupEnabled(), false);
     QCOMPARE(loginScreen()->loginText(), QString());
     QTRY_COMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
     QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.notvalid.label"));
+    QCOMPARE(m_relay->count(QByteArray("wrong")), 2);
+    QCOMPARE(loginScreen()->loginText(), accounts::demoLogin);
+    QCOMPARE(Setting::readStore(QStringLiteral("rememberflag")).toBool(), false);
+    QCOMPARE(ProtectedStore::read(Setting::passwordKey()).status, ProtectedStore::Status::NotFound);
+    startApp();
+    QTest::qWait(50);
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
     QCOMPARE(m_relay->count(QByteArray("wrong")), 2);
 
     // Good credentials replace them; the next start signs in by itself.
@@ -580,7 +598,7 @@ void MainFlowsTest::todayButton()
     view->serviceButton_clickHandler();
     view->setNowDate_clickHandler();
     QVERIFY(!view->serviceCalloutOpen());
-    QCOMPARE(ShowDate::date(), QDateTime(Clock::today(), QTime(0, 0)));
+    QCOMPARE(ShowDate::date(), TimeOfDay::local(Clock::today(), QTime(0, 0)));
     QVERIFY(waitLoaded());
     QCOMPARE(m_relay->count("getPatientsShedule"), requests + 1);
 
@@ -711,6 +729,71 @@ void MainFlowsTest::openingEntriesByKind()
     QCOMPARE(Task::selectedItem(), chosenAppointment);
     QCOMPARE(m_stack->names(), (QStringList{login, schedule, QStringLiteral("addtaskView"), schedule,
                                             QStringLiteral("detailedSheduleView")}));
+}
+
+void MainFlowsTest::forgottenSignInIsRenewed_data()
+{
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("remembered: signed in again, the call goes again") << true;
+    QTest::newRow("nothing remembered: back to the login screen") << false;
+}
+
+void MainFlowsTest::forgottenSignInIsRenewed()
+{
+    QFETCH(bool, remembered);
+    if (remembered)
+        ORVANTA_REQUIRE_SCRATCH_KEYRING();
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword, remembered));
+    QVERIFY(waitLoaded());
+    const int checks = m_relay->count("OrvantaMobileServiceModule");
+    const int schedules = m_relay->count("getPatientsShedule");
+    // The server has lost this installation's sign-in, as after a restart without its database.
+    m_relay->forgetSignInOnce("getPatientsShedule");
+    scheduleScreen()->refreshButton_clickHandler();
+    if (remembered) {
+        QTRY_COMPARE(m_relay->count("getPatientsShedule"), schedules + 2);
+        QVERIFY(waitLoaded());
+        QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
+        QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks + 1);
+        QCOMPARE(m_stack->topName(), schedule);
+    } else {
+        QTRY_COMPARE(m_stack->names(), QStringList{login});
+        QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.sessionEnded.label"));
+        QVERIFY(!LoggedUser::user_id().isValid());
+        QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks);
+    }
+}
+
+void MainFlowsTest::eachSignInAttemptShowsAndCanBeCancelled()
+{
+    startApp();
+    QVERIFY(!signIn(accounts::demoLogin, QStringLiteral("wrong")));
+    const QString refused = text("loginView", "autentification.notvalid.label");
+    QCOMPARE(loginScreen()->messageLabelText(), refused);
+
+    // The next attempt starts visibly: the old message goes, the progress shows, and the doctor
+    // may give up on a server that does not answer.
+    m_relay->holdWhen("OrvantaMobileServiceModule");
+    loginScreen()->loginButton_clickHandler();
+    QCOMPARE(loginScreen()->messageLabelText(), QString());
+    QVERIFY(loginScreen()->loadingProgressVisible());
+    QVERIFY(loginScreen()->cancelButtonVisible());
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    loginScreen()->cancelButton_clickHandler();
+    QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QVERIFY(loginScreen()->loginGroupEnabled());
+    QVERIFY(!loginScreen()->cancelButtonVisible());
+    const QString cancelled = text("loginView", "autentification.cancelled.label");
+    QCOMPARE(loginScreen()->messageLabelText(), cancelled);
+    // The answer coming after all changes nothing.
+    m_relay->release();
+    QTest::qWait(200);
+    QCOMPARE(loginScreen()->messageLabelText(), cancelled);
+    QCOMPARE(m_stack->names(), QStringList{login});
+
+    m_relay->clearRules();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
 }
 
 QTEST_GUILESS_MAIN(MainFlowsTest)

@@ -28,6 +28,7 @@ private slots:
     void ages();
     void passwordHashes();
     void signInsExpire();
+    void signInsKeptInTheDatabase();
     void clientIds_data();
     void clientIds();
     void seedIsCompleteAndConsistent();
@@ -182,13 +183,35 @@ qint64 count(const ClinicDatabase &db, const QString &sql)
 
 } // namespace
 
+void ClinicServiceTest::signInsKeptInTheDatabase()
+{
+    QTemporaryDir dir;
+    {
+        ClinicDatabase db(testOptions(dir));
+        SignInRegistry signIns(std::chrono::milliseconds(400));
+        signIns.attach(db);
+        signIns.bind(QStringLiteral("A"), 11);
+        signIns.bind(QStringLiteral("B"), 12);
+        signIns.unbind(QStringLiteral("B"));
+        QCOMPARE(signIns.doctorOf(QStringLiteral("B")), std::nullopt);
+    }
+    // Another registry on the database opened again, as after a restart of the server.
+    ClinicDatabase::Options again = testOptions(dir);
+    ClinicDatabase db(again);
+    QVERIFY(!db.wasSeeded());
+    SignInRegistry signIns(std::chrono::milliseconds(400));
+    signIns.attach(db);
+    QCOMPARE(signIns.doctorOf(QStringLiteral("A")), std::optional<qint64>(11));
+    QTRY_COMPARE_WITH_TIMEOUT(signIns.doctorOf(QStringLiteral("A")), std::nullopt, 3000);
+}
+
 void ClinicServiceTest::seedIsCompleteAndConsistent()
 {
     QTemporaryDir dir;
     const ClinicDatabase db(testOptions(dir));
     QVERIFY(db.wasSeeded());
     QCOMPARE(db.schemaVersion(), ClinicDatabase::latestSchemaVersion());
-    QCOMPARE(db.versionText(), QStringLiteral("1.0.0"));
+    QCOMPARE(db.versionText(), QStringLiteral("1.1.0"));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM doctors")), 3);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM doctors WHERE enabled = 0")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM patients")), 60);

@@ -338,7 +338,7 @@ void DemoServerTest::check()
     QVERIFY(!text(user[u"user_fname"]).isEmpty());
     QVERIFY(!text(user[u"user_mname"]).isEmpty());
     QVERIFY(text(user[u"user_shortname"]).startsWith(lastName + u' '));
-    QCOMPARE(text(user[u"checkItems"][0]), QStringLiteral("1.0.0"));
+    QCOMPARE(text(user[u"checkItems"][0]), QStringLiteral("1.1.0"));
     QCOMPARE(text(user[u"user_id"]),
              scalar(QStringLiteral("SELECT id FROM doctors WHERE login = ?"), {login.toLower()}).toString());
 }
@@ -1324,9 +1324,10 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     QVERIFY(m_db.open());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'")).toString(), seededOn);
-    QCOMPARE(count(QStringLiteral("SELECT MAX(version) FROM schema_version")), 1);
-    // Sign-ins do not survive a restart.
-    QCOMPARE(demo().doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    QCOMPARE(count(QStringLiteral("SELECT MAX(version) FROM schema_version")), 2);
+    // Sign-ins survive a restart.
+    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM sign_ins")) >= 1);
     m_db.close();
 
     QVERIFY(m_server.stop());

@@ -7,6 +7,8 @@
 #include "GatewayRelay.h"
 #include "QmlHarness.h"
 
+#include "views/FaultMeaning.h"
+
 #include "LoggedUser.h"
 #include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/regular/createRegularTaskView.h"
@@ -57,6 +59,7 @@ void BookingPagesTest::locales()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("uk_UA") << u"uk_UA"_s;
+    QTest::newRow("ru_RU") << u"ru_RU"_s;
     QTest::newRow("en_US") << u"en_US"_s;
 }
 
@@ -226,7 +229,19 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     QTRY_VERIFY(ui.item(u"createtaskButton"_s)->hasActiveFocus());
     shot(ui, u"regular_error"_s);
 
+    // Refused: the form says why, in the doctor's language, and offers no retry that cannot help.
     m_relay.clearRules();
+    QVERIFY(bookElsewhere(ShowDate::date().date(), u"12:00"_s, u"12:45"_s, someRegisteredPatientId()));
+    form->setStartTime(12, 0);
+    form->setEndTime(12, 30);
+    QVERIFY(ui.click(u"createtaskButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(ui.item(u"noticeLabel"_s)), FaultMeaning::text("faults.refused.conflict"), kAnswerMs);
+    QTRY_COMPARE(textOf(ui.item(u"createtaskButton"_s)), addLabel);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.item(u"serverMessanger"_s)->isVisible(), 5000);
+    shot(ui, u"regular_refused"_s);
+
+    form->setStartTime(9, 0);
+    form->setEndTime(9, 30);
     QVERIFY(ui.click(u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
 }

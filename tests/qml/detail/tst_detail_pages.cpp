@@ -93,6 +93,7 @@ void DetailPagesTest::locales()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("uk_UA") << QStringLiteral("uk_UA");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
     QTest::newRow("en_US") << QStringLiteral("en_US");
 }
 
@@ -275,6 +276,16 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
     QTRY_VERIFY(isShown(item(QStringLiteral("deleteGroup"))));
     QVERIFY(item(QStringLiteral("patientContainer"))->isEnabled());
 
+    // A deletion that never reached the server: the screen says the appointment is still there.
+    m_relay->failWhen("deletePatients");
+    QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(m_ui->click(QStringLiteral("confirmDeleteButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("deleteFaultLabel"))), 10000);
+    QTRY_VERIFY(isShown(item(QStringLiteral("deleteGroup"))));
+    shot(QStringLiteral("appointment_delete_failed"));
+    m_relay->clearRules();
+
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(m_ui->click(QStringLiteral("confirmDeleteButton")));
@@ -395,6 +406,14 @@ void DetailPagesTest::patientCardFilledAndSaved()
     QTRY_COMPARE(card->patient_comment().toString(), notes + QStringLiteral(" Перший візит"));
     shot(QStringLiteral("card_filled"));
 
+    // A save whose answer is lost says so under the form, which stays as filled.
+    m_relay->failWhen("createPatientCard");
+    QVERIFY(m_ui->click(QStringLiteral("saveButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("saveFaultLabel"))), 10000);
+    QTRY_VERIFY(item(QStringLiteral("saveButton"))->isEnabled());
+    shot(QStringLiteral("card_save_failed"));
+    m_relay->clearRules();
+
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
     QVERIFY(!Patient::newpatient());
@@ -486,6 +505,19 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     QCOMPARE(Setting::startworktime(), QVariant(start));
     QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("21:00")));
     QCOMPARE(Setting::defaultroomid(), LoggedUser::rooms().at(1)->room_id());
+
+    // The rooms do not come: the reason and a retry; the rest of the form can still be used.
+    m_relay->failWhen("getRooms");
+    m_ui->stack().push(QStringLiteral("settingsView"));
+    QVERIFY(showPage(QStringLiteral("settingsView")));
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("roomsFaultLabel"))), 10000);
+    QVERIFY(isShown(item(QStringLiteral("roomsRetryButton"))));
+    QVERIFY(item(QStringLiteral("settingsGroup"))->isEnabled());
+    QVERIFY(!isShown(item(QStringLiteral("busyIndicator"))));
+    shot(QStringLiteral("settings_rooms_failed"));
+    m_relay->clearRules();
+    QVERIFY(m_ui->click(QStringLiteral("roomsRetryButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(item(QStringLiteral("roomsFaultLabel"))), 10000);
 }
 
 QTEST_MAIN(DetailPagesTest)

@@ -145,8 +145,20 @@ void MainPagesTest::signInThroughTheLoginPage()
     QVERIFY(!m_ui->item(QStringLiteral("loginButton"))->isEnabled());
     QCOMPARE(m_ui->item(QStringLiteral("statusQuery"))->property("text").toString(),
              orvanta::Localizer::text("loginView", "autentification.checkuserLabel"));
+    QVERIFY(m_ui->item(QStringLiteral("cancelButton"))->isVisible());
     shot(QStringLiteral("login_signing_in"));
 
+    // The doctor gives up on it: the form is his again at once, and says so.
+    QVERIFY(m_ui->click(QStringLiteral("cancelButton")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("loginGroup"))->isEnabled());
+    QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "autentification.cancelled.label"));
+    QVERIFY(!m_ui->item(QStringLiteral("cancelButton"))->isVisible());
+    shot(QStringLiteral("login_cancelled"));
+    m_relay->release();
+
+    QVERIFY(m_ui->click(QStringLiteral("loginButton")));
+    QTRY_COMPARE(m_relay->heldCount(), 1);
     m_relay->clearRules();
     m_relay->release();
     QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
@@ -159,7 +171,7 @@ void MainPagesTest::signInThroughTheLoginPage()
     // Enter in the login name only moves on to the password; enter there signs in.
     m_ui->key(Qt::Key_Return);
     QTRY_VERIFY(m_ui->item(QStringLiteral("passwordTextInput"))->hasActiveFocus());
-    QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), 1);
+    QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), 2);  // the cancelled attempt and the refused one
     QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
     m_ui->key(Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);

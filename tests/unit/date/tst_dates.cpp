@@ -1,5 +1,6 @@
 // Date and time texts: our pattern letters, the database's timestamp reading with calendar
 // carry-over, display conversions, and times of day.
+#include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
 #include "components/date/DatePattern.h"
@@ -56,6 +57,7 @@ private slots:
     void readingTimeOfDay_data();
     void readingTimeOfDay();
     void readingTimeOfDayStartsFromNow();
+    void clockCanBeSet();
     void timesInAClockChangeGap_data();
     void timesInAClockChangeGap();
 
@@ -332,6 +334,27 @@ void DatesTest::readingTimeOfDayStartsFromNow()
     QCOMPARE(got.time().hour(), 9);
     QCOMPARE(got.time().minute(), 5);
     QVERIFY(got.date() == before.date() || got.date() == after.date());
+}
+
+void DatesTest::clockCanBeSet()
+{
+    const auto restore = qScopeGuard([] {
+        qunsetenv("ORVANTA_NOW");
+        Clock::resetForTests();
+    });
+    // Set, it stands still there: a run that crosses midnight keeps one today.
+    const QDateTime at(QDate(2026, 12, 31), QTime(23, 59, 59));
+    Clock::setNow(at);
+    QCOMPARE(Clock::now(), at);
+    QTest::qWait(1100);
+    QCOMPARE(Clock::today(), QDate(2026, 12, 31));
+    // Reset, it reads the system clock again.
+    Clock::setNow(QDateTime());
+    QVERIFY(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())) < 2);
+    // A scripted run sets it for the whole process.
+    qputenv("ORVANTA_NOW", "2028-02-29T08:30");
+    Clock::resetForTests();
+    QCOMPARE(Clock::now(), QDateTime(QDate(2028, 2, 29), QTime(8, 30)));
 }
 
 void DatesTest::timesInAClockChangeGap_data()

@@ -1,6 +1,7 @@
 // Shared holders: identity-based notification and sign-out.
 #include "LoggedUser.h"
 #include "ProcessState.h"
+#include "components/date/TimeOfDay.h"
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
@@ -104,7 +105,8 @@ void HoldersTest::showDateStartsNowAndMidnightInPlaceIsSilent()
     QSignalSpy spy(ShowDate::notifier(), &HolderNotifier::changed);
     ShowDate::setMidnightInPlace();
     QCOMPARE(spy.size(), 0);
-    QCOMPARE(ShowDate::date().time(), QTime(0, 0));
+    // Midnight, or the first time of a day whose clock jumps at midnight.
+    QCOMPARE(ShowDate::date(), TimeOfDay::local(first.date(), QTime(0, 0)));
     const QDateTime d(QDate(2014, 3, 5), QTime(0, 0));
     ShowDate::setDate(d);
     ShowDate::setDate(d);

@@ -309,6 +309,7 @@ void RememberedPasswordTest::silentStorageCountsAsUnreachable()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     QVERIFY(runChild("silentStorage", env));
+    QVERIFY(runChild("silentStorageProbe", env));
 }
 
 bool RememberedPasswordTest::runChild(const char* testFunction, QProcessEnvironment env)
@@ -391,6 +392,25 @@ private slots:
                  qPrintable(QString::number(waited)));
         QCOMPARE(Setting::rememberflag(), QVariant(false));
         QVERIFY(!Setting::rememberpassword().isValid());
+
+        // Storage that did not answer once is not asked again in this run: no second wait.
+        clock.restart();
+        QVERIFY(!Setting::setRememberpassword(QStringLiteral("новий ") + secret()));
+        QVERIFY2(clock.elapsed() < ProtectedStore::timeoutMs() / 5, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void silentStorageProbe()
+    {
+        // Asked in the background while the splash shows: the interface never waits on it.
+        QElapsedTimer clock;
+        clock.start();
+        ProtectedStore::probe();
+        QVERIFY(clock.elapsed() < 200);
+        QTRY_VERIFY_WITH_TIMEOUT(ProtectedStore::knownSilent(), 2 * ProtectedStore::timeoutMs());
+        clock.restart();
+        Setting::initSettings();
+        QVERIFY2(clock.elapsed() < ProtectedStore::timeoutMs() / 5, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(Setting::rememberflag(), QVariant(false));
     }
 
 private:

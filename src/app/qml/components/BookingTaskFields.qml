@@ -36,6 +36,31 @@ ColumnLayout {
     }
 
     Label {
+        visible: fields.controller.workplaceChoiceVisible
+        text: fields.controller.workplaceCaption
+        color: Theme.textSecondary
+        font.pixelSize: Theme.smallSize
+        Layout.topMargin: 6
+    }
+    ComboBox {
+        id: workplaceList
+        objectName: "workplaceDropDownList"
+        visible: fields.controller.workplaceChoiceVisible
+        Layout.fillWidth: true
+        model: fields.controller.workplaceLabels
+        currentIndex: fields.controller.workplaceSelectedIndex
+        onActivated: (index) => fields.controller.workplaceSelectedIndex = index
+        delegate: ItemDelegate {
+            required property int index
+            required property var modelData
+            objectName: "workplace" + index
+            width: ListView.view ? ListView.view.width : workplaceList.width
+            text: modelData
+            highlighted: workplaceList.highlightedIndex === index
+        }
+    }
+
+    Label {
         text: fields.controller.timeCaption
         color: Theme.textSecondary
         font.pixelSize: Theme.smallSize

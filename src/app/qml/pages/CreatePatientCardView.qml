@@ -193,15 +193,38 @@ Page {
             color: Theme.surface
             Rectangle { width: parent.width; height: 1; color: Theme.divider }
         }
-        Button {
-            objectName: "saveButton"
+        Column {
             width: parent.width
-            height: 52
-            highlighted: true
-            enabled: page.controller.saveButtonEnabled
-            text: page.controller.saveButtonLabel
-            icon.source: "qrc:/images/detail/saveIcon.png"
-            onClicked: page.controller.saveButton_clickHandler()
+            spacing: Theme.spacing
+            Label {
+                id: saveFaultLabel
+                objectName: "saveFaultLabel"
+                width: parent.width
+                visible: text !== ""
+                text: page.controller.saveFaultText
+                wrapMode: Text.Wrap
+                color: Theme.error
+                padding: 8
+                background: Rectangle { color: Theme.errorSurface; radius: 6 }
+            }
+            Button {
+                objectName: "saveButton"
+                width: parent.width
+                height: 52
+                highlighted: true
+                enabled: page.controller.saveButtonEnabled && !page.controller.saving
+                text: page.controller.saveButtonLabel
+                icon.source: "qrc:/images/detail/saveIcon.png"
+                onClicked: page.controller.saveButton_clickHandler()
+                BusyIndicator {
+                    objectName: "saveBusyIndicator"
+                    anchors.centerIn: parent
+                    height: parent.height - 12
+                    width: height
+                    running: visible
+                    visible: page.controller.saving
+                }
+            }
         }
     }
 }

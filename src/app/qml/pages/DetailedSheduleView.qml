@@ -235,6 +235,17 @@ Page {
             width: parent.width
             spacing: Theme.spacing
 
+            Label {
+                objectName: "deleteFaultLabel"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.deleteFaultText
+                wrapMode: Text.Wrap
+                color: Theme.error
+                padding: 8
+                background: Rectangle { color: Theme.errorSurface; radius: 6 }
+            }
+
             RowLayout {
                 objectName: "deleteGroup"
                 visible: page.controller.deleteGroupVisible
@@ -270,6 +281,7 @@ Page {
                     spacing: Theme.spacing
                     Button {
                         objectName: "cancelDeletButton"
+                        enabled: !page.controller.deleting
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.preferredHeight: 52
@@ -283,8 +295,17 @@ Page {
                         Layout.preferredHeight: 52
                         highlighted: true
                         Material.accent: Theme.error
+                        enabled: !page.controller.deleting
                         text: page.controller.confirmDeleteButtonLabel
                         onClicked: page.controller.confirmDeleteButton_clickHandler()
+                        BusyIndicator {
+                            objectName: "deleteBusyIndicator"
+                            anchors.centerIn: parent
+                            height: parent.height - 12
+                            width: height
+                            running: visible
+                            visible: page.controller.deleting
+                        }
                     }
                 }
             }

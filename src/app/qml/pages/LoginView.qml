@@ -167,6 +167,14 @@ Page {
                     text: page.controller.statusQueryText
                     color: Theme.textSecondary
                 }
+                Button {
+                    objectName: "cancelButton"
+                    visible: page.controller.cancelButtonVisible
+                    flat: true
+                    text: page.controller.cancelButtonLabel
+                    Material.foreground: Theme.primary
+                    onClicked: page.controller.cancelButton_clickHandler()
+                }
             }
 
             Label {

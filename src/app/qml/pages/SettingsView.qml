@@ -68,11 +68,21 @@ Page {
                 wrapMode: Text.Wrap
             }
             Button {
+                id: demoButton
                 objectName: "quellonModeButton"
                 Layout.fillWidth: true
                 flat: true
                 text: page.controller.quellonModeButtonLabel
                 Material.foreground: Theme.primary
+                // A long label in some languages takes two lines rather than being cut off.
+                contentItem: Label {
+                    text: demoButton.text
+                    font: demoButton.font
+                    color: Theme.primary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: page.controller.quellonModeButton_clickHandler()
             }
 
@@ -99,6 +109,25 @@ Page {
                 currentIndex: page.controller.workRoomSelectedIndex
                 displayText: page.controller.workRoomLabel
                 onActivated: (index) => page.controller.workRoomSelectedIndex = index
+            }
+            Label {
+                objectName: "roomsFaultLabel"
+                Layout.fillWidth: true
+                visible: page.controller.loginControlsVisible && text !== ""
+                text: page.controller.roomsFaultText
+                wrapMode: Text.Wrap
+                color: Theme.error
+                padding: 8
+                background: Rectangle { color: Theme.errorSurface; radius: 6 }
+            }
+            Button {
+                objectName: "roomsRetryButton"
+                Layout.fillWidth: true
+                visible: page.controller.loginControlsVisible && page.controller.roomsFaultText !== ""
+                flat: true
+                text: page.controller.roomsRetryButtonLabel
+                Material.foreground: Theme.primary
+                onClicked: page.controller.roomsRetryButton_clickHandler()
             }
             Caption {
                 visible: page.controller.loginControlsVisible

@@ -53,6 +53,8 @@ private:
     QString m_operation;
     ResultType m_resultType;
     QString m_gatewayUrl;  // as the proxy holds it, before any session suffix
+    QVariantList m_arguments;  // kept to send the call again after a new sign-in
+    bool m_signedInAgain = false;  // it went once more after a new sign-in
     int m_responseIndex = 0;
     QString m_messageId;
     QPointer<QNetworkReply> m_reply;

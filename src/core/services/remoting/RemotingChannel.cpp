@@ -2,6 +2,7 @@
 
 #include "AsyncToken.h"
 #include "RemotingAnswer.h"
+#include "SessionKeeper.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -129,6 +130,7 @@ void RemotingChannel::resetSession()
 void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments)
 {
     token->m_gatewayUrl = gatewayUrl;
+    token->m_arguments = arguments;
     const QString target = effectiveUrl(gatewayUrl);
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -260,6 +262,27 @@ void RemotingChannel::complete(AsyncToken* token, const CallOutcome& outcome)
 {
     if (token->m_completed)
         return;
+    // A doctor-service call refused for want of a sign-in goes again, once, after a new one; a
+    // refused call was not carried out, so sending it again cannot do anything twice.
+    if (outcome.isFault && !token->m_signedInAgain && token->destination() == u"OrvantaMobileDoctorService"
+        && SessionKeeper::meansNotSignedIn(outcome.fault)) {
+        token->m_signedInAgain = true;
+        const QPointer<AsyncToken> again(token);
+        SessionKeeper::instance().renew(token->m_gatewayUrl, [this, again, outcome](bool renewed) {
+            if (!again)
+                return;
+            if (renewed)
+                send(again, again->m_gatewayUrl, again->m_arguments);
+            else
+                finish(again, outcome);
+        });
+        return;
+    }
+    finish(token, outcome);
+}
+
+void RemotingChannel::finish(AsyncToken* token, const CallOutcome& outcome)
+{
     token->m_completed = true;
     token->m_isFault = outcome.isFault;
     token->m_value = outcome.value;

@@ -51,6 +51,7 @@ private:
     void onFinished(AsyncToken* token);
     CallOutcome outcomeOf(QNetworkReply* reply, AsyncToken* token);
     void complete(AsyncToken* token, const CallOutcome& outcome);
+    void finish(AsyncToken* token, const CallOutcome& outcome);
     void failLater(AsyncToken* token, const Fault& fault);
     void drain();
 

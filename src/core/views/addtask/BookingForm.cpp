@@ -9,6 +9,7 @@
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
 
 namespace orvanta {
@@ -35,6 +36,7 @@ BookingForm::BookingForm(ScreenStack& stack, const QString& screenName)
     : BookingScreen(stack, screenName),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       addTaskResult(new CallResponder(this)),
+      checkResult(new CallResponder(this)),
       m_serverMessanger(new ServerMessanger(this)),
       m_rooms(LoggedUser::rooms()),
       m_startTaskTime(initialSpinnerTime()),
@@ -42,6 +44,8 @@ BookingForm::BookingForm(ScreenStack& stack, const QString& screenName)
 {
     connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
     connect(addTaskResult, &CallResponder::fault, this, &BookingForm::addTaskResult_faultHandler);
+    connect(checkResult, &CallResponder::result, this, &BookingForm::checkResult_resultHandler);
+    connect(checkResult, &CallResponder::fault, this, &BookingForm::checkResult_faultHandler);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::createtaskButtonLabelChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::noticeChanged);
 }
@@ -58,6 +62,10 @@ QString BookingForm::workdescriptionCaption() const { return text("bookingForm.w
 
 QString BookingForm::createtaskButtonLabel() const
 {
+    if (m_doubt == Doubt::Booked)
+        return text("bookingForm.createtaskButton.label.toSchedule");
+    if (m_doubt == Doubt::Unknown)
+        return text("bookingForm.createtaskButton.label.check");
     return m_retryLabel ? text("createRegularTaskView.createtaskButton.label.retry")
                         : text("createRegularTaskView.createtaskButton.label.add");
 }
@@ -105,7 +113,43 @@ void BookingForm::setWorkRoomSelectedIndex(int index)
         return;
     m_roomIndex = index;
     emit workRoomSelectedIndexChanged();
+    setWorkplaceSelectedIndex(0);
 }
+
+namespace {
+QList<OrvantaMobileDoctorService_WPlacePtr> workplacesOf(const OrvantaMobileDoctorService_RoomPtr& room)
+{
+    QList<OrvantaMobileDoctorService_WPlacePtr> out;
+    const ListPtr places = room ? room->workplaces() : ListPtr();
+    for (const QVariant& v : places ? places->items : QVariantList()) {
+        if (auto place = recordCast<OrvantaMobileDoctorService_WPlace>(v.value<RecordPtr>()))
+            out << place;
+    }
+    return out;
+}
+}  // namespace
+
+QStringList BookingForm::workplaceLabels() const
+{
+    QStringList labels;
+    for (const auto& place : workplacesOf(selectedRoom())) {
+        const QString name = place->workplace_name().toString();
+        labels << (name.isEmpty() ? place->workplace_number().toString() : name);
+    }
+    return labels;
+}
+
+void BookingForm::setWorkplaceSelectedIndex(int index)
+{
+    if (index < 0)
+        index = 0;
+    if (index == m_workplaceIndex)
+        return;
+    m_workplaceIndex = index;
+    emit workplaceSelectedIndexChanged();
+}
+
+QString BookingForm::workplaceCaption() const { return text("bookingForm.workplace.caption"); }
 
 OrvantaMobileDoctorService_RoomPtr BookingForm::selectedRoom() const
 {
@@ -141,6 +185,8 @@ void BookingForm::setWorkdescriptionText(const QString& v)
 
 QString BookingForm::noticeText() const
 {
+    if (!m_faultReason.isEmpty())
+        return m_faultReason;
     switch (m_notice) {
     case Notice::NoWorkplace:
         return text("bookingForm.notice.noWorkplace");
@@ -157,6 +203,14 @@ void BookingForm::setNotice(Notice n)
     if (n == m_notice)
         return;
     m_notice = n;
+    emit noticeChanged();
+}
+
+void BookingForm::setFaultReason(const QString& reason)
+{
+    if (reason == m_faultReason)
+        return;
+    m_faultReason = reason;
     emit noticeChanged();
 }
 
@@ -194,12 +248,11 @@ bool BookingForm::testRoom()
 
 QVariant BookingForm::chosenWorkplaceId()
 {
-    const auto room = selectedRoom();
-    const ListPtr places = room ? room->workplaces() : ListPtr();
-    if (places && !places->items.isEmpty()) {
-        const auto first = recordCast<OrvantaMobileDoctorService_WPlace>(places->items.first().value<RecordPtr>());
-        if (first && first->workplace_id().isValid() && !first->workplace_id().toString().isEmpty())
-            return first->workplace_id();
+    const auto places = workplacesOf(selectedRoom());
+    if (!places.isEmpty()) {
+        const auto& place = places.value(m_workplaceIndex, places.first());
+        if (place->workplace_id().isValid() && !place->workplace_id().toString().isEmpty())
+            return place->workplace_id();
     }
     setNotice(Notice::NoWorkplace);
     moveFocus(QStringLiteral("workRoomDropDownList"));
@@ -224,8 +277,88 @@ void BookingForm::fillTask(const OrvantaMobileDoctorService_TaskPtr& task, const
 void BookingForm::send(const OrvantaMobileDoctorService_TaskPtr& task)
 {
     setNotice(Notice::None);
+    setFaultReason(QString());
+    setDoubt(Doubt::None);
+    m_sentTask = task;
     callAddTask(task);
     setSending(true);
+}
+
+void BookingForm::setDoubt(Doubt d)
+{
+    if (d == m_doubt)
+        return;
+    m_doubt = d;
+    emit createtaskButtonLabelChanged();
+}
+
+bool BookingForm::continueAfterDoubt()
+{
+    switch (m_doubt) {
+    case Doubt::Checking:
+        return true;
+    case Doubt::Booked:
+        addTaskResult_resultHandler(QVariant());
+        return true;
+    case Doubt::Unknown:
+        checkSentTask();
+        return true;
+    case Doubt::None:
+    case Doubt::NotBooked:
+        break;
+    }
+    return false;
+}
+
+void BookingForm::checkSentTask()
+{
+    setDoubt(Doubt::Checking);
+    setSending(true);
+    // The whole day, whatever the working hours: the booking may lie outside them.
+    checkResult->handle(orvantaMobileDoctorService->getPatientsShedule(
+        m_sentTask->doctor_id(), m_sentTask->task_date(), QStringLiteral("0:00"), QStringLiteral("23:59")));
+}
+
+void BookingForm::checkResult_resultHandler(const QVariant& result)
+{
+    setSending(false);
+    const auto minutes = [](const QVariant& t) {
+        const QStringList parts = t.toString().split(u':');
+        return parts.size() < 2 ? -1 : parts[0].toInt() * 60 + parts[1].toInt();
+    };
+    const auto& sent = *m_sentTask;
+    const bool registered = sent.patient_id().isValid() && !sent.patient_id().toString().isEmpty();
+    bool found = false;
+    if (const ListPtr list = result.value<ListPtr>()) {
+        for (const QVariant& v : list->items) {
+            const auto e = recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
+            if (!e || e->is_plus_object() != 1 || minutes(e->task_startTime()) != minutes(sent.task_begin())
+                || minutes(e->task_endTime()) != minutes(sent.task_end()))
+                continue;
+            found = registered ? e->patient_id().toString() == sent.patient_id().toString()
+                               : e->patient_lname().toString() == sent.patient_lname().toString();
+            if (found)
+                break;
+        }
+    }
+    if (found) {
+        setDoubt(Doubt::Booked);
+        setFaultReason(text("bookingForm.inDoubt.booked"));
+    } else {
+        // Not there: nothing was booked, so the same booking can safely go again.
+        setDoubt(Doubt::NotBooked);
+        setFaultReason(text("bookingForm.inDoubt.notBooked"));
+        setRetryLabel(true);
+    }
+    moveFocus(QStringLiteral("createtaskButton"));
+}
+
+void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
+{
+    setSending(false);
+    setDoubt(Doubt::Unknown);
+    setFaultReason(text("bookingForm.inDoubt.unknown"));
+    moveFocus(QStringLiteral("createtaskButton"));
 }
 
 void BookingForm::setSending(bool sending)
@@ -252,11 +385,21 @@ void BookingForm::addTaskResult_resultHandler(const QVariant& /*result*/)
         stack().push(QStringLiteral("doctorsSheduleView"));
 }
 
-void BookingForm::addTaskResult_faultHandler(const Fault& /*fault*/)
+void BookingForm::addTaskResult_faultHandler(const Fault& fault)
 {
     setSending(false);
     m_serverMessanger->showFaultServer(this);
-    setRetryLabel(true);
+    const FaultMeaning meaning = FaultMeaning::of(fault);
+    // The answer was lost after the booking went out: it may have been made. Never book blindly
+    // again; read the day and tell the doctor which it is.
+    if (meaning.outcomeUnknown && m_sentTask) {
+        setRetryLabel(false);
+        setFaultReason(meaning.reason);
+        checkSentTask();
+        return;
+    }
+    setFaultReason(meaning.reason);
+    setRetryLabel(meaning.retryHelps);
     moveFocus(QStringLiteral("createtaskButton"));
 }
 

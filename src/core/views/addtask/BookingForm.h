@@ -47,6 +47,13 @@ class BookingForm : public BookingScreen {
     Q_PROPERTY(QStringList roomLabels READ roomLabels CONSTANT)
     Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
                    NOTIFY workRoomSelectedIndexChanged)
+    // The chosen room's workplaces, offered only where it has more than one; a new room starts on
+    // its first, as a room with one workplace always has it.
+    Q_PROPERTY(QStringList workplaceLabels READ workplaceLabels NOTIFY workRoomSelectedIndexChanged)
+    Q_PROPERTY(bool workplaceChoiceVisible READ workplaceChoiceVisible NOTIFY workRoomSelectedIndexChanged)
+    Q_PROPERTY(int workplaceSelectedIndex READ workplaceSelectedIndex WRITE setWorkplaceSelectedIndex
+                   NOTIFY workplaceSelectedIndexChanged)
+    Q_PROPERTY(QString workplaceCaption READ workplaceCaption NOTIFY textsChanged)
 
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
     Q_PROPERTY(QString workdescriptionText READ workdescriptionText WRITE setWorkdescriptionText
@@ -93,6 +100,11 @@ public:
 
     QStringList roomLabels() const;
     int workRoomSelectedIndex() const { return m_roomIndex; }
+    QStringList workplaceLabels() const;
+    bool workplaceChoiceVisible() const { return workplaceLabels().size() > 1; }
+    int workplaceSelectedIndex() const { return m_workplaceIndex; }
+    void setWorkplaceSelectedIndex(int index);
+    QString workplaceCaption() const;
     void setWorkRoomSelectedIndex(int index);
     OrvantaMobileDoctorService_RoomPtr selectedRoom() const;
     Q_INVOKABLE static QString roomsLabelFunction(const QVariant& room);
@@ -115,12 +127,16 @@ public:
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void addTaskResult_faultHandler(const orvanta::Fault& fault);
+    // The day read again after an addTask whose answer was lost: is the booking there?
+    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
 
 signals:
     void createtaskButtonLabelChanged();
     void sendingChanged();
     void timesChanged();
     void workRoomSelectedIndexChanged();
+    void workplaceSelectedIndexChanged();
     void commentTextChanged();
     void workdescriptionTextChanged();
     void noticeChanged();
@@ -129,6 +145,12 @@ signals:
 
 protected:
     enum class Notice { None, NoWorkplace, NoPreparedTask };
+    // What is known of the last addTask after its answer was lost.
+    enum class Doubt { None, Checking, Booked, NotBooked, Unknown };
+
+    // A tap on the create button while a lost answer is in question: the booking found goes on
+    // as booked, an unknown outcome is checked again; true when the tap was taken so.
+    bool continueAfterDoubt();
 
     // End spinner first, then start, each from its own reading of the slot's text; then the
     // default room.
@@ -136,9 +158,12 @@ protected:
     // The room test: with none chosen the form scrolls to its top, the list takes the focus,
     // and false comes back.
     bool testRoom();
-    // The chosen room's first workplace; none, with the doctor told, when the room has none.
+    // The chosen workplace of the room (its first unless the doctor chose another); none, with the
+    // doctor told, when the room has none.
     QVariant chosenWorkplaceId();
     void setNotice(Notice n);
+    // A sentence on the last attempt (why it failed, what became of it), shown until the next.
+    void setFaultReason(const QString& reason);
 
     // Fills the record field by field: doctor_id, patient_id (when given), task_date, task_begin,
     // task_end, task_cm, task_wd, task_room_id, task_workplace_id.
@@ -149,6 +174,8 @@ protected:
     // Label, busy state, form: the first steps of every answer, success or fault.
     void setSending(bool sending);
     void setRetryLabel(bool retry);
+    void setDoubt(Doubt d);
+    void checkSentTask();
 
     // The remote call; a test can stand in for the server here.
     virtual void callAddTask(const OrvantaMobileDoctorService_TaskPtr& task);
@@ -157,6 +184,7 @@ protected:
     // screen: an answer to a form the doctor has left is never delivered.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
     CallResponder* addTaskResult;
+    CallResponder* checkResult;
 
 private:
     ServerMessanger* m_serverMessanger;
@@ -164,9 +192,13 @@ private:
     QDateTime m_startTaskTime;
     QDateTime m_endTaskTime;
     int m_roomIndex = NOTHING_SELECTED;
+    int m_workplaceIndex = 0;
     QString m_comment;
     QString m_workdescription;
     bool m_sending = false;
+    Doubt m_doubt = Doubt::None;
+    QString m_faultReason;
+    OrvantaMobileDoctorService_TaskPtr m_sentTask;  // the record of the last addTask
     bool m_retryLabel = false;
     Notice m_notice = Notice::None;
 };

@@ -7,6 +7,7 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "statics/ShowDate.h"
+#include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/createpatientcardview/Patient.h"
@@ -39,9 +40,12 @@ createPatientCardView::createPatientCardView(ScreenStack& stack)
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       createPatientCardResult(new CallResponder(this))
 {
-    // A fault is not handled: the card stays prepared and the doctor may save again or leave.
+    // After a fault the card stays prepared, the reason is shown, and the doctor may save again
+    // or leave.
     connect(createPatientCardResult, &CallResponder::result, this,
             &createPatientCardView::createPatientCardResult_resultHandler);
+    connect(createPatientCardResult, &CallResponder::fault, this,
+            &createPatientCardView::createPatientCardResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
         emit textsChanged();
         emit validationChanged();
@@ -276,8 +280,11 @@ void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, in
 
 void createPatientCardView::saveButton_clickHandler()
 {
-    if (!m_card || !saveButtonEnabled())
+    if (!m_card || !saveButtonEnabled() || m_saving)
         return;
+    m_saving = true;
+    m_saveFaultText.clear();
+    emit savingChanged();
     m_card->set_patient_sex(m_sexSelected ? 1 : 0);
     createPatientCardResult->handle(
         orvantaMobileDoctorService->createPatientCard(QVariant::fromValue(RecordPtr(Patient::newpatient()))));
@@ -289,6 +296,13 @@ void createPatientCardView::createPatientCardResult_resultHandler(const QVariant
         return;
     Patient::set_newpatient({});
     stack().push(QStringLiteral("doctorsSheduleView"));
+}
+
+void createPatientCardView::createPatientCardResult_faultHandler(const Fault& fault)
+{
+    m_saving = false;
+    m_saveFaultText = FaultMeaning::of(fault).reason;
+    emit savingChanged();
 }
 
 void createPatientCardView::homeButton_clickHandler()

@@ -2,6 +2,7 @@
 // The patient card screen: the doctor completes the card prepared from a first-visit patient's
 // appointment (Patient.newpatient) and sends it. The form edits that record in place.
 
+#include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 
@@ -31,6 +32,10 @@ class createPatientCardView : public ScreenController {
     Q_PROPERTY(QString lnameValidatorError READ lnameValidatorError NOTIFY validationChanged)
     Q_PROPERTY(QString fnameValidatorError READ fnameValidatorError NOTIFY validationChanged)
     Q_PROPERTY(bool saveButtonEnabled READ saveButtonEnabled NOTIFY validationChanged)
+    // While createPatientCard is out: busy, further taps on save ignored.
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // Why the last save failed; "" for none.
+    Q_PROPERTY(QString saveFaultText READ saveFaultText NOTIFY savingChanged)
 
     // objectName of the control that is to have the focus; "" for none (the keyboard goes).
     Q_PROPERTY(QString focusedControl READ focusedControl NOTIFY focusedControlChanged)
@@ -90,6 +95,8 @@ public:
     QString lnameValidatorError() const;
     QString fnameValidatorError() const;
     bool saveButtonEnabled() const { return m_lnameValid && m_fnameValid; }
+    bool saving() const { return m_saving; }
+    QString saveFaultText() const { return m_saveFaultText; }
     QString focusedControl() const { return m_focusedControl; }
 
     int dobYear() const { return m_dob.year(); }
@@ -135,6 +142,7 @@ public:
     Q_INVOKABLE void saveButton_clickHandler();
     // The answer's value is not looked at: a refusal comes as a fault.
     Q_INVOKABLE void createPatientCardResult_resultHandler(const QVariant& result);
+    Q_INVOKABLE void createPatientCardResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void homeButton_clickHandler();
     bool backRequested() override
     {
@@ -156,6 +164,7 @@ signals:
     void dobTextChanged();
     void sexToggleSwitchSelectedChanged();
     void textsChanged();
+    void savingChanged();
 
 private:
     static QString text(const char* key);
@@ -171,6 +180,8 @@ private:
     bool m_lnameValid = false;
     bool m_fnameValid = false;
     bool m_validated = false;
+    bool m_saving = false;
+    QString m_saveFaultText;
     QString m_focusedControl;
     QDate m_dob;
     bool m_dobChosen = false;

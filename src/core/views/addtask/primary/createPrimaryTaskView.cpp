@@ -42,7 +42,7 @@ void createPrimaryTaskView::createPrimaryTaskView_showHandler()
 
 void createPrimaryTaskView::createtaskButton_clickHandler()
 {
-    if (isSending())
+    if (isSending() || continueAfterDoubt())
         return;
     setNotice(Notice::None);
     if (!testRoom())

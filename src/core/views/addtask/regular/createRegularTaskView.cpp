@@ -222,7 +222,7 @@ void createRegularTaskView::getLazyPatientsResult_resultHandler(const QVariant& 
 
 void createRegularTaskView::createtaskButton_clickHandler()
 {
-    if (isSending())
+    if (isSending() || continueAfterDoubt())
         return;
     setNotice(Notice::None);
     const auto patient = chosenPatient();
