@@ -65,13 +65,8 @@ inline bool signInAs(const QString& login, const QString& password)
 // What the login screen leaves behind: the doctor, the rooms and his settings.
 inline bool signInAsDemo()
 {
-    OrvantaMobileServiceModule module;
-    const auto user = await(module.check(testsupport::accounts::demoLogin, testsupport::accounts::demoPassword));
-    const auto record = user ? recordCast<OrvantaMobileServiceModuleUserObject>(user->value<RecordPtr>())
-                             : OrvantaMobileServiceModuleUserObjectPtr();
-    if (!record || !record->user_id().isValid())
+    if (!signInAs(testsupport::accounts::demoLogin, testsupport::accounts::demoPassword))
         return false;
-    LoggedUser::setUser_id(record->user_id());
     OrvantaMobileDoctorService service;
     const auto rooms = await(service.getRooms());
     if (!rooms || !rooms->value<ListPtr>())
