@@ -1339,6 +1339,9 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {TestAccounts::demoLogin})
                 .toString()
                 .startsWith(u"pbkdf2-sha256$"));
+    // Fresh data knows no sign-in: the cases that run after this one find their clients signed in.
+    QVERIFY(m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
 }
 
 QTEST_GUILESS_MAIN(DemoServerTest)
