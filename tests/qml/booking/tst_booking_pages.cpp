@@ -169,6 +169,14 @@ void BookingPagesTest::newPatientThroughTheDetails()
     shot(ui, u"primary_rooms"_s);
     QVERIFY(clickRow(ui, u"workRoom0"_s));
     QTRY_COMPARE(ui.stack().top()->property("workRoomSelectedIndex").toInt(), 0);
+    // Room 101 has two chairs: the doctor may choose; the first is taken unless he does.
+    QTRY_VERIFY(ui.item(u"workplaceDropDownList"_s)->isVisible());
+    QTRY_VERIFY(!shownRow(ui, u"workRoom0"_s));  // the room list has closed
+    QVERIFY(ui.click(u"workplaceDropDownList"_s));
+    QTRY_VERIFY(shownRow(ui, u"workplace1"_s));
+    shot(ui, u"primary_workplaces"_s);
+    QVERIFY(clickRow(ui, u"workplace1"_s));
+    QTRY_COMPARE(ui.stack().top()->property("workplaceSelectedIndex").toInt(), 1);
     QVERIFY(ui.click(u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
     QVERIFY(!PrimaryTask::task());

@@ -54,6 +54,8 @@ private slots:
     void scheduleStates();
     void openingEntriesByKind();
     void backKey();
+    void signInAskedForAgain_data() { signInThroughTheLoginPage_data(); }
+    void signInAskedForAgain();
     void startUpLocale_data();
     void startUpLocale();
 
@@ -359,6 +361,22 @@ void MainPagesTest::backKey()
     // On the first screen it asks to leave the app.
     m_ui->stack().returnToFirst();
     QVERIFY(!m_ui->app().backKey());
+}
+
+// The server has lost the sign-in and nothing is remembered: back on the login page, told why.
+void MainPagesTest::signInAskedForAgain()
+{
+    QFETCH(QString, locale);
+    startIn(locale);
+    QVERIFY(signInToSchedule());
+    m_relay->forgetSignInOnce("getPatientsShedule");
+    schedule()->refreshButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("loginView"), 10000);
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
+    QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "autentification.sessionEnded.label"));
+    shot(QStringLiteral("login_session_ended"));
 }
 
 void MainPagesTest::startUpLocale_data()
