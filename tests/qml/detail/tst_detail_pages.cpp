@@ -404,6 +404,13 @@ void DetailPagesTest::patientCardFilledAndSaved()
                             Qt::NoModifier);
     // Typed after the notes, not in front of them.
     QTRY_COMPARE(card->patient_comment().toString(), notes + QStringLiteral(" Перший візит"));
+    // A tap into the notes, even at their very start, also puts the caret after them.
+    QQuickItem* comment = item(QStringLiteral("patient_comment_textArea"));
+    QVERIFY(QMetaObject::invokeMethod(item(QStringLiteral("patient_phone_textInput")), "forceActiveFocus"));
+    QTRY_VERIFY(!comment->hasActiveFocus());
+    QVERIFY(m_ui->clickAt(comment, QPointF(6, 10)));
+    QTRY_VERIFY(comment->hasActiveFocus());
+    QTRY_COMPARE(comment->property("cursorPosition").toInt(), int(card->patient_comment().toString().size()));
     shot(QStringLiteral("card_filled"));
 
     // A save whose answer is lost says so under the form, which stays as filled.

@@ -1,10 +1,12 @@
-// A multi-line text field that may come prefilled: taking the focus by Enter in the field before
-// (or any request that is not a tap) puts the caret after the text, so that what the doctor types
-// adds to it; a tap still places the caret where the finger is.
+// A multi-line text field that may come prefilled: whenever it takes the focus (a tap, Enter in
+// the field before, a focus request), the caret goes after the text, so that what the doctor
+// types adds to the notes. The move waits until the tap itself has placed the caret; a second
+// tap, with the focus already here, places it where the finger is.
 import QtQuick
 import QtQuick.Controls
 
 TextArea {
+    id: area
     wrapMode: TextEdit.Wrap
-    onActiveFocusChanged: if (activeFocus) cursorPosition = length
+    onActiveFocusChanged: if (activeFocus) Qt.callLater(() => { if (area.activeFocus) area.cursorPosition = area.length })
 }
