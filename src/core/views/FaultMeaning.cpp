@@ -42,8 +42,10 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
             {"Server.Processing", "faults.refused.processing"},
         };
         for (const auto& r : refusals) {
-            if (code == QLatin1String(r.code))
+            if (code == QLatin1String(r.code)) {
                 m.reason = text(r.key);
+                break;
+            }
         }
         if (m.reason.isEmpty())
             m.reason = fault.faultString.isEmpty() ? text("faults.refused.other") : fault.faultString;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 namespace orvanta {
 
@@ -23,6 +24,10 @@ public:
     virtual void show() {}
     // The device's back key; returns true when the screen acted on it.
     Q_INVOKABLE virtual bool backRequested() { return false; }
+
+    // A text as the doctor typed it, for a record field or a call: empty stays an empty text,
+    // never none.
+    static QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 private:
     ScreenStack& m_stack;

@@ -183,8 +183,7 @@ void loginView::loginButton_clickHandler()
         Setting::setRememberflag(false);
     }
     // Both go as the texts typed: an empty field is "" on the wire, never null.
-    const auto typed = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    sendCheck(typed(m_login), typed(m_password));
+    sendCheck(typedText(m_login), typedText(m_password));
     m_rememberedCheck = false;
     if (!kept)
         setMessageKey("autentification.notRemembered.label");

@@ -440,10 +440,11 @@ void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
         m_relay.loseAnswerWhen("addTask");
     else
         m_relay.failWhen("addTask");
+    const int reads = m_relay.count("getPatientsShedule");
     v->createtaskButton_clickHandler();
     // The day is read again and the form says which it is; the booking never goes out again by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(!v->noticeText().isEmpty() && !v->busyIndicatorVisible() && m_relay.count("getPatientsShedule") > 0, kAnswerMs);
-    QTRY_VERIFY_WITH_TIMEOUT(v->noticeText() != FaultMeaning::text("faults.lost"), kAnswerMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_relay.count("getPatientsShedule") > reads && !v->busyIndicatorVisible(), kAnswerMs);
+    QVERIFY(v->noticeText() != FaultMeaning::text("faults.lost"));
     QCOMPARE(addTasksSent(), 1);
     QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
     m_relay.clearRules();

@@ -60,7 +60,7 @@ private slots:
     void deleteConfirmedRemovesTheAppointment();
     void deleteCancelledOrLeftKeepsIt_data();
     void deleteCancelledOrLeftKeepsIt();
-    void deleteFaultKeepsTheConfirmation();
+    void deleteNeverArrivedIsCheckedAndSaid();
     void deleteAnswerAfterHomeMovesNobody();
     void deleteDoneButAnswerLostCountsAsDone();
     void deleteRefusedSaysWhy();
@@ -98,6 +98,8 @@ private:
     }
     // [loginView, doctorsSheduleView, detailedSheduleView] showing `entry` on its day.
     detailedSheduleView* openDetail(const Entry& entry, const QDate& day);
+    // openDetail() of the first appointment from today on; null when there is none.
+    detailedSheduleView* openSomeAppointment(Entry* entry, QDate* day);
     createPatientCardView* openCard(Entry* entryOut = nullptr, QDate* dayOut = nullptr);
     settingsView* openSettings(const QString& mode);
 
@@ -144,6 +146,12 @@ detailedSheduleView* DetailFlowsTest::openDetail(const Entry& entry, const QDate
     return top<detailedSheduleView>();
 }
 
+detailedSheduleView* DetailFlowsTest::openSomeAppointment(Entry* entry, QDate* day)
+{
+    *entry = findAppointment([](const Entry&) { return true; }, day);
+    return *entry ? openDetail(*entry, *day) : nullptr;
+}
+
 createPatientCardView* DetailFlowsTest::openCard(Entry* entryOut, QDate* dayOut)
 {
     QDate day;
@@ -177,9 +185,8 @@ settingsView* DetailFlowsTest::openSettings(const QString& mode)
 void DetailFlowsTest::deleteConfirmedRemovesTheAppointment()
 {
     QDate day;
-    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
-    QVERIFY(entry);
-    auto* detail = openDetail(entry, day);
+    Entry entry;
+    auto* detail = openSomeAppointment(&entry, &day);
     QVERIFY(detail);
 
     detail->deleteButton_clickHandler();
@@ -212,9 +219,8 @@ void DetailFlowsTest::deleteCancelledOrLeftKeepsIt()
 {
     QFETCH(bool, viaHome);
     QDate day;
-    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
-    QVERIFY(entry);
-    auto* detail = openDetail(entry, day);
+    Entry entry;
+    auto* detail = openSomeAppointment(&entry, &day);
     QVERIFY(detail);
     QSignalSpy states(detail, &detailedSheduleView::currentStateChanged);
 
@@ -236,12 +242,11 @@ void DetailFlowsTest::deleteCancelledOrLeftKeepsIt()
     QVERIFY(findById(day, entry->task_id()));
 }
 
-void DetailFlowsTest::deleteFaultKeepsTheConfirmation()
+void DetailFlowsTest::deleteNeverArrivedIsCheckedAndSaid()
 {
     QDate day;
-    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
-    QVERIFY(entry);
-    auto* detail = openDetail(entry, day);
+    Entry entry;
+    auto* detail = openSomeAppointment(&entry, &day);
     QVERIFY(detail);
     detail->deleteButton_clickHandler();
 
@@ -268,9 +273,8 @@ void DetailFlowsTest::deleteFaultKeepsTheConfirmation()
 void DetailFlowsTest::deleteDoneButAnswerLostCountsAsDone()
 {
     QDate day;
-    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
-    QVERIFY(entry);
-    auto* detail = openDetail(entry, day);
+    Entry entry;
+    auto* detail = openSomeAppointment(&entry, &day);
     QVERIFY(detail);
     detail->deleteButton_clickHandler();
     m_relay->loseAnswerWhen("deletePatients");
@@ -304,9 +308,8 @@ void DetailFlowsTest::deleteRefusedSaysWhy()
 void DetailFlowsTest::deleteAnswerAfterHomeMovesNobody()
 {
     QDate day;
-    const Entry entry = findAppointment([](const Entry&) { return true; }, &day);
-    QVERIFY(entry);
-    auto* detail = openDetail(entry, day);
+    Entry entry;
+    auto* detail = openSomeAppointment(&entry, &day);
     QVERIFY(detail);
     detail->deleteButton_clickHandler();
     detail->confirmDeleteButton_clickHandler();

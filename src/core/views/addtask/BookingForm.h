@@ -118,12 +118,6 @@ public:
     ServerMessanger* serverMessanger() const { return m_serverMessanger; }
 
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
-    Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
-    bool backRequested() override
-    {
-        homeButton_clickHandler();
-        return true;
-    }
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void addTaskResult_faultHandler(const orvanta::Fault& fault);

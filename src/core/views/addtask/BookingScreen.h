@@ -20,8 +20,14 @@ public:
     QString focusedControl() const { return m_focusedControl; }
 
     static QString text(const char* key);
-    // A text as the doctor typed it for a record field: empty stays an empty text, never none.
-    static QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+    // Every booking screen has a home button; the device's back key does what it does.
+    Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
+    bool backRequested() override
+    {
+        homeButton_clickHandler();
+        return true;
+    }
 
 signals:
     // Every text property; emitted on a language switch.

@@ -33,12 +33,7 @@ public:
     QString slotDateText() const;
     QString slotTimeText() const;
 
-    Q_INVOKABLE void homeButton_clickHandler();
-    bool backRequested() override
-    {
-        homeButton_clickHandler();
-        return true;
-    }
+    Q_INVOKABLE void homeButton_clickHandler() override;
     Q_INVOKABLE void regularPatientCreateTaskButton_clickHandler();
     Q_INVOKABLE void primaryPatientCreateTaskButton_clickHandler();
 };

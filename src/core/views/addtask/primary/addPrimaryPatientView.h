@@ -55,12 +55,7 @@ public:
     Q_INVOKABLE void primaryPatientView_showHandler();
     Q_INVOKABLE void formValidator_validHandler();
     Q_INVOKABLE void nextButton_clickHandler();
-    Q_INVOKABLE void homeButton_clickHandler();
-    bool backRequested() override
-    {
-        homeButton_clickHandler();
-        return true;
-    }
+    Q_INVOKABLE void homeButton_clickHandler() override;
     Q_INVOKABLE void changeField(const QString& target);
     // The enter key in one of the four inputs, named by its objectName: on to the next input,
     // and from the phone on to Next.
