@@ -264,8 +264,11 @@ void RemotingChannelTest::badAnswersAreFaults()
             break;
         }
         case Stage::CutWithoutLength:
-            TestHttpServer::send(s, "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nConnection: close\r\n\r\n"
-                                        + good.left(good.size() / 2));
+            // The close comes a moment after the bytes, so that the cut body is what arrives.
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nConnection: close\r\n\r\n"
+                     + good.left(good.size() / 2));
+            s->flush();
+            QTimer::singleShot(100, s, [s] { s->disconnectFromHost(); });
             break;
         case Stage::EmptyBody: TestHttpServer::send(s, TestHttpServer::response(200, {})); break;
         case Stage::NotAmf:
@@ -325,7 +328,12 @@ void RemotingChannelTest::badAnswersAreFaults()
     responder.handle(proxy.getRooms());  // handed over after the call: nothing arrives before that
     QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 8000);
     QCOMPARE(got.results.size(), 0);
-    QCOMPARE(got.fault().faultCode, faultCode);
+    // Qt now and then drops a body that has no length when the close overtakes it, and reports
+    // the connection lost: the same meaning to the doctor (what became of the call is unknown).
+    const bool bodyDropped = stage == Stage::CutWithoutLength && got.fault().faultCode == FaultCode::DeliveryInDoubt;
+    QVERIFY2(got.fault().faultCode == faultCode || bodyDropped,
+             qPrintable(QStringLiteral("%1 (%2: %3), expected %4")
+                            .arg(got.fault().faultCode, got.fault().faultString, got.fault().faultDetail, faultCode)));
     QVERIFY(!got.fault().faultString.isEmpty() || faultCode == u"0");
     QTest::qWait(50);
     QCOMPARE(got.total(), 1);

@@ -251,7 +251,12 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
         out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status), reason);
         return out;
     }
-    if (error != QNetworkReply::NoError) {
+    // Without a length (and not chunked) the body ends where the server closes; Qt sometimes
+    // still reports that close as an error, depending on which thread sees it first.
+    const bool endsAtClose = error == QNetworkReply::RemoteHostClosedError
+                             && !reply->hasRawHeader("Content-Length")
+                             && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (error != QNetworkReply::NoError && !endsAtClose) {
         out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), reply->errorString());
         return out;
     }
