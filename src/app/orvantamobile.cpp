@@ -5,11 +5,15 @@
 #include "statics/Setting.h"
 #include "views/Localizer.h"
 #include "views/ScreenController.h"
-#include "views/ScreenRegistry.h"
+#include "views/Screens.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The controllers' QML types, for the pages that declare them.
+Q_IMPORT_QML_PLUGIN(OrvantaScreensPlugin)
 
 namespace {
 const QString qmlRoot = QStringLiteral("qrc:/qt/qml/Orvanta/qml/");
@@ -47,15 +51,15 @@ void orvantamobile::orvantamobile_initializeHandler()
     orvanta::ProtectedStore::probe();
     orvanta::Localizer::instance()->setLocaleChain(locale);
     orvanta::ipClass::initEndPoints();
-    m_stack.start(QStringLiteral("loginView"));
+    m_stack.start(orvanta::Screen::loginView);
 }
 
 QUrl orvantamobile::pageUrl(const QString& screenName) const
 {
-    if (screenName.isEmpty())
+    const auto screen = orvanta::screenNamed(screenName);
+    if (!screen)
         return {};
-    const QString file = QStringLiteral("pages/") + screenName.at(0).toUpper() + screenName.mid(1)
-        + QStringLiteral(".qml");
+    const QString file = orvanta::screenPage(*screen);
     if (!QFile::exists(QStringLiteral(":/qt/qml/Orvanta/qml/") + file))
         return {};
     return QUrl(qmlRoot + file);

@@ -1,10 +1,14 @@
 #pragma once
 // Base of every screen's controller: the screen's behaviour and state live here, the QML page only
-// draws the properties and forwards the user's events.
+// draws the properties and forwards the user's events. The frame every screen shares lives here
+// too: its texts, whether it is the top, the focus request its page carries out, the back key.
+
+#include "views/Screens.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQmlIntegration>
 
 namespace orvanta {
 
@@ -12,13 +16,25 @@ class ScreenStack;
 
 class ScreenController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
+    // objectName of the control that is to have the focus, "" for none (the keyboard goes). The
+    // page writes it when the doctor moves the focus himself.
+    Q_PROPERTY(QString focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
 
 public:
-    ScreenController(ScreenStack& stack, QString screenName);
+    ScreenController(ScreenStack& stack, Screen screen);
 
-    QString screenName() const { return m_screenName; }
+    Screen screen() const { return m_screen; }
+    QString screenName() const;
     ScreenStack& stack() const { return m_stack; }
+    // Whether the stack still shows this screen: an answer that arrives after the doctor left
+    // must not move him.
+    bool isTop() const;
+
+    QString focusedControl() const { return m_focusedControl; }
+    void setFocusedControl(const QString& control);
 
     // The screen's show event: the stack calls it each time the screen becomes the top.
     virtual void show() {}
@@ -29,9 +45,23 @@ public:
     // never none.
     static QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
+signals:
+    // Every text of the screen must be read again (the language changed).
+    void textsChanged();
+    void focusedControlChanged();
+
+protected:
+    // The screen's text of `key`, in the current language.
+    QString text(const char* key) const;
+    // Takes the focus from every control, then gives it to `control` ("" leaves it nowhere).
+    // Always announced, so the page also takes the focus back from a control the doctor's taps
+    // gave it to meanwhile.
+    void moveFocus(const QString& control);
+
 private:
     ScreenStack& m_stack;
-    QString m_screenName;
+    Screen m_screen;
+    QString m_focusedControl;
 };
 
 }  // namespace orvanta

@@ -19,32 +19,40 @@ ScreenStack::ScreenStack(QObject* parent) : QObject(parent) {}
 
 ScreenStack::~ScreenStack() = default;
 
-void ScreenStack::registerScreen(const QString& name, Factory factory)
+void ScreenStack::registerScreen(Screen screen, Factory factory)
 {
-    m_factories.insert(name, std::move(factory));
+    m_factories.insert(screen, std::move(factory));
 }
 
-void ScreenStack::start(const QString& name)
+QStringList ScreenStack::names() const
+{
+    QStringList out;
+    for (Screen s : m_screens)
+        out.append(screenName(s));
+    return out;
+}
+
+void ScreenStack::start(Screen screen)
 {
     auto oldTop = std::move(m_top);
     auto oldFirst = std::move(m_first);
-    m_names = QStringList{name};
-    if (auto f = m_factories.value(name))
+    m_screens = {screen};
+    if (auto f = m_factories.value(screen))
         m_first = f(*this);
     showTop();
     retire(std::move(oldTop));
     retire(std::move(oldFirst));
 }
 
-void ScreenStack::push(const QString& name)
+void ScreenStack::push(Screen screen)
 {
-    if (m_names.isEmpty()) {
-        start(name);
+    if (m_screens.isEmpty()) {
+        start(screen);
         return;
     }
     auto old = std::move(m_top);
-    m_names.append(name);
-    if (auto f = m_factories.value(name))
+    m_screens.append(screen);
+    if (auto f = m_factories.value(screen))
         m_top = f(*this);
     showTop();
     retire(std::move(old));
@@ -52,19 +60,19 @@ void ScreenStack::push(const QString& name)
 
 void ScreenStack::returnToFirst()
 {
-    if (m_names.size() <= 1 && !m_top) {
+    if (m_screens.size() <= 1 && !m_top) {
         showTop();
         return;
     }
     auto old = std::move(m_top);
-    m_names = m_names.mid(0, 1);
+    m_screens = m_screens.mid(0, 1);
     showTop();
     retire(std::move(old));
 }
 
 ScreenController* ScreenStack::top() const
 {
-    if (m_names.size() > 1)
+    if (m_screens.size() > 1)
         return m_top.get();
     return m_first.get();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The stack of screens. A move either pushes a fresh screen or returns to the first one. Only the
-// top and the first screen are ever shown, so entries in between keep just their name: the stack
+// top and the first screen are ever shown, so entries in between keep just their screen: the stack
 // grows with use while its cost stays that of two live screens.
+
+#include "views/Screens.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,26 +28,18 @@ public:
     explicit ScreenStack(QObject* parent = nullptr);
     ~ScreenStack() override;
 
-    // Screens are built by name; a name without a factory is still pushed, with no controller.
-    void registerScreen(const QString& name, Factory factory);
-    // A screen class whose constructor takes the stack.
-    template <typename Screen>
-    void registerScreen(const QString& name)
-    {
-        registerScreen(name, [](ScreenStack& s) -> std::unique_ptr<ScreenController> {
-            return std::make_unique<Screen>(s);
-        });
-    }
-    bool hasScreen(const QString& name) const { return m_factories.contains(name); }
+    // A screen without a factory is still pushed, with no controller.
+    void registerScreen(Screen screen, Factory factory);
+    bool hasScreen(Screen screen) const { return m_factories.contains(screen); }
 
-    // Makes `name` the single, first entry (start-up).
-    void start(const QString& name);
-    void push(const QString& name);
+    // Makes `screen` the single, first entry (start-up).
+    void start(Screen screen);
+    void push(Screen screen);
     void returnToFirst();
 
-    int depth() const { return static_cast<int>(m_names.size()); }
-    QStringList names() const { return m_names; }
-    QString topName() const { return m_names.isEmpty() ? QString() : m_names.last(); }
+    int depth() const { return static_cast<int>(m_screens.size()); }
+    QStringList names() const;
+    QString topName() const { return m_screens.isEmpty() ? QString() : screenName(m_screens.last()); }
     ScreenController* top() const;
     QObject* topObject() const;
     ScreenController* first() const { return m_first.get(); }
@@ -61,8 +55,8 @@ signals:
 private:
     void showTop();
 
-    QHash<QString, Factory> m_factories;
-    QStringList m_names;
+    QHash<Screen, Factory> m_factories;
+    QList<Screen> m_screens;
     std::unique_ptr<ScreenController> m_first;
     std::unique_ptr<ScreenController> m_top;  // null while the first screen is the top
 };

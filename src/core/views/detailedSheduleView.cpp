@@ -20,7 +20,6 @@
 namespace orvanta {
 
 namespace {
-const QString kBundle = QStringLiteral("detailedSheduleView");
 const QString kNothing = QStringLiteral("—");
 
 QString orNothing(const QVariant& v)
@@ -36,7 +35,7 @@ bool hasText(const QVariant& v)
 }  // namespace
 
 detailedSheduleView::detailedSheduleView(ScreenStack& stack)
-    : ScreenController(stack, QStringLiteral("detailedSheduleView")),
+    : ScreenController(stack, Screen::detailedSheduleView),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       deletePatientsResult(new CallResponder(this)),
       getNextPatientCardNumberResult(new CallResponder(this)),
@@ -52,18 +51,10 @@ detailedSheduleView::detailedSheduleView(ScreenStack& stack)
     connect(checkResult, &CallResponder::fault, this, &detailedSheduleView::checkResult_faultHandler);
     connect(getNextPatientCardNumberResult, &CallResponder::result, this,
             &detailedSheduleView::getNextPatientCardNumberResult_resultHandler);
-    connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
-        emit textsChanged();
-        emit detailsChanged();
-    });
+    connect(Localizer::instance(), &Localizer::localeChanged, this, &detailedSheduleView::detailsChanged);
 }
 
 detailedSheduleView::~detailedSheduleView() = default;
-
-QString detailedSheduleView::text(const char* key)
-{
-    return Localizer::text(kBundle, QString::fromLatin1(key));
-}
 
 QString detailedSheduleView::rangeLabelColorName() const
 {
@@ -88,11 +79,6 @@ void detailedSheduleView::setTask(const OrvantaMobileDoctorService_TaskPatientPt
     connect(m_task.data(), &Record::valuesChanged, this, &detailedSheduleView::detailsChanged);
     emit taskObjectChanged();
     emit detailsChanged();
-}
-
-bool detailedSheduleView::isTop() const
-{
-    return stack().top() == this;
 }
 
 void detailedSheduleView::detailedView_showHandler()
@@ -294,7 +280,7 @@ void detailedSheduleView::setDeleteFaultText(const QString& text)
 void detailedSheduleView::deletePatientsResult_resultHandler(const QVariant& /*result*/)
 {
     if (isTop())
-        stack().push(QStringLiteral("doctorsSheduleView"));
+        stack().push(Screen::doctorsSheduleView);
 }
 
 void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
@@ -357,7 +343,7 @@ void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVa
     card->set_patient_comment(m_task->patient_notes());
     card->set_patient_phone(m_task->patient_phone());
     Patient::set_newpatient(card);
-    stack().push(QStringLiteral("createPatientCardView"));
+    stack().push(Screen::createPatientCardView);
 }
 
 bool detailedSheduleView::backRequested()
@@ -374,7 +360,7 @@ bool detailedSheduleView::backRequested()
 void detailedSheduleView::homeButton_clickHandler()
 {
     setState(STATE_WORK);
-    stack().push(QStringLiteral("doctorsSheduleView"));
+    stack().push(Screen::doctorsSheduleView);
 }
 
 }  // namespace orvanta

@@ -16,6 +16,8 @@ class OrvantaMobileDoctorService;
 
 class detailedSheduleView : public ScreenController {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DetailedSheduleViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     // The shown entry (never null: an empty entry until a selected one is shown).
     Q_PROPERTY(QObject* taskObject READ taskObjectPtr NOTIFY taskObjectChanged)
     Q_PROPERTY(bool isPrimaryPatient READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
@@ -152,18 +154,14 @@ signals:
     void callButtonEnabledChanged();
     void menuCalloutOpenChanged();
     void detailsChanged();
-    void textsChanged();
     void deletingChanged();
     void deleteFaultTextChanged();
 
 private:
-    static QString text(const char* key);
     void setDeleting(bool deleting);
     void setDeleteFaultText(const QString& text);
     void setState(const QString& state);
     void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
-    // A second answer (a double tap sends two calls) must not move the doctor twice.
-    bool isTop() const;
 
     OrvantaMobileDoctorService_TaskPatientPtr m_task;
     QString m_state = STATE_WORK;

@@ -21,12 +21,6 @@ namespace orvanta {
 
 namespace {
 
-const char* const bundle = "doctorsSheduleView";
-
-QString text(const char* key)
-{
-    return Localizer::text(bundle, key);
-}
 
 QStringList& deviceGestures()
 {
@@ -49,11 +43,10 @@ QLocale interfaceLocale()
 }  // namespace
 
 doctorsSheduleView::doctorsSheduleView(ScreenStack& stack)
-    : ScreenController(stack, QStringLiteral("doctorsSheduleView"))
+    : ScreenController(stack, Screen::doctorsSheduleView)
 {
     orvantaMobileDoctorService = new OrvantaMobileDoctorService(this);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
-        emit textsChanged();
         emit showDateTextChanged();
         m_model.retranslate();
     });
@@ -255,7 +248,7 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
     if (!entry)
         return;
     Task::set_selectedItem(entry);
-    stack().push(entry->is_plus_object() == 1 ? QStringLiteral("detailedSheduleView") : QStringLiteral("addtaskView"));
+    stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
 }
 
 void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date)
@@ -286,7 +279,7 @@ void doctorsSheduleView::settingsButton_clickHandler()
     const QVariant state = QStringLiteral("inloginState");
     if (SettingState::currentState() != state)
         SettingState::set_currentState(state);
-    stack().push(QStringLiteral("settingsView"));
+    stack().push(Screen::settingsView);
 }
 
 void doctorsSheduleView::logoutButton_clickHandler()

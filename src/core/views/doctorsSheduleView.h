@@ -18,6 +18,8 @@ class OrvantaMobileDoctorService;
 
 class doctorsSheduleView : public ScreenController, public IOrvantaModule {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DoctorsSheduleViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QDateTime showDate READ showDate WRITE setShowDate NOTIFY showDateChanged)
     // The shown date in the display form with its weekday, in the interface language.
     Q_PROPERTY(QString showDateText READ showDateText NOTIFY showDateTextChanged)
@@ -138,7 +140,6 @@ signals:
     void displayChanged();
     void calloutsChanged();
     void swipeEnabledChanged();
-    void textsChanged();
 
 private:
     void setDisplay(bool bi, bool contentEnabled, bool error);

@@ -19,12 +19,11 @@
 namespace orvanta {
 
 namespace {
-const char* const bundle = "loginView";
 const QString loginInput = QStringLiteral("loginTextInput");
 const QString passwordInput = QStringLiteral("passwordTextInput");
 }  // namespace
 
-loginView::loginView(ScreenStack& stack) : ScreenController(stack, QStringLiteral("loginView"))
+loginView::loginView(ScreenStack& stack) : ScreenController(stack, Screen::loginView)
 {
     checkResult = new CallResponder(this);
     getRoomsResult = new CallResponder(this);
@@ -32,17 +31,11 @@ loginView::loginView(ScreenStack& stack) : ScreenController(stack, QStringLitera
     connect(checkResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
     connect(getRoomsResult, &CallResponder::result, this, &loginView::getRoomsResult_resultHandler);
     connect(getRoomsResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
-    connect(Localizer::instance(), &Localizer::localeChanged, this, &loginView::textsChanged);
     connect(&SessionKeeper::instance(), &SessionKeeper::signInRequired, this, &loginView::sessionEndedHandler);
     buildProxies();
 }
 
 loginView::~loginView() = default;
-
-QString loginView::text(const char* key)
-{
-    return Localizer::text(bundle, key);
-}
 
 void loginView::buildProxies()
 {
@@ -77,20 +70,6 @@ void loginView::setAutoLoginSelected(bool v)
         return;
     m_autoLogin = v;
     emit autoLoginSelectedChanged();
-}
-
-void loginView::setFocusedControl(const QString& control)
-{
-    if (control == m_focusedControl)
-        return;
-    m_focusedControl = control;
-    emit focusedControlChanged();
-}
-
-void loginView::moveFocus(const QString& control)
-{
-    m_focusedControl = control;
-    emit focusedControlChanged();
 }
 
 QString loginView::statusQueryText() const
@@ -255,7 +234,7 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
     setBusy(true, false, STATE_LEFT);
     LoggedUser::setCabinets(result.value<ListPtr>());
     Setting::initSettings();
-    stack().push(QStringLiteral("doctorsSheduleView"));
+    stack().push(Screen::doctorsSheduleView);
     setMessageKey(nullptr);
     setLoginText(QString());
 }
@@ -297,7 +276,7 @@ void loginView::orvantaButton_clickHandler()
     const QVariant state = QStringLiteral("outloginState");
     if (SettingState::currentState() != state)
         SettingState::set_currentState(state);
-    stack().push(QStringLiteral("settingsView"));
+    stack().push(Screen::settingsView);
 }
 
 }  // namespace orvanta

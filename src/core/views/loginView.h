@@ -18,6 +18,8 @@ class OrvantaMobileServiceModule;
 
 class loginView : public ScreenController {
     Q_OBJECT
+    QML_NAMED_ELEMENT(LoginViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     // The controls' state.
     Q_PROPERTY(QString loginText READ loginText WRITE setLoginText NOTIFY loginTextChanged)
     Q_PROPERTY(QString passwordText READ passwordText WRITE setPasswordText NOTIFY passwordTextChanged)
@@ -36,9 +38,6 @@ class loginView : public ScreenController {
     Q_PROPERTY(QString messageLabelText READ messageLabelText NOTIFY textsChanged)
     // "idle", "checking", "fetchingRooms" or "left".
     Q_PROPERTY(QString viewState READ viewState NOTIFY stateChanged)
-    // objectName of the control that is to have the input focus, "" for none; re-announced on
-    // every request, also for the same control.
-    Q_PROPERTY(QString focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
 
     // Captions.
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
@@ -75,8 +74,6 @@ public:
     QString statusQueryText() const;
     QString messageLabelText() const;
     QString viewState() const { return m_viewState; }
-    QString focusedControl() const { return m_focusedControl; }
-    void setFocusedControl(const QString& control);
 
     QString title() const;
     QString subtitle() const;
@@ -116,18 +113,14 @@ signals:
     void passwordTextChanged();
     void autoLoginSelectedChanged();
     void stateChanged();
-    void textsChanged();
-    void focusedControlChanged();
 
 private:
-    static QString text(const char* key);
     // The proxies address the gateway of the moment they are built; the first screen outlives
     // address changes made in the settings, so it builds them again when the address moved.
     void buildProxies();
     void setBusy(bool groupEnabled, bool progressVisible, const QString& state);
     void setStatusKey(const char* key);
     void setMessageKey(const char* key);
-    void moveFocus(const QString& control);
     void sendCheck(const QVariant& login, const QVariant& password);
 
     QString m_login;
@@ -142,7 +135,6 @@ private:
     const char* m_statusKey = nullptr;
     const char* m_messageKey = nullptr;
     QString m_viewState = STATE_IDLE;
-    QString m_focusedControl;
 };
 
 }  // namespace orvanta

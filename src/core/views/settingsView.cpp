@@ -15,8 +15,6 @@
 namespace orvanta {
 
 namespace {
-const QString kBundle = QStringLiteral("settingsView");
-
 struct Language {
     QString locale;
     QString label;  // the language's own name, readable whatever language is on
@@ -31,31 +29,19 @@ const QList<Language>& languages()
     };
     return list;
 }
-
-QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
-{
-    const QDate day = value.isValid() ? value.date() : Clock::today();
-    return TimeOfDay::local(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
-}
 }  // namespace
 
 settingsView::settingsView(ScreenStack& stack)
-    : ScreenController(stack, QStringLiteral("settingsView")),
+    : ScreenController(stack, Screen::settingsView),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       getRoomsResult(new CallResponder(this)),
       m_rooms(LoggedUser::rooms())
 {
     connect(getRoomsResult, &CallResponder::result, this, &settingsView::getRoomsResult_resultHandler);
     connect(getRoomsResult, &CallResponder::fault, this, &settingsView::getRoomsResult_faultHandler);
-    connect(Localizer::instance(), &Localizer::localeChanged, this, &settingsView::textsChanged);
 }
 
 settingsView::~settingsView() = default;
-
-QString settingsView::text(const char* key)
-{
-    return Localizer::text(kBundle, QString::fromLatin1(key));
-}
 
 void settingsView::setServerAddressText(const QString& v)
 {
@@ -144,7 +130,7 @@ QString settingsView::roomsLabelFunction(const QVariant& room)
 
 void settingsView::setStartWorkTime(int hours, int minutes)
 {
-    const QDateTime v = withTimeOfDay(m_startWorkTime, hours, minutes);
+    const QDateTime v = TimeOfDay::withTime(m_startWorkTime, hours, minutes);
     if (v == m_startWorkTime)
         return;
     m_startWorkTime = v;
@@ -154,7 +140,7 @@ void settingsView::setStartWorkTime(int hours, int minutes)
 
 void settingsView::setEndWorkTime(int hours, int minutes)
 {
-    const QDateTime v = withTimeOfDay(m_endWorkTime, hours, minutes);
+    const QDateTime v = TimeOfDay::withTime(m_endWorkTime, hours, minutes);
     if (v == m_endWorkTime)
         return;
     m_endWorkTime = v;
@@ -276,7 +262,7 @@ void settingsView::saveSettingsButton_clickHandler()
 void settingsView::toHomeView()
 {
     if (m_state == STATE_LOGIN)
-        stack().push(QStringLiteral("doctorsSheduleView"));
+        stack().push(Screen::doctorsSheduleView);
     else
         stack().returnToFirst();
 }

@@ -20,6 +20,8 @@ class OrvantaMobileDoctorService;
 
 class settingsView : public ScreenController {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SettingsViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     // The room list and the working-time spinners are part of the screen only when signed in.
     Q_PROPERTY(bool loginControlsVisible READ loginControlsVisible NOTIFY currentStateChanged)
@@ -154,11 +156,9 @@ signals:
     void workRoomSelectedIndexChanged();
     void workTimesChanged();
     void busyChanged();
-    void textsChanged();
     void roomsFaultChanged();
 
 private:
-    static QString text(const char* key);
     void setBusy(bool busy);
     void setIpConfigString(const QString& v);
     void setLocaleIndex(int index);

@@ -17,6 +17,7 @@
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/Localizer.h"
 #include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
@@ -35,7 +36,6 @@ using namespace bookingtest;
 using namespace Qt::StringLiterals;
 
 namespace orvanta {
-void registerBookingScreens(ScreenStack&);
 }
 
 namespace {
@@ -133,9 +133,9 @@ void BookingFlowTest::init()
     m_addTasksBefore = m_relay.count("addTask");
     signIn();
     m_stack = std::make_unique<ScreenStack>();
-    registerBookingScreens(*m_stack);
-    m_stack->start(u"loginView"_s);
-    m_stack->push(u"doctorsSheduleView"_s);
+    registerScreens(*m_stack, {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView, Screen::createPrimaryTaskView});
+    m_stack->start(Screen::loginView);
+    m_stack->push(Screen::doctorsSheduleView);
 }
 
 void BookingFlowTest::cleanup()
@@ -159,7 +159,7 @@ void BookingFlowTest::chooseFreeSlot(const std::function<bool(const QDate&)>& pr
     m_slot = bookingtest::chooseFreeSlot(prepare);
     QVERIFY2(m_slot, "no free slot of 30 minutes on a day of the case's own");
     m_day = ShowDate::date().date();
-    m_stack->push(u"addtaskView"_s);
+    m_stack->push(Screen::addtaskView);
 }
 
 OrvantaMobileDoctorService_TaskPatientPtr BookingFlowTest::appointmentAt(int startMinutes)
@@ -417,7 +417,7 @@ void BookingFlowTest::unreachableServerOffersTheRetry()
     v->createtaskButton_clickHandler();
     QTRY_VERIFY_WITH_TIMEOUT(!v->busyIndicatorVisible(), kAnswerMs);
     QCOMPARE(v->noticeText(), FaultMeaning::text("faults.unreachable"));
-    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
 }
 
 void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly_data()
@@ -449,14 +449,14 @@ void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
     QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
     m_relay.clearRules();
     if (reachedServer) {
-        QCOMPARE(v->noticeText(), BookingScreen::text("bookingForm.inDoubt.booked"));
-        QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("bookingForm.createtaskButton.label.toSchedule"));
+        QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.booked"));
+        QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "bookingForm.createtaskButton.label.toSchedule"));
         // The button now leads on, as after an answer: nothing is sent.
         v->createtaskButton_clickHandler();
         QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
     } else {
-        QCOMPARE(v->noticeText(), BookingScreen::text("bookingForm.inDoubt.notBooked"));
-        QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+        QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.notBooked"));
+        QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
         v->createtaskButton_clickHandler();
         QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
         QCOMPARE(addTasksSent(), 2);
@@ -493,7 +493,7 @@ void BookingFlowTest::secondWorkplaceOfARoom()
     QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_workplace_id"_s), u"12"_s);
 
     // A room of one workplace offers no choice; a new room starts on its first workplace.
-    m_stack->push(u"addtaskView"_s);
+    m_stack->push(Screen::addtaskView);
     auto* again = openRegularWithPatient();
     QVERIFY(again);
     again->setWorkRoomSelectedIndex(1);
@@ -536,7 +536,7 @@ void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()
     QCOMPARE(booked->patient_primaryflag(), 0);
 
     // The details screen opened again from the choice is empty.
-    m_stack->push(u"addtaskView"_s);
+    m_stack->push(Screen::addtaskView);
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     QCOMPARE(top<addPrimaryPatientView>()->patient_lname_text(), QString());
 }
@@ -653,7 +653,7 @@ void BookingFlowTest::backKeyDoesWhatHomeDoes()
     const QStringList byHome = m_stack->names().mid(choiceAt);
     QVERIFY(byHome.last() != screen);
 
-    m_stack->push(u"addtaskView"_s);
+    m_stack->push(Screen::addtaskView);
     const int againAt = m_stack->depth();
     QCOMPARE(open()->screenName(), screen);
     QVERIFY(m_stack->backRequested());

@@ -11,6 +11,7 @@
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
+#include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/primary/PrimaryTask.h"
@@ -28,7 +29,6 @@ using namespace bookingtest;
 using namespace Qt::StringLiterals;
 
 namespace orvanta {
-void registerBookingScreens(ScreenStack&);
 }
 
 namespace {
@@ -163,14 +163,14 @@ void BookingScreensTest::init()
     chooseSlot(QStringLiteral("9:00"), QStringLiteral("9:30"));
 
     m_stack = std::make_unique<ScreenStack>();
-    registerBookingScreens(*m_stack);
-    m_stack->registerScreen(QStringLiteral("createRegularTaskView"),
+    registerScreens(*m_stack, {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView, Screen::createPrimaryTaskView});
+    m_stack->registerScreen(Screen::createRegularTaskView,
                             [](ScreenStack& s) { return std::make_unique<FakeRegular>(s); });
-    m_stack->registerScreen(QStringLiteral("createPrimaryTaskView"),
+    m_stack->registerScreen(Screen::createPrimaryTaskView,
                             [](ScreenStack& s) { return std::make_unique<FakePrimary>(s); });
-    m_stack->start(QStringLiteral("loginView"));
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
-    m_stack->push(QStringLiteral("addtaskView"));
+    m_stack->start(Screen::loginView);
+    m_stack->push(Screen::doctorsSheduleView);
+    m_stack->push(Screen::addtaskView);
 }
 
 void BookingScreensTest::cleanup()
@@ -706,7 +706,7 @@ void BookingScreensTest::failureThenRetry()
     QVERIFY(v->taskCreateGroupEnabled());
     QCOMPARE(notice->caller(), static_cast<QObject*>(v));
     QCOMPARE(notice->messageText(), QStringLiteral("ERROR"));
-    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
     QVERIFY(v->createtaskButtonLabel() != addLabel);
     QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
     QCOMPARE(m_stack->topName(), QStringLiteral("createRegularTaskView"));
@@ -817,7 +817,7 @@ void BookingScreensTest::primaryFailureKeepsTheRecord()
     QCOMPARE(prepared->task_room_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(v->serverMessanger()->messageText(), QStringLiteral("ERROR"));
     QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
-    QCOMPARE(v->createtaskButtonLabel(), BookingScreen::text("createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
 
     // Home, then Next again: a new record with only the four details.
     v->homeButton_clickHandler();

@@ -30,10 +30,6 @@ using namespace orvanta;
 using namespace detailtest;
 using namespace testsupport;
 
-namespace orvanta {
-void registerDetailScreens(ScreenStack&);
-}
-
 namespace {
 bool isFirstVisit(const Entry& e)
 {
@@ -126,8 +122,8 @@ void DetailFlowsTest::init()
     QVERIFY(!LoggedUser::rooms().isEmpty());
 
     m_stack = std::make_unique<ScreenStack>();
-    registerDetailScreens(*m_stack);
-    m_stack->start(QStringLiteral("loginView"));
+    registerScreens(*m_stack, {Screen::detailedSheduleView, Screen::createPatientCardView, Screen::settingsView});
+    m_stack->start(Screen::loginView);
 }
 
 void DetailFlowsTest::cleanup()
@@ -140,9 +136,9 @@ void DetailFlowsTest::cleanup()
 detailedSheduleView* DetailFlowsTest::openDetail(const Entry& entry, const QDate& day)
 {
     ShowDate::setDate(QDateTime(day, QTime(0, 0)));
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(Screen::doctorsSheduleView);
     Task::set_selectedItem(entry);
-    m_stack->push(QStringLiteral("detailedSheduleView"));
+    m_stack->push(Screen::detailedSheduleView);
     return top<detailedSheduleView>();
 }
 
@@ -174,9 +170,9 @@ createPatientCardView* DetailFlowsTest::openCard(Entry* entryOut, QDate* dayOut)
 settingsView* DetailFlowsTest::openSettings(const QString& mode)
 {
     if (mode == settingsView::STATE_LOGIN)
-        m_stack->push(QStringLiteral("doctorsSheduleView"));
+        m_stack->push(Screen::doctorsSheduleView);
     SettingState::set_currentState(mode);
-    m_stack->push(QStringLiteral("settingsView"));
+    m_stack->push(Screen::settingsView);
     return top<settingsView>();
 }
 

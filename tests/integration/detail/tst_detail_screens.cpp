@@ -27,7 +27,6 @@ using namespace orvanta;
 using namespace testsupport;
 
 namespace orvanta {
-void registerDetailScreens(ScreenStack&);
 }
 
 namespace {
@@ -120,7 +119,7 @@ private:
     template <typename T>
     T* push(const char* name)
     {
-        m_stack->push(QString::fromLatin1(name));
+        m_stack->push(screenNamed(QString::fromLatin1(name)).value());
         return dynamic_cast<T*>(m_stack->top());
     }
     detailedSheduleView* showDetail(const OrvantaMobileDoctorService_TaskPatientPtr& entry);
@@ -142,9 +141,9 @@ void DetailScreensTest::init()
     LoggedUser::setUser_id(QStringLiteral("7"));
     ShowDate::setDate(QDateTime(QDate(2031, 3, 5), QTime(0, 0)));
     m_stack = std::make_unique<ScreenStack>();
-    registerDetailScreens(*m_stack);
-    m_stack->start(QStringLiteral("loginView"));
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    registerScreens(*m_stack, {Screen::detailedSheduleView, Screen::createPatientCardView, Screen::settingsView});
+    m_stack->start(Screen::loginView);
+    m_stack->push(Screen::doctorsSheduleView);
 }
 
 void DetailScreensTest::cleanup()
@@ -588,7 +587,7 @@ void DetailScreensTest::everyTextInEveryLanguage()
     Task::set_selectedItem(entry);
     Patient::set_newpatient(preparedCard(none(), none()));
     SettingState::set_currentState(settingsView::STATE_LOGIN);
-    m_stack->push(screen);
+    m_stack->push(screenNamed(screen).value());
     QObject* controller = m_stack->top();
     QVERIFY(controller);
 
@@ -636,12 +635,12 @@ void DetailScreensTest::backKeyDoesWhatHomeDoes()
     QFETCH(QString, settingsState);
     const auto open = [&] {
         m_stack->returnToFirst();
-        m_stack->push(QStringLiteral("doctorsSheduleView"));
+        m_stack->push(Screen::doctorsSheduleView);
         Task::set_selectedItem(appointment());
         Patient::set_newpatient(preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана")));
         if (!settingsState.isEmpty())
             SettingState::set_currentState(settingsState);
-        m_stack->push(screen);
+        m_stack->push(screenNamed(screen).value());
         return m_stack->top();
     };
     const char* home = screen == u"settingsView" ? "toHomeView" : "homeButton_clickHandler";

@@ -19,7 +19,7 @@
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
-#include "views/ScreenRegistry.h"
+#include "views/Screens.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/primary/createPrimaryTaskView.h"
@@ -195,7 +195,7 @@ void ScreenFaultsTest::init()
     RemotingChannel::setCallTimeout(kTimeoutMs);
     m_stack = std::make_unique<ScreenStack>();
     registerAllScreens(*m_stack);
-    m_stack->start(u"loginView"_s);
+    m_stack->start(Screen::loginView);
 }
 
 void ScreenFaultsTest::cleanup()
@@ -252,7 +252,7 @@ void ScreenFaultsTest::bookNewPatient(const QString& lastName)
     task->set_patient_sname(u"Петрівна"_s);
     task->set_patient_phone(u"0501234567"_s);
     PrimaryTask::set_task(task);
-    m_stack->push(u"createPrimaryTaskView"_s);
+    m_stack->push(Screen::createPrimaryTaskView);
     auto* form = top<createPrimaryTaskView>();
     QVERIFY(form);
     if (form->workRoomSelectedIndex() < 0)
@@ -290,7 +290,7 @@ void ScreenFaultsTest::openDetailOfNewPatient()
     QVERIFY2(entry, "the booked appointment is not in the schedule");
     QCOMPARE(entry->patient_primaryflag(), 0);
     Task::set_selectedItem(entry);
-    m_stack->push(u"detailedSheduleView"_s);
+    m_stack->push(Screen::detailedSheduleView);
     QVERIFY(top<detailedSheduleView>());
 }
 
@@ -316,7 +316,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.operation = u"getPatientsShedule"_s;
         s.reach = [this] {
             signIn();
-            m_stack->push(u"doctorsSheduleView"_s);
+            m_stack->push(Screen::doctorsSheduleView);
             QTRY_COMPARE_WITH_TIMEOUT(top<doctorsSheduleView>()->viewState(), doctorsSheduleView::STATE_SHOWN, kAnswerMs);
         };
         s.trigger = [this] { top<doctorsSheduleView>()->refreshButton_clickHandler(); };
@@ -335,7 +335,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.reach = [this] {
             signIn();
             QVERIFY(freeSlot());
-            m_stack->push(u"createRegularTaskView"_s);
+            m_stack->push(Screen::createRegularTaskView);
             QVERIFY(top<createRegularTaskView>());
         };
         s.trigger = [this] { top<createRegularTaskView>()->patientsComboBox_textEdited(u"енк"_s); };
@@ -419,16 +419,16 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.operation = u"getRooms"_s;
         s.reach = [this] {
             signIn();
-            m_stack->push(u"doctorsSheduleView"_s);
+            m_stack->push(Screen::doctorsSheduleView);
             SettingState::set_currentState(u"inloginState"_s);
         };
-        s.trigger = [this] { m_stack->push(u"settingsView"_s); };
+        s.trigger = [this] { m_stack->push(Screen::settingsView); };
         // The way out works while it waits; coming back asks again.
         s.retry = [this] {
             top<settingsView>()->toHomeView();
             QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
             SettingState::set_currentState(u"inloginState"_s);
-            m_stack->push(u"settingsView"_s);
+            m_stack->push(Screen::settingsView);
         };
         // The form comes free with the reason and a retry for the rooms.
         s.failed = [this] {

@@ -29,7 +29,6 @@ using namespace testsupport;
 using namespace orvanta;
 
 namespace orvanta {
-void registerMainScreens(ScreenStack&);
 }
 
 namespace {
@@ -144,10 +143,10 @@ void MainFlowsTest::startApp()
     retireStack();
     resetProcessState();
     m_stack = std::make_unique<ScreenStack>();
-    registerMainScreens(*m_stack);
+    registerScreens(*m_stack, {Screen::loginView, Screen::doctorsSheduleView});
     Localizer::instance()->setLocaleChain(Setting::initSettings());
     ipClass::initEndPoints();
-    m_stack->start(login);
+    m_stack->start(Screen::loginView);
 }
 
 bool MainFlowsTest::signIn(const QString& name, const QString& password, bool remember)
@@ -192,7 +191,7 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
     QCOMPARE(Localizer::instance()->locale(), locale);
     QObject* screens[] = {loginScreen(), nullptr};
     LoggedUser::setUser_id(QStringLiteral("11"));
-    m_stack->push(schedule);
+    m_stack->push(Screen::doctorsSheduleView);
     screens[1] = scheduleScreen();
     for (QObject* screen : screens) {
         const QMetaObject* mo = screen->metaObject();
@@ -480,7 +479,7 @@ void MainFlowsTest::signOutAndSignInAgain()
     QVERIFY(waitLoaded());
     // Moves that grow the stack: a screen of another group, then a new schedule.
     scheduleScreen()->settingsButton_clickHandler();
-    m_stack->push(schedule);
+    m_stack->push(Screen::doctorsSheduleView);
     QCOMPARE(m_stack->depth(), 4);
     ShowDate::setDate(day("2024-03-05"));
     QVERIFY(waitLoaded());
@@ -512,7 +511,7 @@ void MainFlowsTest::settingsButtonsSetTheMode()
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("inloginState")));
     QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
-    m_stack->push(schedule);
+    m_stack->push(Screen::doctorsSheduleView);
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(changes.size(), 1);
 }
@@ -531,7 +530,7 @@ void MainFlowsTest::scheduleRequestCarriesDoctorDateAndHours()
 
     // Hours the doctor saved go as stored.
     Setting::setStartworktime(QStringLiteral("9:05"));
-    m_stack->push(schedule);
+    m_stack->push(Screen::doctorsSheduleView);
     QVERIFY(waitLoaded());
     QVERIFY(m_relay->requests().constLast().contains("9:05"));
 }
@@ -721,7 +720,7 @@ void MainFlowsTest::openingEntriesByKind()
     QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
     QCOMPARE(Task::selectedItem(), chosenSlot);
 
-    m_stack->push(schedule);
+    m_stack->push(Screen::doctorsSheduleView);
     QVERIFY(waitLoaded());
     const auto chosenAppointment = scheduleScreen()->tasksModel()->entryAt(appointment);
     scheduleScreen()->tasksList_changeHandler(appointment);

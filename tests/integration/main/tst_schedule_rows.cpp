@@ -16,7 +16,6 @@ using namespace orvanta;
 using namespace Qt::StringLiterals;
 
 namespace orvanta {
-void registerMainScreens(ScreenStack&);
 }
 using Row = TasksListModel::Role;
 
@@ -176,8 +175,8 @@ void ScheduleRowsTest::emptyAndAbsentAnswers()
 void ScheduleRowsTest::textsFollowTheLanguage()
 {
     ScreenStack stack;
-    registerMainScreens(stack);
-    stack.start(QStringLiteral("doctorsSheduleView"));
+    registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
+    stack.start(Screen::doctorsSheduleView);
     auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
     QVERIFY(view);
     view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(
@@ -207,8 +206,8 @@ void ScheduleRowsTest::emptyOrAbsentAnswer()
     QFETCH(QVariant, answer);
     testsupport::pointAt(u"127.0.0.1:1"_s);
     ScreenStack stack;
-    registerMainScreens(stack);
-    stack.start(QStringLiteral("doctorsSheduleView"));
+    registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
+    stack.start(Screen::doctorsSheduleView);
     auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
     view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(listOf({entry(1, {})})));
     view->getData();

@@ -86,7 +86,7 @@ bool BookingPagesTest::openChoice(testsupport::QmlHarness& ui)
 {
     if (!ui.start() || !signInAsDemo() || !chooseFreeSlot())
         return false;
-    ui.stack().push(u"addtaskView"_s);
+    ui.stack().push(Screen::addtaskView);
     return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addtaskView"; }, 3000);
 }
 
@@ -310,7 +310,7 @@ void BookingPagesTest::offStepPresetShownAsIs()
     QVERIFY(ui.start());
     QVERIFY(signInAsDemo());
     chooseSlot(u"9:07"_s, u"9:52"_s);
-    ui.stack().push(u"addtaskView"_s);
+    ui.stack().push(Screen::addtaskView);
     QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addtaskView");
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
     QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
@@ -347,7 +347,7 @@ void BookingPagesTest::whyNothingWasSent()
     prepared->set_patient_lname(u"Коваль"_s);
     prepared->set_patient_fname(u"Олена"_s);
     PrimaryTask::set_task(prepared);
-    ui.stack().push(u"createPrimaryTaskView"_s);
+    ui.stack().push(Screen::createPrimaryTaskView);
     QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createPrimaryTaskView");
     auto* form = qobject_cast<BookingForm*>(ui.stack().top());
 

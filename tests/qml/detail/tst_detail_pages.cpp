@@ -148,7 +148,7 @@ detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const 
         return nullptr;
     ShowDate::setDate(QDateTime(day, QTime(0, 0)));
     Task::set_selectedItem(entry);
-    m_ui->stack().push(QStringLiteral("detailedSheduleView"));
+    m_ui->stack().push(Screen::detailedSheduleView);
     if (!showPage(QStringLiteral("detailedSheduleView")))
         return nullptr;
     if (entryOut)
@@ -438,7 +438,7 @@ void DetailPagesTest::patientCardFilledAndSaved()
 void DetailPagesTest::settingsBeforeSignIn()
 {
     SettingState::set_currentState(settingsView::STATE_LOGOUT);
-    m_ui->stack().push(QStringLiteral("settingsView"));
+    m_ui->stack().push(Screen::settingsView);
     QVERIFY(showPage(QStringLiteral("settingsView")));
     QVERIFY(!isShown(item(QStringLiteral("workRoomDropDownList"))));
     QVERIFY(!isShown(item(QStringLiteral("startWorkTime"))));
@@ -475,7 +475,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     Setting::setDefaultroomid(LoggedUser::rooms().first()->room_id());
     m_relay->holdWhen("getRooms");
     SettingState::set_currentState(settingsView::STATE_LOGIN);
-    m_ui->stack().push(QStringLiteral("settingsView"));
+    m_ui->stack().push(Screen::settingsView);
     QVERIFY(showPage(QStringLiteral("settingsView")));
     auto* settings = qobject_cast<settingsView*>(m_ui->stack().top());
     QVERIFY(settings);
@@ -515,7 +515,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
 
     // The rooms do not come: the reason and a retry; the rest of the form can still be used.
     m_relay->failWhen("getRooms");
-    m_ui->stack().push(QStringLiteral("settingsView"));
+    m_ui->stack().push(Screen::settingsView);
     QVERIFY(showPage(QStringLiteral("settingsView")));
     QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("roomsFaultLabel"))), 10000);
     QVERIFY(isShown(item(QStringLiteral("roomsRetryButton"))));

@@ -337,7 +337,7 @@ void MainPagesTest::openingEntriesByKind()
     QCOMPARE(orvanta::Task::selectedItem(), chosenSlot);
 
     // A new schedule of the same day, then the appointment.
-    m_ui->stack().push(QStringLiteral("doctorsSheduleView"));
+    m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
     QTRY_VERIFY(schedule() && !schedule()->loading());
     list = nullptr;
     QTRY_VERIFY((list = m_ui->item(QStringLiteral("tasksList"))) && list->property("count").toInt() > appointment);

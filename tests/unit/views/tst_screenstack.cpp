@@ -10,7 +10,7 @@ using namespace orvanta;
 
 namespace {
 struct Counting : ScreenController {
-    Counting(ScreenStack& s, const QString& name, int& shows) : ScreenController(s, name), m_shows(shows) { ++alive; }
+    Counting(ScreenStack& s, Screen screen, int& shows) : ScreenController(s, screen), m_shows(shows) { ++alive; }
     ~Counting() override { --alive; }
     void show() override { ++m_shows; }
     int& m_shows;
@@ -38,22 +38,21 @@ void ScreenStackTest::init()
     m_stack = std::make_unique<ScreenStack>();
     m_shows.clear();
     m_built.clear();
-    for (const QString name : {QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
-                               QStringLiteral("detailedSheduleView")}) {
-        m_stack->registerScreen(name, [this, name](ScreenStack& s) {
-            ++m_built[name];
-            return std::make_unique<Counting>(s, name, m_shows[name]);
+    for (const Screen screen : {Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView}) {
+        m_stack->registerScreen(screen, [this, screen](ScreenStack& s) {
+            ++m_built[screenName(screen)];
+            return std::make_unique<Counting>(s, screen, m_shows[screenName(screen)]);
         });
     }
-    m_stack->start(QStringLiteral("loginView"));
+    m_stack->start(Screen::loginView);
 }
 
 void ScreenStackTest::pushBuildsAFreshScreenEveryTime()
 {
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(Screen::doctorsSheduleView);
     QPointer<ScreenController> firstSchedule = m_stack->top();
-    m_stack->push(QStringLiteral("detailedSheduleView"));
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(Screen::detailedSheduleView);
+    m_stack->push(Screen::doctorsSheduleView);
     QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
                                             QStringLiteral("detailedSheduleView"), QStringLiteral("doctorsSheduleView")}));
     QCOMPARE(m_built.value(QStringLiteral("doctorsSheduleView")), 2);
@@ -66,8 +65,8 @@ void ScreenStackTest::returnToFirstShowsTheFirstScreenAgain()
 {
     ScreenController* login = m_stack->top();
     QCOMPARE(m_shows.value(QStringLiteral("loginView")), 1);
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
-    m_stack->push(QStringLiteral("detailedSheduleView"));
+    m_stack->push(Screen::doctorsSheduleView);
+    m_stack->push(Screen::detailedSheduleView);
     QSignalSpy shown(m_stack.get(), &ScreenStack::shown);
     m_stack->returnToFirst();
     QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
@@ -75,20 +74,20 @@ void ScreenStackTest::returnToFirstShowsTheFirstScreenAgain()
     QCOMPARE(m_shows.value(QStringLiteral("loginView")), 2);
     QCOMPARE(m_built.value(QStringLiteral("loginView")), 1);
     QCOMPARE(shown.size(), 1);
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(Screen::doctorsSheduleView);
     QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
 }
 
 void ScreenStackTest::onlyTopAndFirstStayAlive()
 {
-    m_stack->push(QStringLiteral("doctorsSheduleView"));
+    m_stack->push(Screen::doctorsSheduleView);
     QPointer<ScreenController> left = m_stack->top();
-    m_stack->push(QStringLiteral("detailedSheduleView"));
+    m_stack->push(Screen::detailedSheduleView);
     // The screen left behind survives the handler that pushed, then goes with the event loop.
     QVERIFY(left);
     QTRY_VERIFY(!left);
     for (int i = 0; i < 500; ++i)
-        m_stack->push(i % 2 ? QStringLiteral("doctorsSheduleView") : QStringLiteral("detailedSheduleView"));
+        m_stack->push(i % 2 ? Screen::doctorsSheduleView : Screen::detailedSheduleView);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_stack->depth(), 503);
     QCOMPARE(Counting::alive, 2);
@@ -98,7 +97,7 @@ void ScreenStackTest::onlyTopAndFirstStayAlive()
 
 void ScreenStackTest::screenWithoutFactoryIsStillRecorded()
 {
-    m_stack->push(QStringLiteral("settingsView"));
+    m_stack->push(Screen::settingsView);
     QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
     QVERIFY(!m_stack->top());
     QVERIFY(!m_stack->backRequested());

@@ -5,12 +5,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvanta
+import Orvanta.Screens
 
 Page {
     id: page
     objectName: "createPatientCardView"
 
-    required property var controller
+    required property CreatePatientCardViewController controller
 
     background: Rectangle { color: Theme.background }
 

@@ -3,11 +3,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta
+import Orvanta.Screens
 
 Page {
     id: page
 
-    required property var controller
+    required property CreateRegularTaskViewController controller
 
     objectName: "createRegularTaskView"
     background: Rectangle { color: Theme.background }

@@ -4,12 +4,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvanta
+import Orvanta.Screens
 
 Page {
     id: page
     objectName: "loginView"
 
-    required property var controller
+    required property LoginViewController controller
 
     background: Rectangle { color: Theme.background }
 

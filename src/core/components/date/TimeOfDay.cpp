@@ -52,4 +52,10 @@ QDateTime TimeOfDay::local(const QDate& day, const QTime& time)
     return QDateTime(day, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
 }
 
+QDateTime TimeOfDay::withTime(const QDateTime& value, int hours, int minutes)
+{
+    const QDate day = value.isValid() ? value.date() : Clock::today();
+    return local(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
+}
+
 }  // namespace orvanta

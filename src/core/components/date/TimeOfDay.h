@@ -25,6 +25,10 @@ public:
     // The local date and time; one that a clock change skips (a spring-forward gap, at midnight in
     // some zones) moves forward by the gap, as ECMAScript's Date does, rather than being invalid.
     static QDateTime local(const QDate& day, const QTime& time);
+
+    // What a time spinner sets: value's day (today when it has none) at hours:minutes, each held
+    // to its range.
+    static QDateTime withTime(const QDateTime& value, int hours, int minutes);
 };
 
 }  // namespace orvanta

@@ -24,16 +24,10 @@ QDateTime initialSpinnerTime()
     const QTime t = now.time();
     return TimeOfDay::local(now.date(), QTime(t.hour(), t.minute() - t.minute() % MINUTE_STEP));
 }
-
-QDateTime withTimeOfDay(const QDateTime& value, int hours, int minutes)
-{
-    const QDate day = value.isValid() ? value.date() : Clock::today();
-    return TimeOfDay::local(day, QTime(qBound(0, hours, 23), qBound(0, minutes, 59)));
-}
 }  // namespace
 
-BookingForm::BookingForm(ScreenStack& stack, const QString& screenName)
-    : BookingScreen(stack, screenName),
+BookingForm::BookingForm(ScreenStack& stack, Screen screen)
+    : BookingScreen(stack, screen),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       addTaskResult(new CallResponder(this)),
       checkResult(new CallResponder(this)),
@@ -88,12 +82,12 @@ void BookingForm::setEndTaskTime(const QDateTime& v)
 
 void BookingForm::setStartTime(int hours, int minutes)
 {
-    setStartTaskTime(withTimeOfDay(m_startTaskTime, hours, minutes));
+    setStartTaskTime(TimeOfDay::withTime(m_startTaskTime, hours, minutes));
 }
 
 void BookingForm::setEndTime(int hours, int minutes)
 {
-    setEndTaskTime(withTimeOfDay(m_endTaskTime, hours, minutes));
+    setEndTaskTime(TimeOfDay::withTime(m_endTaskTime, hours, minutes));
 }
 
 QStringList BookingForm::roomLabels() const
@@ -382,7 +376,7 @@ void BookingForm::addTaskResult_resultHandler(const QVariant& /*result*/)
     setRetryLabel(false);
     setSending(false);
     if (isTop())
-        stack().push(QStringLiteral("doctorsSheduleView"));
+        stack().push(Screen::doctorsSheduleView);
 }
 
 void BookingForm::addTaskResult_faultHandler(const Fault& fault)

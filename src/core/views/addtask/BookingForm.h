@@ -20,6 +20,8 @@ class OrvantaMobileDoctorService;
 
 class BookingForm : public BookingScreen {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
@@ -68,7 +70,7 @@ public:
     static constexpr int NOTHING_SELECTED = -1;
     static constexpr int CUSTOM_SELECTED_ITEM = -3;  // typed text that matches no item
 
-    BookingForm(ScreenStack& stack, const QString& screenName);
+    BookingForm(ScreenStack& stack, Screen screen);
     ~BookingForm() override;
 
     virtual QString title() const = 0;

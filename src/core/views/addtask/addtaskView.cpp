@@ -7,7 +7,7 @@
 
 namespace orvanta {
 
-addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, QStringLiteral("addtaskView")) {}
+addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, Screen::addtaskView) {}
 
 QString addtaskView::title() const
 {
@@ -42,17 +42,17 @@ QString addtaskView::slotTimeText() const
 
 void addtaskView::homeButton_clickHandler()
 {
-    stack().push(QStringLiteral("doctorsSheduleView"));
+    stack().push(Screen::doctorsSheduleView);
 }
 
 void addtaskView::regularPatientCreateTaskButton_clickHandler()
 {
-    stack().push(QStringLiteral("createRegularTaskView"));
+    stack().push(Screen::createRegularTaskView);
 }
 
 void addtaskView::primaryPatientCreateTaskButton_clickHandler()
 {
-    stack().push(QStringLiteral("addPrimaryPatientView"));
+    stack().push(Screen::addPrimaryPatientView);
 }
 
 QString slotTimeRange(const QVariant& start, const QVariant& end)

@@ -7,6 +7,8 @@ namespace orvanta {
 
 class addtaskView : public BookingScreen {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AddtaskViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString regularPatientCreateTaskButtonLabel READ regularPatientCreateTaskButtonLabel NOTIFY textsChanged)

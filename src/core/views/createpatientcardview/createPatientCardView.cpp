@@ -17,7 +17,6 @@
 namespace orvanta {
 
 namespace {
-const QString kBundle = QStringLiteral("createPatientCardView");
 const QString kSexBundle = QStringLiteral("SexToggleSwitchSkin");
 
 using P = OrvantaMobileDoctorService_Patient;
@@ -36,7 +35,7 @@ QString nextControl(const QString& control)
 }  // namespace
 
 createPatientCardView::createPatientCardView(ScreenStack& stack)
-    : ScreenController(stack, QStringLiteral("createPatientCardView")),
+    : ScreenController(stack, Screen::createPatientCardView),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       createPatientCardResult(new CallResponder(this))
 {
@@ -47,7 +46,6 @@ createPatientCardView::createPatientCardView(ScreenStack& stack)
     connect(createPatientCardResult, &CallResponder::fault, this,
             &createPatientCardView::createPatientCardResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
-        emit textsChanged();
         emit validationChanged();
         emit dobTextChanged();
     });
@@ -59,11 +57,6 @@ createPatientCardView::createPatientCardView(ScreenStack& stack)
 }
 
 createPatientCardView::~createPatientCardView() = default;
-
-QString createPatientCardView::text(const char* key)
-{
-    return Localizer::text(kBundle, QString::fromLatin1(key));
-}
 
 QString createPatientCardView::field(int index) const
 {
@@ -194,11 +187,6 @@ void createPatientCardView::followMiddleName()
         setSexSelected(guess == 1);
 }
 
-bool createPatientCardView::isTop() const
-{
-    return stack().top() == this;
-}
-
 void createPatientCardView::createPatientCardView_showHandler()
 {
     const auto card = Patient::newpatient();
@@ -235,18 +223,6 @@ void createPatientCardView::formValidator_validHandler()
     m_lnameValid = lname;
     m_fnameValid = fname;
     emit validationChanged();
-}
-
-void createPatientCardView::moveFocus(const QString& control)
-{
-    if (!m_focusedControl.isEmpty()) {
-        m_focusedControl.clear();
-        emit focusedControlChanged();
-    }
-    if (control.isEmpty())
-        return;
-    m_focusedControl = control;
-    emit focusedControlChanged();
 }
 
 void createPatientCardView::changeField(const QString& control)
@@ -295,7 +271,7 @@ void createPatientCardView::createPatientCardResult_resultHandler(const QVariant
     if (!isTop())
         return;
     Patient::set_newpatient({});
-    stack().push(QStringLiteral("doctorsSheduleView"));
+    stack().push(Screen::doctorsSheduleView);
 }
 
 void createPatientCardView::createPatientCardResult_faultHandler(const Fault& fault)
@@ -308,7 +284,7 @@ void createPatientCardView::createPatientCardResult_faultHandler(const Fault& fa
 void createPatientCardView::homeButton_clickHandler()
 {
     Patient::set_newpatient({});
-    stack().push(QStringLiteral("detailedSheduleView"));
+    stack().push(Screen::detailedSheduleView);
 }
 
 QString createPatientCardView::title() const { return text("createPatientCardView.title"); }

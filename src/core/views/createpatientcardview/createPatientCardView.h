@@ -19,6 +19,8 @@ class OrvantaMobileDoctorService;
 
 class createPatientCardView : public ScreenController {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CreatePatientCardViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     // The six text controls, read from and written into the prepared card.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY formChanged)
     Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY formChanged)
@@ -36,9 +38,6 @@ class createPatientCardView : public ScreenController {
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // Why the last save failed; "" for none.
     Q_PROPERTY(QString saveFaultText READ saveFaultText NOTIFY savingChanged)
-
-    // objectName of the control that is to have the focus; "" for none (the keyboard goes).
-    Q_PROPERTY(QString focusedControl READ focusedControl NOTIFY focusedControlChanged)
 
     // The date-of-birth spinner: day, month (1-12), year; what it shows before the doctor turns it
     // is only a starting point, not a birth date.
@@ -97,7 +96,6 @@ public:
     bool saveButtonEnabled() const { return m_lnameValid && m_fnameValid; }
     bool saving() const { return m_saving; }
     QString saveFaultText() const { return m_saveFaultText; }
-    QString focusedControl() const { return m_focusedControl; }
 
     int dobYear() const { return m_dob.year(); }
     int dobMonth() const { return m_dob.month(); }
@@ -159,21 +157,16 @@ public:
 signals:
     void formChanged();
     void validationChanged();
-    void focusedControlChanged();
     void dobChanged();
     void dobTextChanged();
     void sexToggleSwitchSelectedChanged();
-    void textsChanged();
     void savingChanged();
 
 private:
-    static QString text(const char* key);
     QString field(int index) const;
     void setField(int index, const QString& v);
-    void moveFocus(const QString& control);
     void followMiddleName();
     void setSexSelected(bool v);
-    bool isTop() const;
 
     OrvantaMobileDoctorService_PatientPtr m_card;
     QMetaObject::Connection m_cardConnection;
@@ -182,7 +175,6 @@ private:
     bool m_validated = false;
     bool m_saving = false;
     QString m_saveFaultText;
-    QString m_focusedControl;
     QDate m_dob;
     bool m_dobChosen = false;
     bool m_sexSelected = false;

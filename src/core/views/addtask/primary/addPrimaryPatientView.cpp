@@ -14,7 +14,7 @@ bool requiredTextPasses(const QString& s)
 }  // namespace
 
 addPrimaryPatientView::addPrimaryPatientView(ScreenStack& stack)
-    : BookingScreen(stack, QStringLiteral("addPrimaryPatientView"))
+    : BookingScreen(stack, Screen::addPrimaryPatientView)
 {
     connect(this, &BookingScreen::textsChanged, this, &addPrimaryPatientView::validationChanged);
 }
@@ -102,12 +102,12 @@ void addPrimaryPatientView::nextButton_clickHandler()
     task->set_patient_sname(typedText(m_sname));
     task->set_patient_phone(typedText(m_phone));
     PrimaryTask::set_task(task);
-    stack().push(QStringLiteral("createPrimaryTaskView"));
+    stack().push(Screen::createPrimaryTaskView);
 }
 
 void addPrimaryPatientView::homeButton_clickHandler()
 {
-    stack().push(QStringLiteral("addtaskView"));
+    stack().push(Screen::addtaskView);
     PrimaryTask::set_task({});
 }
 

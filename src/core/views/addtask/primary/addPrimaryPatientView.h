@@ -7,6 +7,8 @@ namespace orvanta {
 
 class addPrimaryPatientView : public BookingScreen {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AddPrimaryPatientViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)

@@ -6,7 +6,7 @@
 namespace orvanta {
 
 createPrimaryTaskView::createPrimaryTaskView(ScreenStack& stack)
-    : BookingForm(stack, QStringLiteral("createPrimaryTaskView"))
+    : BookingForm(stack, Screen::createPrimaryTaskView)
 {
     connect(PrimaryTask::notifier(), &HolderNotifier::changed, this, &createPrimaryTaskView::preparedTaskChanged);
 }
@@ -65,12 +65,12 @@ void createPrimaryTaskView::addTaskResult_resultHandler(const QVariant& /*result
     setSending(false);
     PrimaryTask::set_task({});
     if (isTop())
-        stack().push(QStringLiteral("doctorsSheduleView"));
+        stack().push(Screen::doctorsSheduleView);
 }
 
 void createPrimaryTaskView::homeButton_clickHandler()
 {
-    stack().push(QStringLiteral("addPrimaryPatientView"));
+    stack().push(Screen::addPrimaryPatientView);
 }
 
 }  // namespace orvanta

@@ -8,6 +8,8 @@ namespace orvanta {
 
 class createPrimaryTaskView : public BookingForm {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CreatePrimaryTaskViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
     // The prepared patient as the doctor entered him: names, then the phone; "" when none is prepared.
     Q_PROPERTY(QString patientNameText READ patientNameText NOTIFY preparedTaskChanged)

@@ -48,7 +48,7 @@ OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
 }  // namespace
 
 createRegularTaskView::createRegularTaskView(ScreenStack& stack)
-    : BookingForm(stack, QStringLiteral("createRegularTaskView"))
+    : BookingForm(stack, Screen::createRegularTaskView)
 {
 }
 
@@ -244,7 +244,7 @@ void createRegularTaskView::createtaskButton_clickHandler()
 
 void createRegularTaskView::homeButton_clickHandler()
 {
-    stack().push(QStringLiteral("addtaskView"));
+    stack().push(Screen::addtaskView);
 }
 
 OrvantaMobileDoctorService_TaskPtr createRegularTaskView::newTaskRecord()

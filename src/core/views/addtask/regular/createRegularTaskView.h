@@ -10,6 +10,8 @@ namespace orvanta {
 
 class createRegularTaskView : public BookingForm {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CreateRegularTaskViewController)
+    QML_UNCREATABLE("Screens are built by the screen stack")
     Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
     Q_PROPERTY(QString patientsComboBoxPrompt READ patientsComboBoxPrompt NOTIFY textsChanged)
 

@@ -1,0 +1,45 @@
+#pragma once
+// Every screen of the app in one table: its name (what the stack, the pages and the tests know it
+// by), its controller class, its page file under qml/pages/, and the translation context of its
+// texts. A move names its screen by the enumerator, so a misspelt screen fails the build.
+//
+// Adding a screen: a row here, its controller (a ScreenController whose constructor takes the
+// stack), its page, and the controller's files in the screen library's source list.
+
+#include <QString>
+#include <initializer_list>
+#include <optional>
+
+#define ORVANTA_SCREENS(X)                                                                              \
+    X(loginView, loginView, "LoginView.qml", "loginView")                                               \
+    X(doctorsSheduleView, doctorsSheduleView, "DoctorsSheduleView.qml", "doctorsSheduleView")           \
+    X(detailedSheduleView, detailedSheduleView, "DetailedSheduleView.qml", "detailedSheduleView")       \
+    X(createPatientCardView, createPatientCardView, "CreatePatientCardView.qml", "createPatientCardView") \
+    X(settingsView, settingsView, "SettingsView.qml", "settingsView")                                   \
+    X(addtaskView, addtaskView, "AddtaskView.qml", "addtaskView")                                       \
+    X(addPrimaryPatientView, addPrimaryPatientView, "AddPrimaryPatientView.qml", "addtaskView")         \
+    X(createRegularTaskView, createRegularTaskView, "CreateRegularTaskView.qml", "addtaskView")         \
+    X(createPrimaryTaskView, createPrimaryTaskView, "CreatePrimaryTaskView.qml", "addtaskView")
+
+namespace orvanta {
+
+class ScreenStack;
+
+enum class Screen {
+#define ORVANTA_SCREEN_ENUM(name, controller, page, bundle) name,
+    ORVANTA_SCREENS(ORVANTA_SCREEN_ENUM)
+#undef ORVANTA_SCREEN_ENUM
+};
+
+QString screenName(Screen screen);
+// The page file, relative to the app's qml/ folder.
+QString screenPage(Screen screen);
+const char* screenTextBundle(Screen screen);
+std::optional<Screen> screenNamed(const QString& name);
+
+// Gives every screen of the table its controller.
+void registerAllScreens(ScreenStack& stack);
+// Only these get a controller; the others are still pushed, as names without one.
+void registerScreens(ScreenStack& stack, std::initializer_list<Screen> screens);
+
+}  // namespace orvanta
