@@ -47,7 +47,8 @@ public:
     // -1 when the kind has no such field.
     int indexOf(QStringView name) const;
     RecordPtr create() const { return m_create(); }
-    // Registers the alias (first registration wins) and, for a room, the workplace too.
+    // Registers the alias (first registration wins), then runs `registerExtra`: for the generated
+    // kinds it registers the element kinds of the list fields too (a room's workplaces).
     void registerAlias() const;
 
 private:

@@ -1,47 +1,53 @@
 #include "Records.h"
 
+#include <type_traits>
+
 namespace orvanta {
 
-#define ORVANTA_FIELD_SPEC(name, kind, element) FieldSpec{QStringLiteral(#name), FieldKind::kind, element},
+namespace {
+// A list field's element kind as the table names it: a record kind, or void for plain values.
+template <typename Element>
+constexpr auto elementKindOf() -> const RecordKind& (*)()
+{
+    if constexpr (std::is_void_v<Element>)
+        return nullptr;
+    else
+        return &Element::staticKind;
+}
 
-#define ORVANTA_DEFINE_RECORD(Class, FIELDS, EXTRA) \
+// Registers the element kinds of a kind's list fields along with it (a room's workplaces).
+template <typename Element>
+void registerElementKind()
+{
+    if constexpr (!std::is_void_v<Element>)
+        Element::staticKind().registerAlias();
+}
+}  // namespace
+
+#define ORVANTA_FIELD_SPEC(name, kind, element) \
+    FieldSpec{QStringLiteral(#name), FieldKind::kind, elementKindOf<element>()},
+#define ORVANTA_REGISTER_ELEMENT(name, kind, element) registerElementKind<element>();
+
+#define ORVANTA_DEFINE_RECORD(Class, FIELDS) \
     Class::Class() : Record(staticKind()) {} \
     const RecordKind& Class::staticKind() \
     { \
         static const RecordKind kind(QStringLiteral(#Class), {FIELDS(ORVANTA_FIELD_SPEC)}, \
-                                     []() -> RecordPtr { return Class::create(); }, EXTRA); \
+                                     []() -> RecordPtr { return Class::create(); }, \
+                                     [] { FIELDS(ORVANTA_REGISTER_ELEMENT) }); \
         static const bool registered = (kind.registerAlias(), true); \
         Q_UNUSED(registered); \
         return kind; \
     } \
     QSharedPointer<Class> Class::create() { return QSharedPointer<Class>::create(); }
 
-namespace {
-void registerWorkplace()
-{
-    OrvantaMobileDoctorService_WPlace::staticKind().registerAlias();
-}
-}  // namespace
-
-ORVANTA_DEFINE_RECORD(OrvantaMobileServiceModuleUserObject, ORVANTA_USEROBJECT_FIELDS, nullptr)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_TaskPatient, ORVANTA_TASKPATIENT_FIELDS, nullptr)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_WPlace, ORVANTA_WPLACE_FIELDS, nullptr)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_Room, ORVANTA_ROOM_FIELDS, &registerWorkplace)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_LazyPatient, ORVANTA_LAZYPATIENT_FIELDS, nullptr)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_Task, ORVANTA_TASK_FIELDS, nullptr)
-ORVANTA_DEFINE_RECORD(OrvantaMobileDoctorService_Patient, ORVANTA_PATIENT_FIELDS, nullptr)
+ORVANTA_RECORD_KINDS(ORVANTA_DEFINE_RECORD)
 
 const std::vector<const RecordKind*>& allRecordKinds()
 {
-    static const std::vector<const RecordKind*> kinds{
-        &OrvantaMobileServiceModuleUserObject::staticKind(),
-        &OrvantaMobileDoctorService_TaskPatient::staticKind(),
-        &OrvantaMobileDoctorService_Room::staticKind(),
-        &OrvantaMobileDoctorService_WPlace::staticKind(),
-        &OrvantaMobileDoctorService_LazyPatient::staticKind(),
-        &OrvantaMobileDoctorService_Task::staticKind(),
-        &OrvantaMobileDoctorService_Patient::staticKind(),
-    };
+#define ORVANTA_KIND_OF(Class, FIELDS) &Class::staticKind(),
+    static const std::vector<const RecordKind*> kinds{ORVANTA_RECORD_KINDS(ORVANTA_KIND_OF)};
+#undef ORVANTA_KIND_OF
     return kinds;
 }
 
