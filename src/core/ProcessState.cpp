@@ -1,10 +1,5 @@
 #include "ProcessState.h"
 
-#include "configurations/ConstantSettings.h"
-#include "services/ipClass.h"
-#include "statics/ProtectedStore.h"
-#include "statics/Setting.h"
-
 #include <mutex>
 #include <vector>
 
@@ -46,10 +41,6 @@ void resetProcessState()
     // start value already.
     for (void (*reset)() : resets)
         reset();
-    Setting::resetForTests();
-    ProtectedStore::resetForTests();
-    ipClass::resetForTests();
-    ConstantSettings::resetForTests();
 }
 
 }  // namespace orvanta
