@@ -6,7 +6,12 @@
 
 namespace orvanta {
 
-class LoggedUser {
+// What LoggedUser holds; read and written only through its accessors.
+struct LoggedUserFields {
+    QVariant user_id, user_lname, user_fname, user_sname, cabinets;
+};
+
+class LoggedUser : public HolderBase<LoggedUser, LoggedUserFields> {
 public:
     LoggedUser() = delete;
 
@@ -25,9 +30,6 @@ public:
 
     // Forgets the remembered sign-in and the doctor; the rooms stay for the next sign-in.
     static void logOut();
-
-    static HolderNotifier* notifier();
-    static void resetForTests();
 };
 
 }  // namespace orvanta

@@ -1,32 +1,46 @@
 #include "ProcessState.h"
 
-#include "LoggedUser.h"
-#include "configurations/ConstantSettings.h"
-#include "services/ipClass.h"
-#include "statics/AppVersion.h"
-#include "statics/ProtectedStore.h"
-#include "statics/Setting.h"
-#include "statics/SettingState.h"
-#include "statics/ShowDate.h"
-#include "statics/Task.h"
-#include "views/addtask/primary/PrimaryTask.h"
-#include "views/createpatientcardview/Patient.h"
+#include <mutex>
+#include <vector>
 
 namespace orvanta {
 
+namespace {
+
+// Made on the first registration, so state first used during another file's static
+// initialisation still finds it.
+struct Registry {
+    std::mutex mutex;
+    std::vector<void (*)()> resets;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+void registerProcessReset(void (*reset)())
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.resets.push_back(reset);
+}
+
 void resetProcessState()
 {
-    LoggedUser::resetForTests();
-    ShowDate::resetForTests();
-    Task::resetForTests();
-    PrimaryTask::resetForTests();
-    Patient::resetForTests();
-    SettingState::resetForTests();
-    AppVersion::resetForTests();
-    Setting::resetForTests();
-    ProtectedStore::resetForTests();
-    ipClass::resetForTests();
-    ConstantSettings::resetForTests();
+    Registry& r = registry();
+    std::vector<void (*)()> resets;
+    {
+        const std::lock_guard lock(r.mutex);
+        resets = r.resets;
+    }
+    // A reset that first touches other state registers it while this runs; that state is at its
+    // start value already.
+    for (void (*reset)() : resets)
+        reset();
 }
 
 }  // namespace orvanta

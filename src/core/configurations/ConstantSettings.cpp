@@ -1,5 +1,7 @@
 #include "ConstantSettings.h"
 
+#include "ProcessState.h"
+
 namespace orvanta {
 
 namespace {
@@ -12,8 +14,7 @@ struct State {
 
 State& state()
 {
-    static State s;
-    return s;
+    return ProcessWide<ConstantSettings, State>::get();
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ void ConstantSettings::set_ORVANTA_TIMESTAMP_FORMAT(const QString& v)
 
 void ConstantSettings::resetForTests()
 {
-    state() = State{};
+    ProcessWide<ConstantSettings, State>::reset();
 }
 
 }  // namespace orvanta

@@ -1,5 +1,7 @@
 #include "ipClass.h"
 
+#include "ProcessState.h"
+
 #include "statics/Setting.h"
 
 #include <QUuid>
@@ -19,8 +21,7 @@ struct State {
 
 State& state()
 {
-    static State s;
-    return s;
+    return ProcessWide<ipClass, State>::get();
 }
 
 QString serverIpKey() { return QStringLiteral("serverip"); }
@@ -93,7 +94,7 @@ bool ipClass::isDemoMode()
 
 void ipClass::resetForTests()
 {
-    state() = State{};
+    ProcessWide<ipClass, State>::reset();
 }
 
 }  // namespace orvanta

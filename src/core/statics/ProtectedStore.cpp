@@ -1,5 +1,7 @@
 #include "ProtectedStore.h"
 
+#include "ProcessState.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -16,12 +18,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcProtected, "orvanta.protectedstore")
 
 enum class Availability { Unknown, Answers, Silent };
-Availability g_availability = Availability::Unknown;
+struct Knowledge {
+    Availability availability = Availability::Unknown;
+};
+Availability& availability()
+{
+    return ProcessWide<ProtectedStore, Knowledge>::get().availability;
+}
+// Not part of the reset: a probe still running clears it when it ends.
 bool g_probing = false;
 
 void learn(ProtectedStore::Status status)
 {
-    g_availability = status == ProtectedStore::Status::Unavailable ? Availability::Silent : Availability::Answers;
+    availability() = status == ProtectedStore::Status::Unavailable ? Availability::Silent : Availability::Answers;
 }
 
 // Runs a keychain job to its end or to the timeout. On timeout the job is left to delete itself
@@ -33,7 +42,7 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
         qCWarning(lcProtected) << "no application object, protected storage not reachable";
         return ProtectedStore::Status::Unavailable;
     }
-    if (g_availability == Availability::Silent)
+    if (availability() == Availability::Silent)
         return ProtectedStore::Status::Unavailable;
     auto* job = new JobT(ProtectedStore::service());
     job->setAutoDelete(false);
@@ -95,7 +104,7 @@ int ProtectedStore::timeoutMs()
 
 void ProtectedStore::probe()
 {
-    if (g_availability != Availability::Unknown || g_probing || !QCoreApplication::instance())
+    if (availability() != Availability::Unknown || g_probing || !QCoreApplication::instance())
         return;
     g_probing = true;
     auto* job = new QKeychain::ReadPasswordJob(service());
@@ -112,7 +121,7 @@ void ProtectedStore::probe()
         watch->deleteLater();
     });
     QTimer::singleShot(timeoutMs(), watch, [watch] {
-        if (g_probing && g_availability == Availability::Unknown) {
+        if (g_probing && availability() == Availability::Unknown) {
             qCWarning(lcProtected) << "protected storage gave no answer in time";
             learn(Status::Unavailable);
         }
@@ -124,12 +133,12 @@ void ProtectedStore::probe()
 
 bool ProtectedStore::knownSilent()
 {
-    return g_availability == Availability::Silent;
+    return availability() == Availability::Silent;
 }
 
 void ProtectedStore::resetForTests()
 {
-    g_availability = Availability::Unknown;
+    ProcessWide<ProtectedStore, Knowledge>::reset();
 }
 
 ProtectedStore::ReadResult ProtectedStore::read(const QString& key)

@@ -1,5 +1,7 @@
 #include "Setting.h"
 
+#include "ProcessState.h"
+
 #include "LoggedUser.h"
 #include "ProtectedStore.h"
 
@@ -46,8 +48,7 @@ struct State {
 
 State& state()
 {
-    static State s;
-    return s;
+    return ProcessWide<Setting, State>::get();
 }
 
 const QString kLocale = QStringLiteral("locale");
@@ -240,7 +241,7 @@ void Setting::setDefaultroomid(const QVariant& v)
 
 void Setting::resetForTests()
 {
-    state() = State{};
+    ProcessWide<Setting, State>::reset();
 }
 
 }  // namespace orvanta

@@ -3,46 +3,24 @@
 #include "Clock.h"
 #include "components/date/TimeOfDay.h"
 
-#include <optional>
-
 namespace orvanta {
-
-namespace {
-std::optional<QDateTime>& held()
-{
-    static std::optional<QDateTime> d;
-    return d;
-}
-}  // namespace
-
-HolderNotifier* ShowDate::notifier()
-{
-    static HolderNotifier n;
-    return &n;
-}
 
 QDateTime ShowDate::date()
 {
-    if (!held())
+    // Held stays none only until the first use; an invalid date handed over is held as it is.
+    if (!held().isValid())
         held() = Clock::now();
-    return *held();
+    return held().toDateTime();
 }
 
 void ShowDate::setDate(const QDateTime& d)
 {
-    const QVariant old = held() ? QVariant(*held()) : QVariant();
-    held() = d;
-    emit notifier()->changed(QStringLiteral("date"), old, QVariant(d));
+    notifier()->replace(held(), d, QStringLiteral("date"));
 }
 
 void ShowDate::setMidnightInPlace()
 {
     held() = TimeOfDay::local(date().date(), QTime(0, 0));
-}
-
-void ShowDate::resetForTests()
-{
-    held().reset();
 }
 
 }  // namespace orvanta

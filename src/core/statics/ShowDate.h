@@ -7,7 +7,7 @@
 
 namespace orvanta {
 
-class ShowDate {
+class ShowDate : public SingleFieldHolder<ShowDate> {
 public:
     ShowDate() = delete;
     // The current moment when first used.
@@ -16,8 +16,6 @@ public:
     static void setDate(const QDateTime& d);
     // Sets the held date's time of day to local midnight without notifying anyone.
     static void setMidnightInPlace();
-    static HolderNotifier* notifier();
-    static void resetForTests();
 };
 
 }  // namespace orvanta
