@@ -22,7 +22,7 @@ Page {
         }
     }
 
-    BookingFocusKeeper {
+    FocusKeeper {
         controller: page.controller
         root: page.contentItem
     }

@@ -138,7 +138,7 @@ Page {
                 visible: page.controller.loginControlsVisible
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
-                DetailTimeSpinner {
+                TimeSpinner {
                     objectName: "startWorkTime"
                     caption: page.controller.startWorkTimeCaption
                     hours: page.controller.startHours
@@ -154,7 +154,7 @@ Page {
                     font.pixelSize: 22
                     color: Theme.textSecondary
                 }
-                DetailTimeSpinner {
+                TimeSpinner {
                     objectName: "endWorkTime"
                     caption: page.controller.endWorkTimeCaption
                     hours: page.controller.endHours
