@@ -69,17 +69,19 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: Theme.spacing
-        BookingTimeSpinner {
+        TimeSpinner {
             objectName: "startTaskTime"
             Layout.fillWidth: true
+            compact: true
             caption: fields.controller.startCaption
             hours: fields.controller.startHours
             minutes: fields.controller.startMinutes
             onEdited: (h, m) => fields.controller.setStartTime(h, m)
         }
-        BookingTimeSpinner {
+        TimeSpinner {
             objectName: "endTaskTime"
             Layout.fillWidth: true
+            compact: true
             caption: fields.controller.endCaption
             hours: fields.controller.endHours
             minutes: fields.controller.endMinutes

@@ -1,67 +1,109 @@
-// Day, month and year wheels over a controller's showDate; a settled wheel hands the new date
-// to calendarDateSpinner_changeHandler, the day kept within the month by the controller.
+// A date as day, month and year wheels. `edited` hands on the date the wheels rest on once the
+// doctor let a wheel come to rest; placing the wheels on year, month and day never reports one.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-RowLayout {
+Rectangle {
     id: spinner
 
-    required property var controller
-    // Only a wheel the doctor turns while the spinner is shown changes the date; building the
-    // wheels and following showDate must not.
-    property bool active: false
+    required property var monthNames
+    // The year wheel's values, top to bottom.
+    required property var years
+    property int year
+    property int month: 1
+    property int day: 1
+    // Rows on the day wheel. A fixed 31 keeps a wheel from resetting under another one that turns;
+    // a day past the month's end is read as the month's last day.
+    property int days: 31
+    // The wheels' objectNames, for focus requests and tests.
+    property string dayWheelName: objectName + "Day"
+    property string monthWheelName: objectName + "Month"
+    property string yearWheelName: objectName + "Year"
+    // Whether the wheels move with year, month and day; if not, they are placed only by sync().
+    property bool follows: true
+    // Only an active spinner reports, e.g. one in a callout while the callout is open.
+    property bool active: true
+    // Whether keys and a mouse wheel count as turning.
+    property bool settlesOnJump: false
+    // Whether a rest on the date already shown is reported: a wheel turned is a choice even when
+    // it comes back.
+    property bool reportsUnchanged: false
+    // Five rows for a callout of its own; otherwise three under bands, framed, to stand in a form.
+    property bool tall: false
+    signal edited(int year, int month, int day)
+
     property bool syncing: false
 
-    spacing: 0
+    implicitHeight: wheels.implicitHeight + 2 * wheels.anchors.margins
+    radius: 8
+    color: tall ? "transparent" : Theme.surface
+    border.color: tall ? "transparent" : Theme.divider
 
     function sync() {
+        if (dayWheel.moving || monthWheel.moving || yearWheel.moving)
+            return
         syncing = true
-        const d = controller.showDate
-        yearTumbler.show(Math.max(0, controller.spinnerYears.indexOf(d.getFullYear())))
-        monthTumbler.show(d.getMonth())
-        dayTumbler.show(d.getDate() - 1)
+        yearWheel.show(Math.max(0, years.indexOf(year)))
+        monthWheel.show(month - 1)
+        dayWheel.show(day - 1)
         syncing = false
     }
 
     function commit() {
-        if (!active || syncing || dayTumbler.moving || monthTumbler.moving || yearTumbler.moving)
+        if (!active || syncing || dayWheel.moving || monthWheel.moving || yearWheel.moving)
             return
-        const year = controller.spinnerYears[yearTumbler.currentIndex]
-        const d = controller.spinnerDate(year, monthTumbler.currentIndex + 1, dayTumbler.currentIndex + 1)
-        const shown = controller.showDate
-        if (d.getFullYear() === shown.getFullYear() && d.getMonth() === shown.getMonth()
-                && d.getDate() === shown.getDate())
-            return
-        controller.calendarDateSpinner_changeHandler(d)
+        const y = years[yearWheel.currentIndex]
+        const m = monthWheel.currentIndex + 1
+        const d = Math.min(dayWheel.currentIndex + 1, new Date(y, m, 0).getDate())
+        if (reportsUnchanged || y !== year || m !== month || d !== day)
+            edited(y, m, d)
     }
 
+    onYearChanged: if (follows) Qt.callLater(sync)
+    onMonthChanged: if (follows) Qt.callLater(sync)
+    onDayChanged: if (follows) Qt.callLater(sync)
     Component.onCompleted: sync()
 
-    SpinnerWheel {
-        id: dayTumbler
-        objectName: "dayTumbler"
-        Layout.preferredWidth: 64
-        // A fixed wheel: changing its length while another wheel turns would reset it; a day past
-        // the month's end is taken as the month's last day.
-        model: 31
-        textOf: (i) => String(i + 1)
+    component DateWheel: Wheel {
+        implicitHeight: spinner.tall ? 200 : 150
+        visibleItemCount: spinner.tall ? 5 : 3
+        fontSize: spinner.tall ? 17 : 20
+        textColor: spinner.tall ? Material.foreground : Theme.textPrimary
+        fade: spinner.tall ? 1.0 : 0.75
+        band: !spinner.tall
+        settlesOnJump: spinner.settlesOnJump
         onSettled: spinner.commit()
     }
-    SpinnerWheel {
-        id: monthTumbler
-        objectName: "monthTumbler"
-        Layout.fillWidth: true
-        model: spinner.controller.monthNames
-        textOf: (i) => spinner.controller.monthNames[i]
-        onSettled: spinner.commit()
-    }
-    SpinnerWheel {
-        id: yearTumbler
-        objectName: "yearTumbler"
-        Layout.preferredWidth: 80
-        model: spinner.controller.spinnerYears
-        textOf: (i) => String(spinner.controller.spinnerYears[i])
-        onSettled: spinner.commit()
+
+    RowLayout {
+        id: wheels
+        anchors.fill: parent
+        anchors.margins: spinner.tall ? 0 : 4
+        spacing: 0
+
+        DateWheel {
+            id: dayWheel
+            objectName: spinner.dayWheelName
+            Layout.preferredWidth: spinner.tall ? 64 : 56
+            model: spinner.days
+            textOf: (i) => String(i + 1)
+        }
+        DateWheel {
+            id: monthWheel
+            objectName: spinner.monthWheelName
+            Layout.fillWidth: true
+            model: spinner.monthNames
+            textOf: (i) => spinner.monthNames[i]
+            fontSize: spinner.tall ? 17 : 18
+        }
+        DateWheel {
+            id: yearWheel
+            objectName: spinner.yearWheelName
+            Layout.preferredWidth: spinner.tall ? 80 : 84
+            model: spinner.years
+            textOf: (i) => String(spinner.years[i])
+        }
     }
 }

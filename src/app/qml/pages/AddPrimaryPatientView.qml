@@ -18,12 +18,12 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/booking/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
         }
     }
 
-    BookingFocusKeeper {
+    FocusKeeper {
         controller: page.controller
         root: page.contentItem
     }
@@ -42,35 +42,43 @@ Page {
             width: page.width - 2 * Theme.margin
             spacing: 4
 
-            BookingTextInput {
+            FormTextInput {
                 name: "patient_lname_textInput"
                 Layout.fillWidth: true
+                captionGap: 6
+                showsError: true
                 caption: page.controller.lnameCaption
                 text: page.controller.patient_lname_text
                 error: page.controller.lnameValidatorError
                 onTextEdited: page.controller.patient_lname_text = text
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
-            BookingTextInput {
+            FormTextInput {
                 name: "patient_fname_textInput"
                 Layout.fillWidth: true
+                captionGap: 6
+                showsError: true
                 caption: page.controller.fnameCaption
                 text: page.controller.patient_fname_text
                 error: page.controller.fnameValidatorError
                 onTextEdited: page.controller.patient_fname_text = text
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
-            BookingTextInput {
+            FormTextInput {
                 name: "patient_sname_textInput"
                 Layout.fillWidth: true
+                captionGap: 6
+                showsError: true
                 caption: page.controller.snameCaption
                 text: page.controller.patient_sname_text
                 onTextEdited: page.controller.patient_sname_text = text
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
-            BookingTextInput {
+            FormTextInput {
                 name: "patient_phone_textInput"
                 Layout.fillWidth: true
+                captionGap: 6
+                showsError: true
                 caption: page.controller.phoneCaption
                 text: page.controller.patient_phone_text
                 inputMethodHints: Qt.ImhDialableCharactersOnly

@@ -19,7 +19,7 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/booking/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
         }
     }

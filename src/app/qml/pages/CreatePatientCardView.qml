@@ -22,14 +22,18 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/detail/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
         }
     }
 
-    DetailFocusKeeper {
+    // The card's inputs are walked through with Enter, as with Tab, and a finished card puts the
+    // keyboard away.
+    FocusKeeper {
         controller: page.controller
         root: page.contentItem
+        reason: Qt.TabFocusReason
+        hidesKeyboard: true
     }
 
     Flickable {
@@ -49,7 +53,7 @@ Page {
             width: page.width - 2 * Theme.margin
             spacing: 2
 
-            DetailTextInput {
+            FormTextInput {
                 name: "patient_lname_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.lnameCaption
@@ -59,7 +63,7 @@ Page {
                 onTextEdited: page.controller.patient_lname_text = text
                 onAccepted: page.controller.changeField(name)
             }
-            DetailTextInput {
+            FormTextInput {
                 name: "patient_fname_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.fnameCaption
@@ -69,7 +73,7 @@ Page {
                 onTextEdited: page.controller.patient_fname_text = text
                 onAccepted: page.controller.changeField(name)
             }
-            DetailTextInput {
+            FormTextInput {
                 name: "patient_sname_textInput"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spacing
@@ -96,11 +100,22 @@ Page {
                     font.weight: page.controller.dobChosen ? Font.Medium : Font.Normal
                 }
             }
-            DetailDateSpinner {
+            // Only a wheel the doctor turns sets the date; the starting point is not a birth date.
+            // Newest year first: the wheel starts near the top, where most patients are.
+            DateSpinner {
                 objectName: "dobDateSpinner"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spacing
-                controller: page.controller
+                opacity: page.controller.dobChosen ? 1.0 : 0.75
+                monthNames: page.controller.monthNames
+                years: Array.from({ length: page.controller.dobMaximumYear - page.controller.dobMinimumYear + 1 },
+                                  (_, i) => page.controller.dobMaximumYear - i)
+                year: page.controller.dobYear
+                month: page.controller.dobMonth
+                day: page.controller.dobDay
+                days: page.controller.dobDaysInMonth
+                reportsUnchanged: true
+                onEdited: (y, m, d) => page.controller.dobDateSpinner_changeHandler(y, m, d)
             }
 
             Label {
@@ -146,7 +161,7 @@ Page {
                 }
             }
 
-            DetailTextInput {
+            FormTextInput {
                 name: "patient_mphone_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.mphoneCaption
@@ -155,7 +170,7 @@ Page {
                 onTextEdited: page.controller.patient_mphone_text = text
                 onAccepted: page.controller.changeField(name)
             }
-            DetailTextInput {
+            FormTextInput {
                 name: "patient_phone_textInput"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spacing

@@ -18,12 +18,12 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/booking/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
         }
     }
 
-    BookingFocusKeeper {
+    FocusKeeper {
         controller: page.controller
         root: page.contentItem
     }

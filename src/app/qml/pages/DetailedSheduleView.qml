@@ -21,7 +21,7 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/detail/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
         }
         ActionButton {

@@ -184,12 +184,25 @@ Page {
                 font.weight: Font.DemiBold
                 color: Theme.primaryDark
             }
+            // Only a wheel the doctor turns while the callout is open changes the day; the wheels
+            // are placed on the shown day as the callout opens.
             DateSpinner {
                 id: dateSpinner
                 objectName: "calendarDateSpinner"
+                dayWheelName: "dayTumbler"
+                monthWheelName: "monthTumbler"
+                yearWheelName: "yearTumbler"
                 Layout.fillWidth: true
-                controller: page.controller
+                tall: true
+                monthNames: page.controller.monthNames
+                years: page.controller.spinnerYears
+                year: page.controller.showDate.getFullYear()
+                month: page.controller.showDate.getMonth() + 1
+                day: page.controller.showDate.getDate()
+                follows: false
                 active: calendarCallout.opened
+                settlesOnJump: true
+                onEdited: (y, m, d) => page.controller.calendarDateSpinner_changeHandler(page.controller.spinnerDate(y, m, d))
             }
         }
     }

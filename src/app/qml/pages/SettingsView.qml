@@ -20,7 +20,7 @@ Page {
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
-            iconSource: "qrc:/images/detail/homeIcon.png"
+            iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.toHomeView()
         }
     }
@@ -139,7 +139,7 @@ Page {
                 visible: page.controller.loginControlsVisible
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
-                DetailTimeSpinner {
+                TimeSpinner {
                     objectName: "startWorkTime"
                     caption: page.controller.startWorkTimeCaption
                     hours: page.controller.startHours
@@ -155,7 +155,7 @@ Page {
                     font.pixelSize: 22
                     color: Theme.textSecondary
                 }
-                DetailTimeSpinner {
+                TimeSpinner {
                     objectName: "endWorkTime"
                     caption: page.controller.endWorkTimeCaption
                     hours: page.controller.endHours

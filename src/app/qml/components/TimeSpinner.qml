@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+// An Item rather than a layout, so that a spinner given Layout.fillWidth can grow past its wheels.
 Item {
     id: spinner
 
@@ -11,6 +12,8 @@ Item {
     property int minutes: 0
     property int minuteStep: 5
     property string caption
+    // Lower wheels that wrap round, under one band across the frame; otherwise a band under each.
+    property bool compact: false
     // The doctor turned a wheel and let go.
     signal edited(int hours, int minutes)
 
@@ -42,22 +45,31 @@ Item {
     function sync() {
         if (hourWheel.moving || minuteWheel.moving)
             return
-        if (hourWheel.currentIndex !== hours)
-            hourWheel.positionViewAtIndex(hours, Tumbler.Center)
-        hourWheel.currentIndex = hours
+        hourWheel.show(hours)
         const m = minuteValues.indexOf(minutes)
-        if (m >= 0 && minuteWheel.currentIndex !== m)
-            minuteWheel.positionViewAtIndex(m, Tumbler.Center)
         if (m >= 0)
-            minuteWheel.currentIndex = m
+            minuteWheel.show(m)
+    }
+
+    function pad(n) { return n < 10 ? "0" + n : "" + n }
+    function report() {
+        if (hourWheel.moving || minuteWheel.moving)
+            return
+        spinner.edited(hourWheel.currentIndex, minuteValues[Math.max(0, minuteWheel.currentIndex)])
     }
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
 
-    function pad(n) { return n < 10 ? "0" + n : "" + n }
-    function report() {
-        spinner.edited(hourWheel.currentIndex, minuteValues[Math.max(0, minuteWheel.currentIndex)])
+    component TimeWheel: Wheel {
+        width: 56
+        height: spinner.compact ? 132 : 150
+        wrap: spinner.compact
+        fontSize: 22
+        boldCurrent: !spinner.compact
+        fade: spinner.compact ? 0.7 : 0.75
+        band: !spinner.compact
+        onSettled: spinner.report()
     }
 
     ColumnLayout {
@@ -73,14 +85,14 @@ Item {
         }
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
-            implicitWidth: wheels.implicitWidth + 16
-            implicitHeight: wheels.implicitHeight
-            radius: 6
+            implicitWidth: wheels.implicitWidth + (spinner.compact ? 16 : 12)
+            implicitHeight: wheels.implicitHeight + (spinner.compact ? 0 : 8)
+            radius: spinner.compact ? 6 : 8
             color: Theme.surface
             border.color: Theme.divider
 
-            // The band of the chosen time.
             Rectangle {
+                visible: spinner.compact
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -93,49 +105,27 @@ Item {
             Row {
                 id: wheels
                 anchors.centerIn: parent
-                Tumbler {
+                TimeWheel {
                     id: hourWheel
                     objectName: spinner.objectName + "Hours"
-                    width: 56
-                    height: 132
-                    visibleItemCount: 3
                     model: 24
-                    delegate: wheelText
-                    onMovingChanged: if (!moving) spinner.report()
+                    textOf: (i) => spinner.pad(i)
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ":"
-                    font.pixelSize: 24
+                    font.pixelSize: spinner.compact ? 24 : 22
                     font.bold: true
                     color: Theme.textPrimary
                 }
-                Tumbler {
+                TimeWheel {
                     id: minuteWheel
                     objectName: spinner.objectName + "Minutes"
-                    width: 56
-                    height: 132
-                    visibleItemCount: 3
                     model: spinner.minuteValues
                     onModelChanged: Qt.callLater(spinner.sync)
-                    delegate: wheelText
-                    onMovingChanged: if (!moving) spinner.report()
+                    textOf: (i) => spinner.pad(spinner.minuteValues[i])
                 }
             }
-        }
-    }
-
-    Component {
-        id: wheelText
-        Label {
-            required property var modelData
-            required property int index
-            text: spinner.pad(modelData)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 22
-            color: Theme.textPrimary
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2) * 0.7
         }
     }
 }

@@ -1,5 +1,5 @@
-// Carries out a booking controller's focus requests: "" takes the focus from every control, a
-// control's objectName gives it to that control.
+// Carries out a controller's focus requests: "" takes the focus from every control, a control's
+// objectName gives it to that control.
 import QtQuick
 
 QtObject {
@@ -7,6 +7,10 @@ QtObject {
 
     required property var controller
     required property Item root
+    // The reason a control is given the focus with; a Tab reason shows it as reached by keys.
+    property int reason: Qt.OtherFocusReason
+    // Whether taking the focus from every control also puts the keyboard away.
+    property bool hidesKeyboard: false
 
     function find(item, name) {
         if (!item)
@@ -26,11 +30,13 @@ QtObject {
         const name = controller.focusedControl
         if (name === "") {
             root.forceActiveFocus()
+            if (hidesKeyboard)
+                Qt.inputMethod.hide()
             return
         }
         const item = find(root, name)
         if (item)
-            item.forceActiveFocus(Qt.OtherFocusReason)
+            item.forceActiveFocus(reason)
     }
 
     property Connections watcher: Connections {
