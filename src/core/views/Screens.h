@@ -4,7 +4,10 @@
 // texts. A move names its screen by the enumerator, so a misspelt screen fails the build.
 //
 // Adding a screen: a row here, its controller (a ScreenController whose constructor takes the
-// stack), its page, and the controller's files in the screen library's source list.
+// stack), its page, and the controller's files in the screen library's source list. A controller
+// names its base with the namespace (`public orvanta::ScreenController`): Qt 6.4's QML type
+// registrar finds a base class only by its full name, and without it the page's type checks
+// would not see the base's properties.
 
 #include <QString>
 #include <initializer_list>

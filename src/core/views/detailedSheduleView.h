@@ -14,7 +14,7 @@ namespace orvanta {
 class CallResponder;
 class OrvantaMobileDoctorService;
 
-class detailedSheduleView : public ScreenController {
+class detailedSheduleView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(DetailedSheduleViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

@@ -16,7 +16,7 @@ namespace orvanta {
 class CallResponder;
 class OrvantaMobileDoctorService;
 
-class doctorsSheduleView : public ScreenController, public IOrvantaModule {
+class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModule {
     Q_OBJECT
     QML_NAMED_ELEMENT(DoctorsSheduleViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

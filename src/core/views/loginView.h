@@ -16,7 +16,7 @@ class CallResponder;
 class OrvantaMobileDoctorService;
 class OrvantaMobileServiceModule;
 
-class loginView : public ScreenController {
+class loginView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoginViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

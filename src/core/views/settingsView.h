@@ -18,7 +18,7 @@ namespace orvanta {
 class CallResponder;
 class OrvantaMobileDoctorService;
 
-class settingsView : public ScreenController {
+class settingsView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingsViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

@@ -3,11 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta.Screens
 
 FocusScope {
     id: box
 
-    required property var controller
+    required property CreateRegularTaskViewController controller
 
     implicitHeight: field.implicitHeight
     implicitWidth: 200

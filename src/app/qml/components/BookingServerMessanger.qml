@@ -2,11 +2,12 @@
 // rest. It fades in, stays a moment, and its fade's end takes it off again with a fade of its own.
 import QtQuick
 import QtQuick.Controls
+import Orvanta.Screens
 
 Rectangle {
     id: panel
 
-    required property var messanger
+    required property ServerMessanger messanger
     // The screen's controller: the panel shows while that screen is its caller.
     required property var screen
     readonly property bool up: messanger !== null && messanger.caller === screen

@@ -3,11 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta.Screens
 
 ColumnLayout {
     id: fields
 
-    required property var controller
+    required property BookingForm controller
 
     spacing: 6
 

@@ -61,9 +61,9 @@ Rectangle {
             edited(y, m, d)
     }
 
-    onYearChanged: if (follows) Qt.callLater(sync)
-    onMonthChanged: if (follows) Qt.callLater(sync)
-    onDayChanged: if (follows) Qt.callLater(sync)
+    onYearChanged: if (follows) Qt.callLater(sync)  // qmllint disable type
+    onMonthChanged: if (follows) Qt.callLater(sync)  // qmllint disable type
+    onDayChanged: if (follows) Qt.callLater(sync)  // qmllint disable type
     Component.onCompleted: sync()
 
     component DateWheel: Wheel {

@@ -1,11 +1,12 @@
 // Carries out a controller's focus requests: "" takes the focus from every control, a control's
 // objectName gives it to that control.
 import QtQuick
+import Orvanta.Screens
 
 QtObject {
     id: keeper
 
-    required property var controller
+    required property ScreenController controller
     required property Item root
     // The reason a control is given the focus with; a Tab reason shows it as reached by keys.
     property int reason: Qt.OtherFocusReason
@@ -31,7 +32,7 @@ QtObject {
         if (name === "") {
             root.forceActiveFocus()
             if (hidesKeyboard)
-                Qt.inputMethod.hide()
+                Qt.inputMethod.hide()  // qmllint disable type
             return
         }
         const item = find(root, name)

@@ -8,5 +8,5 @@ import QtQuick.Controls
 TextArea {
     id: area
     wrapMode: TextEdit.Wrap
-    onActiveFocusChanged: if (activeFocus) Qt.callLater(() => { if (area.activeFocus) area.cursorPosition = area.length })
+    onActiveFocusChanged: if (activeFocus) Qt.callLater(() => { if (area.activeFocus) area.cursorPosition = area.length })  // qmllint disable type
 }

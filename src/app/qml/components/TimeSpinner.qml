@@ -31,13 +31,13 @@ Item {
     onMinutesChanged: {
         if (minutes % minuteStep !== 0)
             offStepMinute = minutes
-        Qt.callLater(sync)
+        Qt.callLater(sync)  // qmllint disable type
     }
-    onHoursChanged: Qt.callLater(sync)
+    onHoursChanged: Qt.callLater(sync)  // qmllint disable type
     Component.onCompleted: {
         if (minutes % minuteStep !== 0)
             offStepMinute = minutes
-        Qt.callLater(sync)
+        Qt.callLater(sync)  // qmllint disable type
     }
 
     // The wheels follow the controller's value. Set from here rather than bound: a wheel moves its
@@ -122,7 +122,7 @@ Item {
                     id: minuteWheel
                     objectName: spinner.objectName + "Minutes"
                     model: spinner.minuteValues
-                    onModelChanged: Qt.callLater(spinner.sync)
+                    onModelChanged: Qt.callLater(spinner.sync)  // qmllint disable type
                     textOf: (i) => spinner.pad(spinner.minuteValues[i])
                 }
             }

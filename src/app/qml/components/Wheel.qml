@@ -33,8 +33,8 @@ Tumbler {
     onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
 
     // A wheel laid out while hidden shows its value only once it can be seen.
-    onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))
-    onHeightChanged: Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))
+    onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
+    onHeightChanged: Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
 
     delegate: Label {
         required property int index

@@ -197,6 +197,7 @@ Page {
             Repeater {
                 model: page.controller.patientContainerSections
                 delegate: Pane {
+                    id: section
                     required property var modelData
                     objectName: modelData.name
                     Layout.fillWidth: true
@@ -207,7 +208,7 @@ Page {
                         spacing: 4
                         Label {
                             width: parent.width
-                            text: modelData.caption
+                            text: section.modelData.caption
                             color: Theme.primaryDark
                             font.pixelSize: Theme.smallSize
                             font.weight: Font.Medium
@@ -215,7 +216,7 @@ Page {
                         }
                         Label {
                             width: parent.width
-                            text: modelData.text
+                            text: section.modelData.text
                             color: Theme.textPrimary
                             wrapMode: Text.Wrap
                         }

@@ -4,6 +4,7 @@
 // panel shows and on which screen it is.
 
 #include <QObject>
+#include <QtQmlIntegration>
 #include <QPointer>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace orvanta {
 
 class ServerMessanger : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each booking form owns its messenger")
     Q_PROPERTY(QString messageText READ messageText NOTIFY messageChanged)
     // 24-bit RGB values, and the same as "#rrggbb" for the view.
     Q_PROPERTY(int messageTextColor READ messageTextColor NOTIFY messageChanged)

@@ -18,7 +18,7 @@ namespace orvanta {
 class CallResponder;
 class OrvantaMobileDoctorService;
 
-class BookingForm : public BookingScreen {
+class BookingForm : public orvanta::BookingScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")

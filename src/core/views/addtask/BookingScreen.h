@@ -6,7 +6,7 @@
 
 namespace orvanta {
 
-class BookingScreen : public ScreenController {
+class BookingScreen : public orvanta::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")

@@ -5,7 +5,7 @@
 
 namespace orvanta {
 
-class addtaskView : public BookingScreen {
+class addtaskView : public orvanta::BookingScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(AddtaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

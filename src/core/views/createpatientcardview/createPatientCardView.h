@@ -17,7 +17,7 @@ namespace orvanta {
 class CallResponder;
 class OrvantaMobileDoctorService;
 
-class createPatientCardView : public ScreenController {
+class createPatientCardView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreatePatientCardViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

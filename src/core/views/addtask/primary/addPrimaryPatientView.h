@@ -5,7 +5,7 @@
 
 namespace orvanta {
 
-class addPrimaryPatientView : public BookingScreen {
+class addPrimaryPatientView : public orvanta::BookingScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(AddPrimaryPatientViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

@@ -6,7 +6,7 @@
 
 namespace orvanta {
 
-class createPrimaryTaskView : public BookingForm {
+class createPrimaryTaskView : public orvanta::BookingForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreatePrimaryTaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")

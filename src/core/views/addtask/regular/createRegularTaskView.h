@@ -8,7 +8,7 @@
 
 namespace orvanta {
 
-class createRegularTaskView : public BookingForm {
+class createRegularTaskView : public orvanta::BookingForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreateRegularTaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
