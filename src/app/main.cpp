@@ -28,8 +28,8 @@ void screenshotAfterSignIn(orvantamobile& app, const QString& file)
     since->start();
     QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, since, file] {
         QObject* top = app.stack().top();
-        const bool loaded = top && app.stack().topName() == QStringLiteral("doctorsSheduleView")
-            && !top->property("loading").toBool();
+        const bool loaded =
+            top && app.stack().topName() == QStringLiteral("doctorsSheduleView") && !top->property("loading").toBool();
         if (!loaded && since->elapsed() < 30000)
             return;
         poll->stop();
@@ -56,14 +56,17 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Orvanta Mobile, the doctor's client of the clinic."));
     parser.addHelpOption();
     const QCommandLineOption splashOption(QStringLiteral("splash-ms"),
-        QStringLiteral("Minimum time of the splash picture, for tests."), QStringLiteral("ms"),
-        QString::number(ORVANTA_SPLASH_MS));
-    const QCommandLineOption demoOption(QStringLiteral("default-to-demo"),
+                                          QStringLiteral("Minimum time of the splash picture, for tests."),
+                                          QStringLiteral("ms"), QString::number(ORVANTA_SPLASH_MS));
+    const QCommandLineOption demoOption(
+        QStringLiteral("default-to-demo"),
         QStringLiteral("When no server address is stored yet, store the demonstration server's."));
-    const QCommandLineOption signInOption(QStringLiteral("sign-in"),
+    const QCommandLineOption signInOption(
+        QStringLiteral("sign-in"),
         QStringLiteral("Sign in with what the login screen shows filled in, once it is up."));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
-        QStringLiteral("Sign in, save the loaded schedule to FILE and quit."), QStringLiteral("file"));
+                                        QStringLiteral("Sign in, save the loaded schedule to FILE and quit."),
+                                        QStringLiteral("file"));
     parser.addOptions({splashOption, demoOption, signInOption, shotOption});
     parser.process(qapp);
 
@@ -80,10 +83,13 @@ int main(int argc, char* argv[])
 
     const bool signIn = parser.isSet(signInOption) || parser.isSet(shotOption);
     if (signIn) {
-        QObject::connect(&app.stack(), &orvanta::ScreenStack::shown, &app, [&app](const QString& name) {
-            if (name == QStringLiteral("loginView") && app.stack().depth() == 1)
-                QMetaObject::invokeMethod(app.stack().top(), "loginButton_clickHandler", Qt::QueuedConnection);
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            &app.stack(), &orvanta::ScreenStack::shown, &app,
+            [&app](const QString& name) {
+                if (name == QStringLiteral("loginView") && app.stack().depth() == 1)
+                    QMetaObject::invokeMethod(app.stack().top(), "loginButton_clickHandler", Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
     }
     if (parser.isSet(shotOption))
         screenshotAfterSignIn(app, parser.value(shotOption));

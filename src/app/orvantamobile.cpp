@@ -35,8 +35,7 @@ bool orvantamobile::load(QQmlApplicationEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
-    connect(orvanta::Localizer::instance(), &orvanta::Localizer::localeChanged, &engine,
-            &QQmlEngine::retranslate);
+    connect(orvanta::Localizer::instance(), &orvanta::Localizer::localeChanged, &engine, &QQmlEngine::retranslate);
     engine.load(QUrl(qmlRoot + QStringLiteral("Main.qml")));
     const auto roots = engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());

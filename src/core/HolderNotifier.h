@@ -36,8 +36,7 @@ signals:
 
 // The base of every holder class. Fields is what the class holds: one instance per class, at
 // Fields{} when a run starts and again after resetProcessState().
-template <typename Holder, typename Fields>
-class HolderBase {
+template <typename Holder, typename Fields> class HolderBase {
 public:
     static HolderNotifier* notifier()
     {
@@ -56,17 +55,12 @@ protected:
 };
 
 // A holder class with one field.
-template <typename Holder>
-class SingleFieldHolder : public HolderBase<Holder, QVariant> {
+template <typename Holder> class SingleFieldHolder : public HolderBase<Holder, QVariant> {
     using Base = HolderBase<Holder, QVariant>;
 
 protected:
     static QVariant& held() { return Base::fields(); }
-    template <typename R>
-    static QSharedPointer<R> heldRecord()
-    {
-        return recordCast<R>(held().value<RecordPtr>());
-    }
+    template <typename R> static QSharedPointer<R> heldRecord() { return recordCast<R>(held().value<RecordPtr>()); }
     static void assign(const QVariant& v, const QString& field) { Base::assign(held(), v, field); }
     static void assignRecord(const RecordPtr& r, const QString& field) { Base::assignRecord(held(), r, field); }
 };

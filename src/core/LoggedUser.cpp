@@ -4,11 +4,26 @@
 
 namespace orvanta {
 
-QVariant LoggedUser::user_id() { return fields().user_id; }
-QVariant LoggedUser::user_lname() { return fields().user_lname; }
-QVariant LoggedUser::user_fname() { return fields().user_fname; }
-QVariant LoggedUser::user_sname() { return fields().user_sname; }
-ListPtr LoggedUser::cabinets() { return fields().cabinets.value<ListPtr>(); }
+QVariant LoggedUser::user_id()
+{
+    return fields().user_id;
+}
+QVariant LoggedUser::user_lname()
+{
+    return fields().user_lname;
+}
+QVariant LoggedUser::user_fname()
+{
+    return fields().user_fname;
+}
+QVariant LoggedUser::user_sname()
+{
+    return fields().user_sname;
+}
+ListPtr LoggedUser::cabinets()
+{
+    return fields().cabinets.value<ListPtr>();
+}
 
 QList<OrvantaMobileDoctorService_RoomPtr> LoggedUser::rooms()
 {
@@ -22,10 +37,22 @@ QList<OrvantaMobileDoctorService_RoomPtr> LoggedUser::rooms()
     return out;
 }
 
-void LoggedUser::setUser_id(const QVariant& v) { assign(fields().user_id, v, QStringLiteral("user_id")); }
-void LoggedUser::setUser_lname(const QVariant& v) { assign(fields().user_lname, v, QStringLiteral("user_lname")); }
-void LoggedUser::setUser_fname(const QVariant& v) { assign(fields().user_fname, v, QStringLiteral("user_fname")); }
-void LoggedUser::setUser_sname(const QVariant& v) { assign(fields().user_sname, v, QStringLiteral("user_sname")); }
+void LoggedUser::setUser_id(const QVariant& v)
+{
+    assign(fields().user_id, v, QStringLiteral("user_id"));
+}
+void LoggedUser::setUser_lname(const QVariant& v)
+{
+    assign(fields().user_lname, v, QStringLiteral("user_lname"));
+}
+void LoggedUser::setUser_fname(const QVariant& v)
+{
+    assign(fields().user_fname, v, QStringLiteral("user_fname"));
+}
+void LoggedUser::setUser_sname(const QVariant& v)
+{
+    assign(fields().user_sname, v, QStringLiteral("user_sname"));
+}
 
 void LoggedUser::setCabinets(const ListPtr& v)
 {

@@ -15,11 +15,11 @@ class LoggedUser : public HolderBase<LoggedUser, LoggedUserFields> {
 public:
     LoggedUser() = delete;
 
-    static QVariant user_id();      // none while signed out
+    static QVariant user_id();  // none while signed out
     static QVariant user_lname();
     static QVariant user_fname();
     static QVariant user_sname();
-    static ListPtr cabinets();      // rooms (OrvantaMobileDoctorService_Room), or null
+    static ListPtr cabinets();  // rooms (OrvantaMobileDoctorService_Room), or null
     static QList<OrvantaMobileDoctorService_RoomPtr> rooms();
 
     static void setUser_id(const QVariant& v);

@@ -15,8 +15,7 @@ void registerProcessReset(void (*reset)());
 
 // The one instance of T kept for Owner, made on first use and from then on put back to T{} by
 // resetProcessState(). T's default member values are its start-of-run values.
-template <typename Owner, typename T>
-class ProcessWide {
+template <typename Owner, typename T> class ProcessWide {
 public:
     ProcessWide() = delete;
 

@@ -15,12 +15,13 @@ namespace {
 // One schema step: its statements run in one transaction, then the version row is written.
 struct Migration {
     int version;
-    const char *versionText;
-    std::initializer_list<const char *> statements;
+    const char* versionText;
+    std::initializer_list<const char*> statements;
 };
 
 const Migration migrations[] = {
-    {1, "1.0.0",
+    {1,
+     "1.0.0",
      {
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
          "CREATE TABLE doctors ("
@@ -68,7 +69,8 @@ const Migration migrations[] = {
          " year INTEGER PRIMARY KEY, last_number INTEGER NOT NULL DEFAULT 0 CHECK (last_number >= 0))",
      }},
     // Sign-ins outlive a restart of the server; each still ends at its time (epoch milliseconds).
-    {2, "1.1.0",
+    {2,
+     "1.1.0",
      {
          "CREATE TABLE sign_ins ("
          " client_id TEXT PRIMARY KEY,"
@@ -77,23 +79,23 @@ const Migration migrations[] = {
      }},
 };
 
-[[noreturn]] void failDatabase(const QString &what, const QSqlError &error)
+[[noreturn]] void failDatabase(const QString& what, const QSqlError& error)
 {
     qWarning().noquote() << "clinic database:" << what << "failed:" << error.text();
     throw ClinicFault(ClinicFault::processing, QStringLiteral("The clinic database failed."));
 }
 
-} // namespace
+}  // namespace
 
-ClinicDatabase::ClinicDatabase(const Options &options)
+ClinicDatabase::ClinicDatabase(const Options& options)
     : m_connectionName(QStringLiteral("orvanta-clinic-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_hashIterations(options.hashIterations)
 {
     if (options.path.isEmpty())
         throw ClinicFault(ClinicFault::processing, QStringLiteral("No database path given."));
     if (options.reset) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal")}) {
+        for (const QString& suffix :
+             {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
             const QString file = options.path + suffix;
             if (QFileInfo::exists(file) && !QFile::remove(file)) {
                 throw ClinicFault(ClinicFault::processing,
@@ -114,7 +116,7 @@ ClinicDatabase::ClinicDatabase(const Options &options)
     }
 }
 
-void ClinicDatabase::open(const Options &options)
+void ClinicDatabase::open(const Options& options)
 {
     m_db.setDatabaseName(options.path);
     if (!m_db.open())
@@ -128,8 +130,7 @@ void ClinicDatabase::open(const Options &options)
     if (!seededQuery.next()) {
         seededQuery.finish();
         Transaction transaction(*this);
-        ClinicSeed::fill(*this, ClinicSeed::Options{options.seedDay, options.hashIterations,
-                                                     options.staffPassword});
+        ClinicSeed::fill(*this, ClinicSeed::Options{options.seedDay, options.hashIterations, options.staffPassword});
         auto mark = prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES ('seeded_on', ?)"));
         mark.addBindValue(options.seedDay.toString(Qt::ISODate));
         exec(mark);
@@ -169,7 +170,7 @@ QString ClinicDatabase::versionText() const
     return query.next() ? query.value(0).toString() : QString();
 }
 
-QSqlQuery ClinicDatabase::prepare(const QString &sql) const
+QSqlQuery ClinicDatabase::prepare(const QString& sql) const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -178,13 +179,13 @@ QSqlQuery ClinicDatabase::prepare(const QString &sql) const
     return query;
 }
 
-void ClinicDatabase::exec(QSqlQuery &query)
+void ClinicDatabase::exec(QSqlQuery& query)
 {
     if (!query.exec())
         failDatabase(QStringLiteral("a statement"), query.lastError());
 }
 
-void ClinicDatabase::run(const QString &sql) const
+void ClinicDatabase::run(const QString& sql) const
 {
     auto query = prepare(sql);
     exec(query);
@@ -213,11 +214,11 @@ void ClinicDatabase::migrate()
                               .arg(current)
                               .arg(latestSchemaVersion()));
     }
-    for (const Migration &migration : migrations) {
+    for (const Migration& migration : migrations) {
         if (migration.version <= current)
             continue;
         Transaction transaction(*this);
-        for (const char *statement : migration.statements)
+        for (const char* statement : migration.statements)
             run(QString::fromUtf8(statement));
         auto version = prepare(QStringLiteral(
             "INSERT INTO schema_version (version, applied_at) VALUES (?, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))"));
@@ -231,7 +232,7 @@ void ClinicDatabase::migrate()
     }
 }
 
-ClinicDatabase::Transaction::Transaction(const ClinicDatabase &db) : m_db(db)
+ClinicDatabase::Transaction::Transaction(const ClinicDatabase& db) : m_db(db)
 {
     m_db.run(QStringLiteral("BEGIN IMMEDIATE"));
 }

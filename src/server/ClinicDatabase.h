@@ -9,22 +9,21 @@
 #include <QSqlQuery>
 #include <QString>
 
-class ClinicDatabase
-{
+class ClinicDatabase {
 public:
     struct Options {
         QString path;
-        bool reset = false;                 // start again from fresh demonstration data
+        bool reset = false;  // start again from fresh demonstration data
         int hashIterations = PasswordHash::defaultIterations;
-        QString staffPassword;              // of the seeded doctors besides the demonstration one
+        QString staffPassword;  // of the seeded doctors besides the demonstration one
         QDate seedDay = QDate::currentDate();
     };
 
     // Opens (creating, migrating and seeding as needed); throws ClinicFault when it cannot.
-    explicit ClinicDatabase(const Options &options);
+    explicit ClinicDatabase(const Options& options);
     ~ClinicDatabase();
-    ClinicDatabase(const ClinicDatabase &) = delete;
-    ClinicDatabase &operator=(const ClinicDatabase &) = delete;
+    ClinicDatabase(const ClinicDatabase&) = delete;
+    ClinicDatabase& operator=(const ClinicDatabase&) = delete;
 
     // Latest schema version this server knows.
     static int latestSchemaVersion();
@@ -34,29 +33,28 @@ public:
     bool wasSeeded() const { return m_seeded; }
     int hashIterations() const { return m_hashIterations; }
 
-    QSqlQuery prepare(const QString &sql) const;
+    QSqlQuery prepare(const QString& sql) const;
     // Runs a prepared statement; throws ClinicFault (logging the driver's text) when it fails.
-    static void exec(QSqlQuery &query);
+    static void exec(QSqlQuery& query);
     // prepare() and exec() of a statement without parameters.
-    void run(const QString &sql) const;
+    void run(const QString& sql) const;
 
     // BEGIN IMMEDIATE ... COMMIT; rolled back unless commit() was reached.
-    class Transaction
-    {
+    class Transaction {
     public:
-        explicit Transaction(const ClinicDatabase &db);
+        explicit Transaction(const ClinicDatabase& db);
         ~Transaction();
-        Transaction(const Transaction &) = delete;
-        Transaction &operator=(const Transaction &) = delete;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
         void commit();
 
     private:
-        const ClinicDatabase &m_db;
+        const ClinicDatabase& m_db;
         bool m_open = true;
     };
 
 private:
-    void open(const Options &options);
+    void open(const Options& options);
     void closeConnection();
     void applyPragmas();
     void migrate();

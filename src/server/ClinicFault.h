@@ -5,8 +5,7 @@
 
 #include <exception>
 
-class ClinicFault : public std::exception
-{
+class ClinicFault : public std::exception {
 public:
     // Fault codes: what kind of failure, for the caller's program; the message is for people.
     static inline const QString argument = QStringLiteral("Client.Argument");
@@ -17,11 +16,11 @@ public:
     static inline const QString request = QStringLiteral("Client.Request");
     static inline const QString processing = QStringLiteral("Server.Processing");
 
-    ClinicFault(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) {}
+    ClinicFault(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) { }
 
-    const QString &code() const noexcept { return m_code; }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return "clinic fault"; }
+    const QString& code() const noexcept { return m_code; }
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return "clinic fault"; }
 
 private:
     QString m_code;

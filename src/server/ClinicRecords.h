@@ -19,16 +19,13 @@ using Text = std::optional<QString>;
 
 // The value of a list field (absent, or the list): the records of the element kind, or, for a list
 // of plain values, texts (the only such list, the user's checkItems, carries texts).
-template <typename Element>
-struct ListFieldOf {
+template <typename Element> struct ListFieldOf {
     using type = QList<Element>;
 };
-template <>
-struct ListFieldOf<void> {
+template <> struct ListFieldOf<void> {
     using type = QStringList;
 };
-template <typename Element>
-using ListField = std::optional<typename ListFieldOf<Element>::type>;
+template <typename Element> using ListField = std::optional<typename ListFieldOf<Element>::type>;
 
 #define CLINIC_RECORD_MEMBER(name, kind, element) CLINIC_RECORD_MEMBER_##kind(name, element)
 #define CLINIC_RECORD_MEMBER_Text(name, element) Text name;
@@ -36,6 +33,7 @@ using ListField = std::optional<typename ListFieldOf<Element>::type>;
 #define CLINIC_RECORD_MEMBER_List(name, element) ListField<element> name;
 #define CLINIC_RECORD_VISIT(name, kind, element) f(u"" #name, r.name);
 
+// clang-format off
 #define CLINIC_RECORD_STRUCT(Alias, FIELDS) \
     struct Alias { \
         static constexpr const char16_t *alias = u"" #Alias; \
@@ -46,6 +44,7 @@ using ListField = std::optional<typename ListFieldOf<Element>::type>;
             FIELDS(CLINIC_RECORD_VISIT) \
         } \
     };
+// clang-format on
 
 ORVANTA_RECORD_KINDS(CLINIC_RECORD_STRUCT)
 
@@ -56,4 +55,4 @@ ORVANTA_RECORD_KINDS(CLINIC_RECORD_STRUCT)
 #undef CLINIC_RECORD_MEMBER_Text
 #undef CLINIC_RECORD_MEMBER
 
-} // namespace clinic
+}  // namespace clinic

@@ -14,15 +14,15 @@ namespace ClinicSeed {
 
 namespace {
 
-QString u8(const char *text)
+QString u8(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
-QStringList u8List(std::initializer_list<const char *> items)
+QStringList u8List(std::initializer_list<const char*> items)
 {
     QStringList list;
-    for (const char *item : items)
+    for (const char* item : items)
         list << u8(item);
     return list;
 }
@@ -35,9 +35,9 @@ struct Interval {
 struct DoctorSeed {
     qint64 id;
     QString login;
-    const char *lastName;
-    const char *firstName;
-    const char *middleName;
+    const char* lastName;
+    const char* firstName;
+    const char* middleName;
     bool enabled;
     qint64 roomId;
     qint64 workplaceId;
@@ -59,7 +59,7 @@ constexpr int patientCount = 60;
 // The same demonstration clinic every time for the same seeding day.
 constexpr quint32 randomSeed = 20240917;
 
-QString randomDigits(QRandomGenerator &random, int count)
+QString randomDigits(QRandomGenerator& random, int count)
 {
     QString digits;
     for (int i = 0; i < count; ++i)
@@ -67,8 +67,7 @@ QString randomDigits(QRandomGenerator &random, int count)
     return digits;
 }
 
-template <typename T>
-const T &pick(QRandomGenerator &random, const QList<T> &list)
+template <typename T> const T& pick(QRandomGenerator& random, const QList<T>& list)
 {
     return list.at(random.bounded(int(list.size())));
 }
@@ -76,19 +75,19 @@ const T &pick(QRandomGenerator &random, const QList<T> &list)
 QString randomPassword()
 {
     QByteArray bytes(24, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 6);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 6);
     return QString::fromLatin1(bytes.toBase64());
 }
 
-void insertDoctors(const ClinicDatabase &db, const QList<DoctorSeed> &doctors, const Options &options)
+void insertDoctors(const ClinicDatabase& db, const QList<DoctorSeed>& doctors, const Options& options)
 {
-    for (const DoctorSeed &doctor : doctors) {
+    for (const DoctorSeed& doctor : doctors) {
         const bool demo = doctor.login == QStringLiteral(ORVANTA_SEED_DEMO_LOGIN);
         const QString password = demo ? QStringLiteral(ORVANTA_SEED_DEMO_PASSWORD)
                                       : (options.staffPassword.isEmpty() ? randomPassword() : options.staffPassword);
-        auto insert = db.prepare(QStringLiteral(
-            "INSERT INTO doctors (id, login, password_hash, last_name, first_name, middle_name, enabled)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        auto insert = db.prepare(
+            QStringLiteral("INSERT INTO doctors (id, login, password_hash, last_name, first_name, middle_name, enabled)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?)"));
         insert.addBindValue(doctor.id);
         insert.addBindValue(doctor.login.toCaseFolded());
         insert.addBindValue(PasswordHash::create(password, options.hashIterations));
@@ -100,13 +99,13 @@ void insertDoctors(const ClinicDatabase &db, const QList<DoctorSeed> &doctors, c
     }
 }
 
-void insertRooms(const ClinicDatabase &db)
+void insertRooms(const ClinicDatabase& db)
 {
     struct RoomSeed {
         qint64 id;
-        const char *number;
-        const char *name;
-        std::initializer_list<const char *> workplaces;
+        const char* number;
+        const char* name;
+        std::initializer_list<const char*> workplaces;
     };
     const RoomSeed rooms[] = {
         {1, "101", "Терапевтичний кабінет", {"Крісло 1", "Крісло 2"}},
@@ -115,15 +114,14 @@ void insertRooms(const ClinicDatabase &db)
         {4, "202", "Дитячий кабінет", {"Дитяче крісло"}},
     };
     auto room = db.prepare(QStringLiteral("INSERT INTO rooms (id, number, name) VALUES (?, ?, ?)"));
-    auto place = db.prepare(
-        QStringLiteral("INSERT INTO workplaces (id, room_id, number, name) VALUES (?, ?, ?, ?)"));
-    for (const RoomSeed &seed : rooms) {
+    auto place = db.prepare(QStringLiteral("INSERT INTO workplaces (id, room_id, number, name) VALUES (?, ?, ?, ?)"));
+    for (const RoomSeed& seed : rooms) {
         room.bindValue(0, seed.id);
         room.bindValue(1, u8(seed.number));
         room.bindValue(2, u8(seed.name));
         ClinicDatabase::exec(room);
         int number = 0;
-        for (const char *name : seed.workplaces) {
+        for (const char* name : seed.workplaces) {
             ++number;
             place.bindValue(0, seed.id * 10 + number);
             place.bindValue(1, seed.id);
@@ -134,36 +132,36 @@ void insertRooms(const ClinicDatabase &db)
     }
 }
 
-QList<PatientSeed> insertPatients(const ClinicDatabase &db, QRandomGenerator &random, const QDate &seedDay)
+QList<PatientSeed> insertPatients(const ClinicDatabase& db, QRandomGenerator& random, const QDate& seedDay)
 {
     // Surnames ending in -енко, -ук, -ак and the like serve both sexes; the others come in pairs.
-    const QStringList sharedSurnames = u8List(
-        {"Шевченко", "Бондаренко", "Коваленко", "Ткаченко", "Кравченко", "Олійник", "Шевчук", "Поліщук",
-         "Бойко", "Лисенко", "Марченко", "Руденко", "Петренко", "Кузьменко", "Павленко", "Гончаренко",
-         "Мороз", "Клименко", "Панченко", "Ковальчук", "Мельничук", "Гнатюк", "Романюк", "Левченко",
-         "Харченко", "Литвиненко", "Яковенко", "Сидоренко", "Зінченко", "Дорошенко", "Костенко", "Гуменюк"});
-    const QList<QPair<const char *, const char *>> pairedSurnames = {
-        {"Ковальський", "Ковальська"}, {"Вишневський", "Вишневська"}, {"Гайовий", "Гайова"},
-        {"Білий", "Біла"}, {"Лозинський", "Лозинська"}, {"Заїка", "Заїка"}};
-    const QStringList maleNames = u8List({"Андрій", "Богдан", "Василь", "Віктор", "Дмитро", "Іван", "Ігор",
-                                          "Максим", "Микола", "Олег", "Олександр", "Петро", "Роман", "Сергій",
-                                          "Тарас", "Юрій", "Ярослав", "Михайло", "Володимир", "Євген"});
-    const QStringList femaleNames = u8List({"Анна", "Валентина", "Галина", "Дарина", "Ірина", "Катерина",
-                                            "Лариса", "Людмила", "Марія", "Наталія", "Оксана", "Олена",
-                                            "Ольга", "Світлана", "Тетяна", "Юлія", "Ярина", "Мар'яна",
-                                            "Софія", "Вікторія"});
-    const QStringList malePatronymics = u8List(
-        {"Андрійович", "Богданович", "Васильович", "Вікторович", "Дмитрович", "Іванович", "Ігорович",
-         "Миколайович", "Олегович", "Олександрович", "Петрович", "Романович", "Сергійович", "Тарасович",
-         "Юрійович", "Михайлович", "Володимирович", "Степанович"});
-    const QStringList femalePatronymics = u8List(
-        {"Андріївна", "Богданівна", "Василівна", "Вікторівна", "Дмитрівна", "Іванівна", "Ігорівна",
-         "Миколаївна", "Олегівна", "Олександрівна", "Петрівна", "Романівна", "Сергіївна", "Тарасівна",
-         "Юріївна", "Михайлівна", "Володимирівна", "Степанівна"});
-    const QStringList notes = u8List(
-        {"Алергія на пеніцилін", "Гіпертонія, міряти тиск перед анестезією", "Боїться стоматологічних процедур",
-         "Цукровий діабет II типу", "Приймає антикоагулянти", "Підвищена чутливість емалі",
-         "Бажано записувати на ранок", "Алергія на лідокаїн", "Носить знімний протез"});
+    const QStringList sharedSurnames =
+        u8List({"Шевченко", "Бондаренко", "Коваленко", "Ткаченко",  "Кравченко", "Олійник",   "Шевчук",   "Поліщук",
+                "Бойко",    "Лисенко",    "Марченко",  "Руденко",   "Петренко",  "Кузьменко", "Павленко", "Гончаренко",
+                "Мороз",    "Клименко",   "Панченко",  "Ковальчук", "Мельничук", "Гнатюк",    "Романюк",  "Левченко",
+                "Харченко", "Литвиненко", "Яковенко",  "Сидоренко", "Зінченко",  "Дорошенко", "Костенко", "Гуменюк"});
+    const QList<QPair<const char*, const char*>> pairedSurnames = {
+        {"Ковальський", "Ковальська"}, {"Вишневський", "Вишневська"},
+        {"Гайовий", "Гайова"},         {"Білий", "Біла"},
+        {"Лозинський", "Лозинська"},   {"Заїка", "Заїка"}};
+    const QStringList maleNames = u8List({"Андрій", "Богдан", "Василь",  "Віктор",    "Дмитро",    "Іван",  "Ігор",
+                                          "Максим", "Микола", "Олег",    "Олександр", "Петро",     "Роман", "Сергій",
+                                          "Тарас",  "Юрій",   "Ярослав", "Михайло",   "Володимир", "Євген"});
+    const QStringList femaleNames = u8List(
+        {"Анна",   "Валентина", "Галина", "Дарина",   "Ірина",  "Катерина", "Лариса", "Людмила", "Марія", "Наталія",
+         "Оксана", "Олена",     "Ольга",  "Світлана", "Тетяна", "Юлія",     "Ярина",  "Мар'яна", "Софія", "Вікторія"});
+    const QStringList malePatronymics =
+        u8List({"Андрійович", "Богданович", "Васильович", "Вікторович", "Дмитрович", "Іванович", "Ігорович",
+                "Миколайович", "Олегович", "Олександрович", "Петрович", "Романович", "Сергійович", "Тарасович",
+                "Юрійович", "Михайлович", "Володимирович", "Степанович"});
+    const QStringList femalePatronymics =
+        u8List({"Андріївна", "Богданівна", "Василівна", "Вікторівна", "Дмитрівна", "Іванівна", "Ігорівна", "Миколаївна",
+                "Олегівна", "Олександрівна", "Петрівна", "Романівна", "Сергіївна", "Тарасівна", "Юріївна", "Михайлівна",
+                "Володимирівна", "Степанівна"});
+    const QStringList notes =
+        u8List({"Алергія на пеніцилін", "Гіпертонія, міряти тиск перед анестезією", "Боїться стоматологічних процедур",
+                "Цукровий діабет II типу", "Приймає антикоагулянти", "Підвищена чутливість емалі",
+                "Бажано записувати на ранок", "Алергія на лідокаїн", "Носить знімний протез"});
     const QStringList mobileCodes = u8List({"67", "68", "50", "63", "66", "93", "95", "96", "97", "98", "73"});
 
     auto insert = db.prepare(QStringLiteral(
@@ -177,7 +175,7 @@ QList<PatientSeed> insertPatients(const ClinicDatabase &db, QRandomGenerator &ra
         QString last, first, middle;
         do {
             if (random.bounded(5) == 0) {
-                const auto &pair = pick(random, pairedSurnames);
+                const auto& pair = pick(random, pairedSurnames);
                 last = u8(female ? pair.second : pair.first);
             } else {
                 last = pick(random, sharedSurnames);
@@ -196,7 +194,8 @@ QList<PatientSeed> insertPatients(const ClinicDatabase &db, QRandomGenerator &ra
             : QString();
         QVariant birthday;
         if (!firstVisit || random.bounded(2) == 0) {
-            const QDate born = QDate(1948, 1, 1).addDays(random.bounded(int(QDate(1948, 1, 1).daysTo(QDate(2016, 12, 31)))));
+            const QDate born =
+                QDate(1948, 1, 1).addDays(random.bounded(int(QDate(1948, 1, 1).daysTo(QDate(2016, 12, 31)))));
             birthday = ClinicText::formatDate(born);
         }
         QVariant card;
@@ -229,33 +228,33 @@ QList<PatientSeed> insertPatients(const ClinicDatabase &db, QRandomGenerator &ra
     return patients;
 }
 
-void insertAppointments(const ClinicDatabase &db, QRandomGenerator &random, const QDate &seedDay,
-                        const QList<DoctorSeed> &doctors, const QList<PatientSeed> &patients)
+void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, const QDate& seedDay,
+                        const QList<DoctorSeed>& doctors, const QList<PatientSeed>& patients)
 {
-    const QStringList treatments = u8List(
-        {"Лікування карієсу 36", "Професійна гігієна", "Пломбування 26", "Видалення зуба 48", "Консультація",
-         "Ендодонтичне лікування 14", "Зняття зубних відкладень", "Контрольний огляд", "Примірка коронки 21",
-         "Рентген-знімок", "Лікування пульпіту 46", "Фіксація коронки 11", "Реставрація 12", "Відбілювання"});
-    const QStringList comments = u8List(
-        {"Повторний візит", "Передзвонити напередодні", "Прийде з дитиною", "Може запізнитися на 10 хв",
-         "Оплата карткою", "Потрібен знімок перед прийомом", "Перенесено з минулого тижня"});
+    const QStringList treatments =
+        u8List({"Лікування карієсу 36", "Професійна гігієна", "Пломбування 26", "Видалення зуба 48", "Консультація",
+                "Ендодонтичне лікування 14", "Зняття зубних відкладень", "Контрольний огляд", "Примірка коронки 21",
+                "Рентген-знімок", "Лікування пульпіту 46", "Фіксація коронки 11", "Реставрація 12", "Відбілювання"});
+    const QStringList comments =
+        u8List({"Повторний візит", "Передзвонити напередодні", "Прийде з дитиною", "Може запізнитися на 10 хв",
+                "Оплата карткою", "Потрібен знімок перед прийомом", "Перенесено з минулого тижня"});
     const QList<int> durations = {30, 30, 30, 45, 45, 60, 60, 90};
 
     QList<qint64> registered, firstVisitors;
-    for (const PatientSeed &patient : patients)
+    for (const PatientSeed& patient : patients)
         (patient.firstVisit ? firstVisitors : registered) << patient.id;
 
-    auto insert = db.prepare(QStringLiteral(
-        "INSERT INTO appointments (id, doctor_id, patient_id, room_id, workplace_id, day, start_minute,"
-        " end_minute, work_description, comment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto insert = db.prepare(
+        QStringLiteral("INSERT INTO appointments (id, doctor_id, patient_id, room_id, workplace_id, day, start_minute,"
+                       " end_minute, work_description, comment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     qint64 nextId = firstAppointmentId;
     for (QDate day = seedDay.addDays(-14); day <= seedDay.addDays(28); day = day.addDays(1)) {
         if (day.dayOfWeek() == 7)
             continue;
         // A patient sees at most one doctor a day, so no two of his appointments can overlap.
         QSet<qint64> seenToday;
-        for (const DoctorSeed &doctor : doctors) {
-            for (const Interval &interval : day.dayOfWeek() == 6 ? doctor.saturdayHours : doctor.weekdayHours) {
+        for (const DoctorSeed& doctor : doctors) {
+            for (const Interval& interval : day.dayOfWeek() == 6 ? doctor.saturdayHours : doctor.weekdayHours) {
                 int cursor = interval.start;
                 while (interval.end - cursor >= 30) {
                     if (random.bounded(100) < 22) {
@@ -264,7 +263,7 @@ void insertAppointments(const ClinicDatabase &db, QRandomGenerator &random, cons
                     }
                     const int duration = std::min(pick(random, durations), interval.end - cursor);
                     const bool firstVisit = random.bounded(100) < 15;
-                    const QList<qint64> &pool = firstVisit ? firstVisitors : registered;
+                    const QList<qint64>& pool = firstVisit ? firstVisitors : registered;
                     qint64 patientId = 0;
                     for (int attempt = 0; attempt < 20 && patientId == 0; ++attempt) {
                         const qint64 candidate = pick(random, pool);
@@ -276,8 +275,9 @@ void insertAppointments(const ClinicDatabase &db, QRandomGenerator &random, cons
                         continue;
                     }
                     seenToday.insert(patientId);
-                    const QString work = firstVisit ? u8("Первинна консультація")
-                                                    : (random.bounded(10) < 8 ? pick(random, treatments) : QStringLiteral(""));
+                    const QString work = firstVisit
+                        ? u8("Первинна консультація")
+                        : (random.bounded(10) < 8 ? pick(random, treatments) : QStringLiteral(""));
                     insert.bindValue(0, nextId++);
                     insert.bindValue(1, doctor.id);
                     insert.bindValue(2, patientId);
@@ -296,17 +296,41 @@ void insertAppointments(const ClinicDatabase &db, QRandomGenerator &random, cons
     }
 }
 
-} // namespace
+}  // namespace
 
-void fill(const ClinicDatabase &db, const Options &options)
+void fill(const ClinicDatabase& db, const Options& options)
 {
     const QList<DoctorSeed> doctors = {
-        {11, QStringLiteral(ORVANTA_SEED_DEMO_LOGIN), "Коваленко", "Андрій", "Миколайович", true, 1, 11,
-         {{9 * 60, 13 * 60}, {14 * 60, 18 * 60}}, {{9 * 60, 14 * 60}}},
-        {12, QString::fromUtf16(colleagueLogin), "Мельник", "Оксана", "Василівна", true, 3, 31,
-         {{10 * 60, 14 * 60}, {15 * 60, 19 * 60}}, {}},
-        {13, QString::fromUtf16(disabledLogin), "Савчук", "Ігор", "Степанович", false, 2, 21,
-         {{8 * 60, 12 * 60}, {13 * 60, 16 * 60}}, {}},
+        {11,
+         QStringLiteral(ORVANTA_SEED_DEMO_LOGIN),
+         "Коваленко",
+         "Андрій",
+         "Миколайович",
+         true,
+         1,
+         11,
+         {{9 * 60, 13 * 60}, {14 * 60, 18 * 60}},
+         {{9 * 60, 14 * 60}}},
+        {12,
+         QString::fromUtf16(colleagueLogin),
+         "Мельник",
+         "Оксана",
+         "Василівна",
+         true,
+         3,
+         31,
+         {{10 * 60, 14 * 60}, {15 * 60, 19 * 60}},
+         {}},
+        {13,
+         QString::fromUtf16(disabledLogin),
+         "Савчук",
+         "Ігор",
+         "Степанович",
+         false,
+         2,
+         21,
+         {{8 * 60, 12 * 60}, {13 * 60, 16 * 60}},
+         {}},
     };
     QRandomGenerator random(randomSeed ^ quint32(options.seedDay.toJulianDay()));
     insertDoctors(db, doctors, options);
@@ -315,4 +339,4 @@ void fill(const ClinicDatabase &db, const Options &options)
     insertAppointments(db, random, options.seedDay, doctors, patients);
 }
 
-} // namespace ClinicSeed
+}  // namespace ClinicSeed

@@ -16,10 +16,10 @@ struct Options {
 };
 
 // Runs inside the caller's transaction on an empty, migrated database.
-void fill(const ClinicDatabase &db, const Options &options);
+void fill(const ClinicDatabase& db, const Options& options);
 
 // Seeded logins of the two doctors besides the demonstration account.
-inline constexpr const char16_t *colleagueLogin = u"melnyk";
-inline constexpr const char16_t *disabledLogin = u"savchuk";
+inline constexpr const char16_t* colleagueLogin = u"melnyk";
+inline constexpr const char16_t* disabledLogin = u"savchuk";
 
-} // namespace ClinicSeed
+}  // namespace ClinicSeed

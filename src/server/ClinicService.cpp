@@ -22,18 +22,18 @@ constexpr int maxCardNumberLength = 32;
 constexpr int maxNoteLength = 1000;
 constexpr int maxSearchLength = 100;
 
-[[noreturn]] void refuse(const QString &code, const QString &message)
+[[noreturn]] void refuse(const QString& code, const QString& message)
 {
     throw ClinicFault(code, message);
 }
 
-QString text(const Text &value)
+QString text(const Text& value)
 {
     return value.value_or(QString());
 }
 
 // Trimmed input text within a length limit; line breaks only where a note allows them.
-QString cleanText(const QString &raw, int maxLength, const QString &what, bool multiLine = false)
+QString cleanText(const QString& raw, int maxLength, const QString& what, bool multiLine = false)
 {
     const QString trimmed = raw.trimmed();
     if (trimmed.size() > maxLength)
@@ -46,7 +46,7 @@ QString cleanText(const QString &raw, int maxLength, const QString &what, bool m
     return trimmed.isEmpty() ? QStringLiteral("") : trimmed;
 }
 
-qint64 parseId(const QString &raw, const QString &what)
+qint64 parseId(const QString& raw, const QString& what)
 {
     bool ok = false;
     const qint64 id = raw.trimmed().toLongLong(&ok);
@@ -55,7 +55,7 @@ qint64 parseId(const QString &raw, const QString &what)
     return id;
 }
 
-int parseTime(const QString &raw, const QString &what)
+int parseTime(const QString& raw, const QString& what)
 {
     const auto minutes = ClinicText::parseTimeOfDay(raw);
     if (!minutes)
@@ -63,7 +63,7 @@ int parseTime(const QString &raw, const QString &what)
     return *minutes;
 }
 
-QDate parseDay(const QString &raw, const QString &what)
+QDate parseDay(const QString& raw, const QString& what)
 {
     const auto date = ClinicText::parseDate(raw.trimmed());
     if (!date)
@@ -71,10 +71,10 @@ QDate parseDay(const QString &raw, const QString &what)
     return *date;
 }
 
-bool exists(const ClinicDatabase &db, const QString &sql, const QVariantList &values)
+bool exists(const ClinicDatabase& db, const QString& sql, const QVariantList& values)
 {
     auto query = db.prepare(sql);
-    for (const QVariant &value : values)
+    for (const QVariant& value : values)
         query.addBindValue(value);
     ClinicDatabase::exec(query);
     return query.next();
@@ -96,16 +96,16 @@ struct Interval {
     int end;
 };
 
-} // namespace
+}  // namespace
 
-ClinicService::ClinicService(ClinicDatabase &db, SignInRegistry &signIns)
+ClinicService::ClinicService(ClinicDatabase& db, SignInRegistry& signIns)
     : m_db(db), m_signIns(signIns), m_collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine))
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-OrvantaMobileServiceModuleUserObject ClinicService::check(const QString &clientId, const QString &login,
-                                                         const QString &password)
+OrvantaMobileServiceModuleUserObject ClinicService::check(const QString& clientId, const QString& login,
+                                                          const QString& password)
 {
     auto query = m_db.prepare(QStringLiteral(
         "SELECT id, password_hash, last_name, first_name, middle_name, enabled FROM doctors WHERE login = ?"));
@@ -146,7 +146,7 @@ OrvantaMobileServiceModuleUserObject ClinicService::check(const QString &clientI
     return answer;
 }
 
-qint64 ClinicService::requireSignedIn(const QString &clientId)
+qint64 ClinicService::requireSignedIn(const QString& clientId)
 {
     const auto doctorId = m_signIns.doctorOf(clientId);
     if (!doctorId)
@@ -158,7 +158,7 @@ qint64 ClinicService::requireSignedIn(const QString &clientId)
     return *doctorId;
 }
 
-qint64 ClinicService::requireDoctor(const QString &clientId, const QString &doctorId)
+qint64 ClinicService::requireDoctor(const QString& clientId, const QString& doctorId)
 {
     const qint64 signedIn = requireSignedIn(clientId);
     if (parseId(doctorId, QStringLiteral("doctor identifier")) != signedIn)
@@ -166,9 +166,8 @@ qint64 ClinicService::requireDoctor(const QString &clientId, const QString &doct
     return signedIn;
 }
 
-QList<OrvantaMobileDoctorService_TaskPatient>
-ClinicService::getPatientsShedule(const QString &clientId, const QString &doctorId, const QString &date,
-                                  const QString &start, const QString &end)
+QList<OrvantaMobileDoctorService_TaskPatient> ClinicService::getPatientsShedule(
+    const QString& clientId, const QString& doctorId, const QString& date, const QString& start, const QString& end)
 {
     const qint64 doctor = requireDoctor(clientId, doctorId);
     const QDate day = parseDay(date, QStringLiteral("date"));
@@ -177,13 +176,13 @@ ClinicService::getPatientsShedule(const QString &clientId, const QString &doctor
     if (windowEnd <= windowStart)
         refuse(ClinicFault::argument, QStringLiteral("The end of the day is not after its start."));
 
-    auto appointments = m_db.prepare(QStringLiteral(
-        "SELECT a.id, a.start_minute, a.end_minute, a.work_description, a.comment,"
-        " p.id, p.last_name, p.first_name, p.middle_name, p.card_number, p.first_visit,"
-        " p.phone, p.mobile, p.birthday, p.sex, p.notes"
-        " FROM appointments a JOIN patients p ON p.id = a.patient_id"
-        " WHERE a.doctor_id = ? AND a.day = ? AND a.start_minute < ? AND a.end_minute > ?"
-        " ORDER BY a.start_minute, a.end_minute, a.id"));
+    auto appointments =
+        m_db.prepare(QStringLiteral("SELECT a.id, a.start_minute, a.end_minute, a.work_description, a.comment,"
+                                    " p.id, p.last_name, p.first_name, p.middle_name, p.card_number, p.first_visit,"
+                                    " p.phone, p.mobile, p.birthday, p.sex, p.notes"
+                                    " FROM appointments a JOIN patients p ON p.id = a.patient_id"
+                                    " WHERE a.doctor_id = ? AND a.day = ? AND a.start_minute < ? AND a.end_minute > ?"
+                                    " ORDER BY a.start_minute, a.end_minute, a.id"));
     appointments.addBindValue(doctor);
     appointments.addBindValue(ClinicText::formatDate(day));
     appointments.addBindValue(windowEnd);
@@ -230,29 +229,28 @@ ClinicService::getPatientsShedule(const QString &clientId, const QString &doctor
 
     // Free slots: the asked hours (the doctor's own working day) less the booked time.
     int cursor = windowStart;
-    for (const Interval &taken : bookedTimes) {
+    for (const Interval& taken : bookedTimes) {
         if (taken.start > cursor)
             entries.append({cursor, freeSlot(cursor, taken.start)});
         cursor = std::max(cursor, taken.end);
     }
     if (cursor < windowEnd)
         entries.append({cursor, freeSlot(cursor, windowEnd)});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     QList<OrvantaMobileDoctorService_TaskPatient> result;
     result.reserve(entries.size());
-    for (auto &entry : entries)
+    for (auto& entry : entries)
         result << std::move(entry.second);
     return result;
 }
 
-QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(const QString &clientId,
-                                                                            const QString &searchText)
+QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(const QString& clientId,
+                                                                             const QString& searchText)
 {
     requireSignedIn(clientId);
-    const QString needle = ClinicText::foldForSearch(cleanText(searchText, maxSearchLength,
-                                                               QStringLiteral("search text")));
+    const QString needle =
+        ClinicText::foldForSearch(cleanText(searchText, maxSearchLength, QStringLiteral("search text")));
     if (needle.isEmpty())
         return {};
 
@@ -265,12 +263,12 @@ QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(con
     };
     QList<Hit> hits;
     while (query.next()) {
-        const QString fio = ClinicText::fullName(query.value(1).toString(), query.value(2).toString(),
-                                                 query.value(3).toString());
+        const QString fio =
+            ClinicText::fullName(query.value(1).toString(), query.value(2).toString(), query.value(3).toString());
         if (ClinicText::foldForSearch(fio).contains(needle))
             hits << Hit{query.value(0).toLongLong(), fio};
     }
-    std::sort(hits.begin(), hits.end(), [this](const Hit &a, const Hit &b) {
+    std::sort(hits.begin(), hits.end(), [this](const Hit& a, const Hit& b) {
         const int order = m_collator.compare(a.fio, b.fio);
         return order != 0 ? order < 0 : a.id < b.id;
     });
@@ -285,7 +283,7 @@ QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(con
     return result;
 }
 
-QList<OrvantaMobileDoctorService_Room> ClinicService::getRooms(const QString &clientId)
+QList<OrvantaMobileDoctorService_Room> ClinicService::getRooms(const QString& clientId)
 {
     requireSignedIn(clientId);
     auto rooms = m_db.prepare(QStringLiteral("SELECT id, number, name FROM rooms ORDER BY number, id"));
@@ -301,8 +299,8 @@ QList<OrvantaMobileDoctorService_Room> ClinicService::getRooms(const QString &cl
         indexOfRoom.insert(rooms.value(0).toLongLong(), result.size());
         result << room;
     }
-    auto places = m_db.prepare(
-        QStringLiteral("SELECT id, room_id, number, name FROM workplaces ORDER BY room_id, number, id"));
+    auto places =
+        m_db.prepare(QStringLiteral("SELECT id, room_id, number, name FROM workplaces ORDER BY room_id, number, id"));
     ClinicDatabase::exec(places);
     while (places.next()) {
         const auto it = indexOfRoom.constFind(places.value(1).toLongLong());
@@ -317,7 +315,7 @@ QList<OrvantaMobileDoctorService_Room> ClinicService::getRooms(const QString &cl
     return result;
 }
 
-bool ClinicService::addTask(const QString &clientId, const OrvantaMobileDoctorService_Task &task)
+bool ClinicService::addTask(const QString& clientId, const OrvantaMobileDoctorService_Task& task)
 {
     const qint64 doctor = requireDoctor(clientId, text(task.doctor_id));
     const QString day = ClinicText::formatDate(parseDay(text(task.task_date), QStringLiteral("appointment date")));
@@ -325,15 +323,15 @@ bool ClinicService::addTask(const QString &clientId, const OrvantaMobileDoctorSe
     const int end = parseTime(text(task.task_end), QStringLiteral("appointment end"));
     if (end <= begin)
         refuse(ClinicFault::argument, QStringLiteral("The appointment ends before it starts."));
-    const QString workDescription = cleanText(text(task.task_wd), maxNoteLength, QStringLiteral("work description"), true);
+    const QString workDescription =
+        cleanText(text(task.task_wd), maxNoteLength, QStringLiteral("work description"), true);
     const QString comment = cleanText(text(task.task_cm), maxNoteLength, QStringLiteral("comment"), true);
 
     const qint64 room = parseId(text(task.task_room_id), QStringLiteral("room identifier"));
     const QString workplaceText = text(task.task_workplace_id).trimmed();
     // An invalid QVariant binds as NULL.
-    const QVariant workplace = workplaceText.isEmpty()
-        ? QVariant()
-        : QVariant(parseId(workplaceText, QStringLiteral("workplace identifier")));
+    const QVariant workplace =
+        workplaceText.isEmpty() ? QVariant() : QVariant(parseId(workplaceText, QStringLiteral("workplace identifier")));
 
     const QString patientText = text(task.patient_id).trimmed();
     const bool newPatient = patientText.isEmpty();
@@ -371,7 +369,8 @@ bool ClinicService::addTask(const QString &clientId, const OrvantaMobileDoctorSe
                  {room, day, end, begin})
         : exists(m_db,
                  QStringLiteral("SELECT 1 FROM appointments WHERE room_id = ?"
-                                " AND (workplace_id = ? OR workplace_id IS NULL)") + overlapping,
+                                " AND (workplace_id = ? OR workplace_id IS NULL)")
+                     + overlapping,
                  {room, workplace, day, end, begin});
     if (placeTaken)
         refuse(ClinicFault::conflict, QStringLiteral("The workplace is taken at that time."));
@@ -394,15 +393,16 @@ bool ClinicService::addTask(const QString &clientId, const OrvantaMobileDoctorSe
     auto insert = m_db.prepare(QStringLiteral(
         "INSERT INTO appointments (doctor_id, patient_id, room_id, workplace_id, day, start_minute, end_minute,"
         " work_description, comment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &value : QVariantList{doctor, patient, room, workplace, day, begin, end, workDescription, comment})
+    for (const QVariant& value :
+         QVariantList{doctor, patient, room, workplace, day, begin, end, workDescription, comment})
         insert.addBindValue(value);
     ClinicDatabase::exec(insert);
     transaction.commit();
     return true;
 }
 
-bool ClinicService::deletePatients(const QString &clientId, const QString &reserved, const QString &doctorId,
-                                   const QString &taskId)
+bool ClinicService::deletePatients(const QString& clientId, const QString& reserved, const QString& doctorId,
+                                   const QString& taskId)
 {
     Q_UNUSED(reserved);
     const qint64 doctor = requireDoctor(clientId, doctorId);
@@ -417,7 +417,7 @@ bool ClinicService::deletePatients(const QString &clientId, const QString &reser
     return true;
 }
 
-QString ClinicService::getNextPatientCardNumber(const QString &clientId, qint64 year)
+QString ClinicService::getNextPatientCardNumber(const QString& clientId, qint64 year)
 {
     requireSignedIn(clientId);
     if (year < 1900 || year > 2999)
@@ -443,7 +443,7 @@ QString ClinicService::getNextPatientCardNumber(const QString &clientId, qint64 
     return number;
 }
 
-bool ClinicService::createPatientCard(const QString &clientId, const OrvantaMobileDoctorService_Patient &card)
+bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobileDoctorService_Patient& card)
 {
     requireSignedIn(clientId);
     const qint64 patient = parseId(text(card.patient_id), QStringLiteral("patient identifier"));
@@ -483,7 +483,7 @@ bool ClinicService::createPatientCard(const QString &clientId, const OrvantaMobi
     auto update = m_db.prepare(QStringLiteral(
         "UPDATE patients SET last_name = ?, first_name = ?, middle_name = ?, phone = ?, mobile = ?,"
         " birthday = ?, sex = ?, notes = ?, card_number = ?, first_visit = 0 WHERE id = ? AND first_visit = 1"));
-    for (const QVariant &value :
+    for (const QVariant& value :
          QVariantList{last, first, middle, phone, mobile, birthday, card.patient_sex, notes, number, patient}) {
         update.addBindValue(value);
     }
@@ -494,7 +494,7 @@ bool ClinicService::createPatientCard(const QString &clientId, const OrvantaMobi
     return true;
 }
 
-void ClinicService::registerTypes(const QString &clientId)
+void ClinicService::registerTypes(const QString& clientId)
 {
     requireSignedIn(clientId);
 }

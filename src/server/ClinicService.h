@@ -12,47 +12,46 @@
 class ClinicDatabase;
 class SignInRegistry;
 
-class ClinicService
-{
+class ClinicService {
 public:
-    ClinicService(ClinicDatabase &db, SignInRegistry &signIns);
+    ClinicService(ClinicDatabase& db, SignInRegistry& signIns);
 
     // The day used for patients' ages; today unless a test fixes it.
-    void setToday(const QDate &day) { m_today = day; }
+    void setToday(const QDate& day) { m_today = day; }
 
     // Signs the client in (an empty client id signs nobody in, the answer is the same).
-    clinic::OrvantaMobileServiceModuleUserObject check(const QString &clientId, const QString &login,
-                                                       const QString &password);
+    clinic::OrvantaMobileServiceModuleUserObject check(const QString& clientId, const QString& login,
+                                                       const QString& password);
 
     // The calls below need a signed-in client; those naming a doctor need it to be that doctor.
 
     // The day's appointments that reach into [start, end), in time order, with a free slot for every
     // gap between them inside it: the two times are the doctor's own working day.
-    QList<clinic::OrvantaMobileDoctorService_TaskPatient>
-    getPatientsShedule(const QString &clientId, const QString &doctorId, const QString &date,
-                       const QString &start, const QString &end);
-    QList<clinic::OrvantaMobileDoctorService_LazyPatient> getLazyPatients(const QString &clientId,
-                                                                         const QString &text);
-    QList<clinic::OrvantaMobileDoctorService_Room> getRooms(const QString &clientId);
-    bool addTask(const QString &clientId, const clinic::OrvantaMobileDoctorService_Task &task);
+    QList<clinic::OrvantaMobileDoctorService_TaskPatient> getPatientsShedule(const QString& clientId,
+                                                                             const QString& doctorId,
+                                                                             const QString& date, const QString& start,
+                                                                             const QString& end);
+    QList<clinic::OrvantaMobileDoctorService_LazyPatient> getLazyPatients(const QString& clientId, const QString& text);
+    QList<clinic::OrvantaMobileDoctorService_Room> getRooms(const QString& clientId);
+    bool addTask(const QString& clientId, const clinic::OrvantaMobileDoctorService_Task& task);
     // The first argument is reserved: the client always sends it empty.
-    bool deletePatients(const QString &clientId, const QString &reserved, const QString &doctorId,
-                        const QString &taskId);
-    QString getNextPatientCardNumber(const QString &clientId, qint64 year);
-    bool createPatientCard(const QString &clientId, const clinic::OrvantaMobileDoctorService_Patient &patient);
-    void registerTypes(const QString &clientId);
+    bool deletePatients(const QString& clientId, const QString& reserved, const QString& doctorId,
+                        const QString& taskId);
+    QString getNextPatientCardNumber(const QString& clientId, qint64 year);
+    bool createPatientCard(const QString& clientId, const clinic::OrvantaMobileDoctorService_Patient& patient);
+    void registerTypes(const QString& clientId);
 
     static constexpr int maxSearchHits = 50;
 
 private:
     // The signed-in doctor of the client, still known and enabled.
-    qint64 requireSignedIn(const QString &clientId);
+    qint64 requireSignedIn(const QString& clientId);
     // requireSignedIn(), and the named doctor must be that doctor.
-    qint64 requireDoctor(const QString &clientId, const QString &doctorId);
+    qint64 requireDoctor(const QString& clientId, const QString& doctorId);
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
-    ClinicDatabase &m_db;
-    SignInRegistry &m_signIns;
+    ClinicDatabase& m_db;
+    SignInRegistry& m_signIns;
     QCollator m_collator;
     QDate m_today;
 };

@@ -19,7 +19,7 @@ std::optional<int> parseDigits(QStringView text, qsizetype minLength, qsizetype 
     return value;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> parseTimeOfDay(QStringView text)
 {
@@ -59,32 +59,32 @@ std::optional<QDate> parseDate(QStringView text)
     return date;
 }
 
-QString formatDate(const QDate &date)
+QString formatDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString fullName(const QString &last, const QString &first, const QString &middle)
+QString fullName(const QString& last, const QString& first, const QString& middle)
 {
     QStringList parts;
-    for (const QString &part : {last, first, middle}) {
+    for (const QString& part : {last, first, middle}) {
         if (!part.isEmpty())
             parts << part;
     }
     return parts.join(u' ');
 }
 
-QString shortName(const QString &last, const QString &first, const QString &middle)
+QString shortName(const QString& last, const QString& first, const QString& middle)
 {
     QString result = last;
-    for (const QString &part : {first, middle}) {
+    for (const QString& part : {first, middle}) {
         if (!part.isEmpty())
             result += u' ' + part.left(1) + u'.';
     }
     return result;
 }
 
-QString ageText(const QString &birthday, const QDate &onDay)
+QString ageText(const QString& birthday, const QDate& onDay)
 {
     const auto born = parseDate(birthday);
     if (!born || *born > onDay)
@@ -98,7 +98,7 @@ QString ageText(const QString &birthday, const QDate &onDay)
 QString foldForSearch(QStringView text)
 {
     QString folded = text.toString().toCaseFolded();
-    for (QChar &c : folded) {
+    for (QChar& c : folded) {
         // Ukrainian names are typed with any of these as the apostrophe.
         if (c == u'\u2019' || c == u'\u02BC' || c == u'`' || c == u'\u2018')
             c = u'\'';
@@ -106,4 +106,4 @@ QString foldForSearch(QStringView text)
     return folded.simplified();
 }
 
-} // namespace ClinicText
+}  // namespace ClinicText

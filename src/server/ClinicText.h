@@ -18,16 +18,16 @@ QString formatRange(int startMinutes, int endMinutes);
 
 // A calendar date from exactly "YYYY-MM-DD".
 std::optional<QDate> parseDate(QStringView text);
-QString formatDate(const QDate &date);
+QString formatDate(const QDate& date);
 
 // "Last First Middle", leaving out empty parts.
-QString fullName(const QString &last, const QString &first, const QString &middle);
+QString fullName(const QString& last, const QString& first, const QString& middle);
 // "Last F. M.".
-QString shortName(const QString &last, const QString &first, const QString &middle);
+QString shortName(const QString& last, const QString& first, const QString& middle);
 // Whole years from the birthday to the given day; empty when the birthday is unknown or later.
-QString ageText(const QString &birthday, const QDate &onDay);
+QString ageText(const QString& birthday, const QDate& onDay);
 
 // Name text folded for case-insensitive matching in any script; apostrophe variants unified.
 QString foldForSearch(QStringView text);
 
-} // namespace ClinicText
+}  // namespace ClinicText

@@ -13,27 +13,26 @@
 
 class SignInRegistry;
 
-class GatewayDispatcher
-{
+class GatewayDispatcher {
 public:
     static inline const QString authenticationService = QStringLiteral("OrvantaMobileServiceModule");
     static inline const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
 
-    GatewayDispatcher(ClinicService &service, SignInRegistry &signIns);
+    GatewayDispatcher(ClinicService& service, SignInRegistry& signIns);
 
     struct Reply {
         bool malformed = false;  // the packet itself could not be read
-        QByteArray bytes;        // the answer packet
+        QByteArray bytes;  // the answer packet
     };
     // Answers one POSTed packet; `clientId` is the installation's identifier from the URL query.
-    Reply handle(QByteArrayView packet, const QString &clientId);
+    Reply handle(QByteArrayView packet, const QString& clientId);
 
 private:
-    amf::Body answer(const amf::IncomingCall &call, const QString &clientId, const amf::ReplyInfo &info);
-    amf::Value invoke(const amf::IncomingCall &call, const QString &clientId);
-    amf::Value invokeDoctorService(const QString &operation, const std::vector<amf::Value> &args,
-                                   const QString &clientId);
+    amf::Body answer(const amf::IncomingCall& call, const QString& clientId, const amf::ReplyInfo& info);
+    amf::Value invoke(const amf::IncomingCall& call, const QString& clientId);
+    amf::Value invokeDoctorService(const QString& operation, const std::vector<amf::Value>& args,
+                                   const QString& clientId);
 
-    ClinicService &m_service;
-    SignInRegistry &m_signIns;
+    ClinicService& m_service;
+    SignInRegistry& m_signIns;
 };

@@ -15,20 +15,20 @@
 namespace {
 
 // Bytes received on a socket since its last answer, kept on the socket itself.
-const char *const pendingProperty = "orvantaPendingBytes";
+const char* const pendingProperty = "orvantaPendingBytes";
 // Set once a request was refused as too large: the rest of the connection is drained and closed.
-const char *const refusedProperty = "orvantaRefused";
+const char* const refusedProperty = "orvantaRefused";
 // How long a refused client may go on sending before the connection is cut.
 constexpr int drainTimeoutMs = 5000;
 const QByteArray amfContentType = QByteArrayLiteral("application/x-amf");
 
-void respondStatus(QHttpServerResponder &responder, QHttpServerResponder::StatusCode status)
+void respondStatus(QHttpServerResponder& responder, QHttpServerResponder::StatusCode status)
 {
     responder.write(QByteArray(), {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}}, status);
 }
 
 // The Content-Length the request's header block declares, when the block is complete in `head`.
-std::optional<qint64> declaredLength(const QByteArray &head)
+std::optional<qint64> declaredLength(const QByteArray& head)
 {
     const qsizetype end = head.indexOf("\r\n\r\n");
     if (end < 0)
@@ -44,21 +44,21 @@ std::optional<qint64> declaredLength(const QByteArray &head)
     return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-GuardedTcpServer::GuardedTcpServer(qint64 maxRequestBytes, QObject *parent)
+GuardedTcpServer::GuardedTcpServer(qint64 maxRequestBytes, QObject* parent)
     : QTcpServer(parent), m_maxRequestBytes(maxRequestBytes)
 {
 }
 
-void GuardedTcpServer::markAnswered(QTcpSocket *socket)
+void GuardedTcpServer::markAnswered(QTcpSocket* socket)
 {
     socket->setProperty(pendingProperty, qint64(0));
 }
 
 void GuardedTcpServer::incomingConnection(qintptr socketDescriptor)
 {
-    auto *socket = new QTcpSocket(this);
+    auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         return;
@@ -69,7 +69,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor)
     addPendingConnection(socket);
 }
 
-void GuardedTcpServer::inspect(QTcpSocket *socket)
+void GuardedTcpServer::inspect(QTcpSocket* socket)
 {
     if (socket->property(refusedProperty).toBool()) {
         socket->readAll();
@@ -89,7 +89,7 @@ void GuardedTcpServer::inspect(QTcpSocket *socket)
     }
 }
 
-void GuardedTcpServer::refuseTooLarge(QTcpSocket *socket)
+void GuardedTcpServer::refuseTooLarge(QTcpSocket* socket)
 {
     // Taken away from the HTTP parser, which then has nothing more to buffer; what the client
     // still sends is read and dropped, so that it gets to read the answer instead of a reset.
@@ -104,12 +104,12 @@ void GuardedTcpServer::refuseTooLarge(QTcpSocket *socket)
     QTimer::singleShot(drainTimeoutMs, socket, [socket] { socket->abort(); });
 }
 
-GatewayServer::GatewayServer(GatewayDispatcher &dispatcher, QObject *parent)
+GatewayServer::GatewayServer(GatewayDispatcher& dispatcher, QObject* parent)
     : QAbstractHttpServer(parent), m_dispatcher(dispatcher)
 {
 }
 
-quint16 GatewayServer::start(const QHostAddress &address, quint16 port)
+quint16 GatewayServer::start(const QHostAddress& address, quint16 port)
 {
     m_tcpServer = new GuardedTcpServer(maxBodyBytes + maxHeaderBytes, this);
     if (!m_tcpServer->listen(address, port)) {
@@ -122,7 +122,7 @@ quint16 GatewayServer::start(const QHostAddress &address, quint16 port)
     return m_tcpServer->serverPort();
 }
 
-bool GatewayServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
     GuardedTcpServer::markAnswered(socket);
@@ -144,7 +144,8 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         // The query is the installation's identifier; nothing else is expected there.
         const QString query = url.query(QUrl::FullyDecoded);
         const qsizetype amp = query.indexOf(u'&');
-        const QString clientId = SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
+        const QString clientId =
+            SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
         const GatewayDispatcher::Reply reply = m_dispatcher.handle(request.body(), clientId);
         status = reply.malformed ? QHttpServerResponder::StatusCode::BadRequest : QHttpServerResponder::StatusCode::Ok;
         responder.write(reply.bytes,
@@ -157,7 +158,7 @@ bool GatewayServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     return true;
 }
 
-void GatewayServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void GatewayServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
     respondStatus(responder, QHttpServerResponder::StatusCode::NotFound);

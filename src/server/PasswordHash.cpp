@@ -15,24 +15,24 @@ constexpr int keyLength = 32;
 constexpr int maxIterations = 10'000'000;
 const QString scheme = QStringLiteral("pbkdf2-sha256");
 
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, keyLength);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              keyLength);
 }
 
-} // namespace
+}  // namespace
 
-QString create(const QString &password, int iterations)
+QString create(const QString& password, int iterations)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), saltLength / 4);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), saltLength / 4);
     const QByteArray key = derive(password, salt, iterations);
-    return scheme + u'$' + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64())
-        + u'$' + QString::fromLatin1(key.toBase64());
+    return scheme + u'$' + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64()) + u'$'
+        + QString::fromLatin1(key.toBase64());
 }
 
-bool verify(const QString &password, const QString &stored)
+bool verify(const QString& password, const QString& stored)
 {
     const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts[0] != scheme)
@@ -48,12 +48,12 @@ bool verify(const QString &password, const QString &stored)
     return constantTimeEquals(derive(password, salt, iterations), key);
 }
 
-void burn(const QString &password, int iterations)
+void burn(const QString& password, int iterations)
 {
     derive(password, QByteArray(saltLength, '\0'), iterations);
 }
 
-bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size())
         return false;
@@ -63,4 +63,4 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-} // namespace PasswordHash
+}  // namespace PasswordHash

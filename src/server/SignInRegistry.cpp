@@ -9,14 +9,14 @@
 namespace {
 // Above this many bindings expired ones are swept on the next sign-in.
 constexpr qsizetype sweepThreshold = 1024;
-}
+}  // namespace
 
 SignInRegistry::SignInRegistry(std::chrono::milliseconds lifetime) : m_lifetime(lifetime)
 {
     m_clock.start();
 }
 
-void SignInRegistry::bind(const QString &clientId, qint64 doctorId)
+void SignInRegistry::bind(const QString& clientId, qint64 doctorId)
 {
     if (clientId.isEmpty())
         return;
@@ -25,9 +25,10 @@ void SignInRegistry::bind(const QString &clientId, qint64 doctorId)
         auto sweep = m_db->prepare(QStringLiteral("DELETE FROM sign_ins WHERE expires_at_ms <= ?"));
         sweep.addBindValue(now);
         ClinicDatabase::exec(sweep);
-        auto upsert = m_db->prepare(QStringLiteral(
-            "INSERT INTO sign_ins (client_id, doctor_id, expires_at_ms) VALUES (?, ?, ?)"
-            " ON CONFLICT (client_id) DO UPDATE SET doctor_id = excluded.doctor_id, expires_at_ms = excluded.expires_at_ms"));
+        auto upsert =
+            m_db->prepare(QStringLiteral("INSERT INTO sign_ins (client_id, doctor_id, expires_at_ms) VALUES (?, ?, ?)"
+                                         " ON CONFLICT (client_id) DO UPDATE SET doctor_id = excluded.doctor_id, "
+                                         "expires_at_ms = excluded.expires_at_ms"));
         upsert.addBindValue(clientId);
         upsert.addBindValue(doctorId);
         upsert.addBindValue(now + qint64(m_lifetime.count()));
@@ -39,7 +40,7 @@ void SignInRegistry::bind(const QString &clientId, qint64 doctorId)
     m_bindings.insert(clientId, Binding{doctorId, m_clock.elapsed() + m_lifetime.count()});
 }
 
-void SignInRegistry::unbind(const QString &clientId)
+void SignInRegistry::unbind(const QString& clientId)
 {
     if (m_db) {
         auto remove = m_db->prepare(QStringLiteral("DELETE FROM sign_ins WHERE client_id = ?"));
@@ -50,11 +51,11 @@ void SignInRegistry::unbind(const QString &clientId)
     m_bindings.remove(clientId);
 }
 
-std::optional<qint64> SignInRegistry::doctorOf(const QString &clientId) const
+std::optional<qint64> SignInRegistry::doctorOf(const QString& clientId) const
 {
     if (m_db) {
-        auto find = m_db->prepare(
-            QStringLiteral("SELECT doctor_id FROM sign_ins WHERE client_id = ? AND expires_at_ms > ?"));
+        auto find =
+            m_db->prepare(QStringLiteral("SELECT doctor_id FROM sign_ins WHERE client_id = ? AND expires_at_ms > ?"));
         find.addBindValue(clientId);
         find.addBindValue(QDateTime::currentMSecsSinceEpoch());
         ClinicDatabase::exec(find);
@@ -79,5 +80,5 @@ QString SignInRegistry::normalizeClientId(QStringView raw)
 void SignInRegistry::dropExpired()
 {
     const qint64 now = m_clock.elapsed();
-    m_bindings.removeIf([now](const auto &entry) { return entry.value().expiresAtMs <= now; });
+    m_bindings.removeIf([now](const auto& entry) { return entry.value().expiresAtMs <= now; });
 }

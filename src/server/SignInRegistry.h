@@ -11,19 +11,18 @@
 
 class ClinicDatabase;
 
-class SignInRegistry
-{
+class SignInRegistry {
 public:
     explicit SignInRegistry(std::chrono::milliseconds lifetime = std::chrono::hours(12));
 
     // From now on the bindings live in the database's sign_ins table, on the wall clock.
-    void attach(ClinicDatabase &db) { m_db = &db; }
+    void attach(ClinicDatabase& db) { m_db = &db; }
 
     // Binds the client to the doctor, replacing any earlier binding of that client.
-    void bind(const QString &clientId, qint64 doctorId);
-    void unbind(const QString &clientId);
+    void bind(const QString& clientId, qint64 doctorId);
+    void unbind(const QString& clientId);
     // The doctor the client is signed in as, while the binding lasts.
-    std::optional<qint64> doctorOf(const QString &clientId) const;
+    std::optional<qint64> doctorOf(const QString& clientId) const;
 
     // The client identifier in its one accepted form (an upper-case UUID without braces), or empty.
     static QString normalizeClientId(QStringView raw);
@@ -38,5 +37,5 @@ private:
     std::chrono::milliseconds m_lifetime;
     QElapsedTimer m_clock;
     QHash<QString, Binding> m_bindings;
-    ClinicDatabase *m_db = nullptr;
+    ClinicDatabase* m_db = nullptr;
 };

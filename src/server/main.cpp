@@ -41,15 +41,15 @@ bool installSignalHandlers()
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-int fail(const QString &message)
+int fail(const QString& message)
 {
     std::fprintf(stderr, "orvanta-demo-server: %s\n", qPrintable(message));
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // First of all: a stop request that comes during start-up is kept and acted on once running.
     if (!installSignalHandlers())
@@ -67,12 +67,13 @@ int main(int argc, char *argv[])
         "password hashing cost, for tests only."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port (default %1); 0 takes any free port.")
-                                            .arg(ORVANTA_DEMO_SERVER_PORT),
-                                        QStringLiteral("port"), QString::number(ORVANTA_DEMO_SERVER_PORT));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Port (default %1); 0 takes any free port.").arg(ORVANTA_DEMO_SERVER_PORT),
+        QStringLiteral("port"), QString::number(ORVANTA_DEMO_SERVER_PORT));
     const QCommandLineOption dbOption(QStringLiteral("db"),
                                       QStringLiteral("SQLite database file (default: clinic.sqlite in the user's"
                                                      " application data folder); made and seeded when missing."),
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<ClinicDatabase> db;
     try {
         db = std::make_unique<ClinicDatabase>(options);
-    } catch (const ClinicFault &fault) {
+    } catch (const ClinicFault& fault) {
         return fail(fault.message());
     }
     if (db->wasSeeded())
@@ -144,11 +145,11 @@ int main(int argc, char *argv[])
     server.setVerbose(parser.isSet(verboseOption));
     const quint16 actualPort = server.start(address, quint16(port));
     if (actualPort == 0)
-        return fail(QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.errorString()));
+        return fail(
+            QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.errorString()));
 
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? u'[' + address.toString() + u']'
-        : address.toString();
+    const QString host =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
     std::printf("listening on http://%s:%u\n", qPrintable(host), unsigned(actualPort));
     std::fflush(stdout);
 

@@ -16,8 +16,7 @@ void check(bool ok)
         std::abort();
 }
 
-template <typename Decode, typename Encode>
-void valueRoundTrip(QByteArrayView data, Decode decode, Encode encode)
+template <typename Decode, typename Encode> void valueRoundTrip(QByteArrayView data, Decode decode, Encode encode)
 {
     qsizetype consumed = -1;
     const amf::Result<amf::Value> v = decode(data, &consumed);

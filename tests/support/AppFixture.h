@@ -24,10 +24,12 @@ void pointAt(const QString& serverIp);
 void useLocale(const QString& locale);
 
 bool hasScratchKeyring();
+// clang-format off
 #define ORVANTA_REQUIRE_SCRATCH_KEYRING() \
     do { \
         if (!testsupport::hasScratchKeyring()) \
             QSKIP("needs protected storage: run under scripts/with-keyring"); \
     } while (false)
+// clang-format on
 
 }  // namespace testsupport

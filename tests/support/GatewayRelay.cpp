@@ -170,7 +170,8 @@ void GatewayRelay::onReadable(QTcpSocket* socket)
 
 void GatewayRelay::forward(const QByteArray& path, const QByteArray& contentType, Pending* pending)
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(path)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply* reply = m_upstream.post(request, pending->body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, pending] {

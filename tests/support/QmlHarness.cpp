@@ -86,18 +86,22 @@ QObject* QmlHarness::object(const QString& objectName) const
 
 bool QmlHarness::waitOpened(const QString& popupName, int timeoutMs) const
 {
-    return QTest::qWaitFor([this, popupName] {
-        QObject* popup = object(popupName);
-        return popup && popup->property("opened").toBool();
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [this, popupName] {
+            QObject* popup = object(popupName);
+            return popup && popup->property("opened").toBool();
+        },
+        timeoutMs);
 }
 
 bool QmlHarness::waitClosed(const QString& popupName, int timeoutMs) const
 {
-    return QTest::qWaitFor([this, popupName] {
-        QObject* popup = object(popupName);
-        return popup && !popup->property("visible").toBool();
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [this, popupName] {
+            QObject* popup = object(popupName);
+            return popup && !popup->property("visible").toBool();
+        },
+        timeoutMs);
 }
 
 bool QmlHarness::clickAt(QQuickItem* i, QPointF local)

@@ -214,16 +214,11 @@ struct Picture {
 };
 
 const Picture pictures[] = {
-    {"splash", {240, 300}, drawSplash, 125},
-    {"appIcon", {96, 96}, drawAppIcon},
-    {"addIcon", {50, 50}, drawAddIcon},
-    {"doctorIcon", {40, 40}, drawDoctorIcon},
-    {"calendarIcon", {24, 24}, drawCalendarIcon},
-    {"todayIcon", {24, 24}, drawTodayIcon},
-    {"settingsIcon", {24, 24}, drawSettingsIcon},
-    {"logoutIcon", {24, 24}, drawLogoutIcon},
-    {"moreIcon", {24, 24}, drawMoreIcon},
-    {"refreshIcon", {24, 24}, drawRefreshIcon},
+    {"splash", {240, 300}, drawSplash, 125},      {"appIcon", {96, 96}, drawAppIcon},
+    {"addIcon", {50, 50}, drawAddIcon},           {"doctorIcon", {40, 40}, drawDoctorIcon},
+    {"calendarIcon", {24, 24}, drawCalendarIcon}, {"todayIcon", {24, 24}, drawTodayIcon},
+    {"settingsIcon", {24, 24}, drawSettingsIcon}, {"logoutIcon", {24, 24}, drawLogoutIcon},
+    {"moreIcon", {24, 24}, drawMoreIcon},         {"refreshIcon", {24, 24}, drawRefreshIcon},
 };
 
 bool render(const Picture& pic, const QString& dir)

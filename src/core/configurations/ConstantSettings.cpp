@@ -25,9 +25,18 @@ HolderNotifier* ConstantSettings::notifier()
     return &n;
 }
 
-QString ConstantSettings::ORVANTA_DATA_FORMAT() { return state().dataFormat.toString(); }
-QString ConstantSettings::ORVANTA_DATA_SEPARATOR() { return state().dataSeparator.toString(); }
-QString ConstantSettings::ORVANTA_TIMESTAMP_FORMAT() { return state().timestampFormat.toString(); }
+QString ConstantSettings::ORVANTA_DATA_FORMAT()
+{
+    return state().dataFormat.toString();
+}
+QString ConstantSettings::ORVANTA_DATA_SEPARATOR()
+{
+    return state().dataSeparator.toString();
+}
+QString ConstantSettings::ORVANTA_TIMESTAMP_FORMAT()
+{
+    return state().timestampFormat.toString();
+}
 
 void ConstantSettings::set_ORVANTA_DATA_FORMAT(const QString& v)
 {

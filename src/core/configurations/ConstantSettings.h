@@ -15,8 +15,8 @@ public:
     static inline const QString FIREBIRD_DATA_FORMAT = QStringLiteral("YYYY-MM-DD");
     static inline const QString FIREBIRD_TIMESTAMP_FORMAT = QStringLiteral("YYYY-MM-DD JJ:NN:SS");
 
-    static QString ORVANTA_DATA_FORMAT();       // "DD.MM.YYYY"
-    static QString ORVANTA_DATA_SEPARATOR();    // "."
+    static QString ORVANTA_DATA_FORMAT();  // "DD.MM.YYYY"
+    static QString ORVANTA_DATA_SEPARATOR();  // "."
     static QString ORVANTA_TIMESTAMP_FORMAT();  // "DD.MM.YYYY JJ:NN:SS"
     static void set_ORVANTA_DATA_FORMAT(const QString& v);
     static void set_ORVANTA_DATA_SEPARATOR(const QString& v);

@@ -16,7 +16,7 @@ namespace {
 
 struct State {
     QString serverIp = ipClass::DEFAULT_IP;  // so that an address exists even before initEndPoints()
-    std::optional<QString> ovClientId;       // not yet taken from the store
+    std::optional<QString> ovClientId;  // not yet taken from the store
 };
 
 State& state()
@@ -24,8 +24,14 @@ State& state()
     return ProcessWide<ipClass, State>::get();
 }
 
-QString serverIpKey() { return QStringLiteral("serverip"); }
-QString clientIdKey() { return QStringLiteral("ov_client_id"); }
+QString serverIpKey()
+{
+    return QStringLiteral("serverip");
+}
+QString clientIdKey()
+{
+    return QStringLiteral("ov_client_id");
+}
 
 }  // namespace
 

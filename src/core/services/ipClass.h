@@ -30,7 +30,7 @@ public:
     // The gateway URL rule itself, for callers with their own address and identifier (the
     // command-line tool, which must not touch the app's store).
     static QString gatewayUrl(const QString& address, const QString& clientId);
-    static bool isDemoMode();       // the address is DEMO_IP exactly
+    static bool isDemoMode();  // the address is DEMO_IP exactly
 
     static HolderNotifier* notifier();
     static void resetForTests();

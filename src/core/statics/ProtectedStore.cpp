@@ -81,8 +81,7 @@ ProtectedStore::Status runJob(const QString& key, Prepare prepare, QString* secr
         status = ProtectedStore::Status::NotFound;
     } else {
         // The error text comes from the backend and never contains the secret.
-        qCWarning(lcProtected) << "protected storage failed for" << key << "code" << int(error)
-                               << job->errorString();
+        qCWarning(lcProtected) << "protected storage failed for" << key << "code" << int(error) << job->errorString();
     }
     job->deleteLater();
     learn(status);
@@ -144,7 +143,8 @@ void ProtectedStore::resetForTests()
 ProtectedStore::ReadResult ProtectedStore::read(const QString& key)
 {
     ReadResult r{Status::Unavailable, {}};
-    r.status = runJob<QKeychain::ReadPasswordJob>(key, [](auto&) {}, &r.secret);
+    r.status = runJob<QKeychain::ReadPasswordJob>(
+        key, [](auto&) {}, &r.secret);
     if (r.status != Status::Ok)
         r.secret.clear();
     return r;

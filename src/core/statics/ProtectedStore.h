@@ -12,7 +12,7 @@ public:
 
     enum class Status {
         Ok,
-        NotFound,     // the storage answered: no such entry
+        NotFound,  // the storage answered: no such entry
         Unavailable,  // no storage, locked, refused, or no answer in time
     };
 

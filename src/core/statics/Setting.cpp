@@ -178,13 +178,34 @@ QString Setting::initSettings()
     return st.locale.toString();
 }
 
-QVariant Setting::locale() { return state().locale; }
-QVariant Setting::rememberflag() { return state().rememberflag; }
-QVariant Setting::rememberlogin() { return state().rememberlogin; }
-QVariant Setting::rememberpassword() { return state().rememberpassword; }
-QVariant Setting::startworktime() { return state().startworktime; }
-QVariant Setting::endworktime() { return state().endworktime; }
-QVariant Setting::defaultroomid() { return state().defaultroomid; }
+QVariant Setting::locale()
+{
+    return state().locale;
+}
+QVariant Setting::rememberflag()
+{
+    return state().rememberflag;
+}
+QVariant Setting::rememberlogin()
+{
+    return state().rememberlogin;
+}
+QVariant Setting::rememberpassword()
+{
+    return state().rememberpassword;
+}
+QVariant Setting::startworktime()
+{
+    return state().startworktime;
+}
+QVariant Setting::endworktime()
+{
+    return state().endworktime;
+}
+QVariant Setting::defaultroomid()
+{
+    return state().defaultroomid;
+}
 
 void Setting::setLocale(const QVariant& v)
 {

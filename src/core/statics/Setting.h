@@ -17,13 +17,13 @@ public:
     static QString initSettings();
 
     // Getters return what is held and never read the store.
-    static QVariant locale();            // e.g. "uk_UA"; none until initSettings()
-    static QVariant rememberflag();      // bool
+    static QVariant locale();  // e.g. "uk_UA"; none until initSettings()
+    static QVariant rememberflag();  // bool
     static QVariant rememberlogin();
     static QVariant rememberpassword();
-    static QVariant startworktime();     // "09:00"; per signed-in doctor
-    static QVariant endworktime();       // per signed-in doctor
-    static QVariant defaultroomid();     // room_id text or none; per signed-in doctor
+    static QVariant startworktime();  // "09:00"; per signed-in doctor
+    static QVariant endworktime();  // per signed-in doctor
+    static QVariant defaultroomid();  // room_id text or none; per signed-in doctor
 
     // A setter given the value already held (same type and value) does nothing at all. Otherwise
     // it writes the store (none removes the key), holds the value, then notifies.

@@ -9,8 +9,14 @@ namespace orvanta {
 class Task : public SingleFieldHolder<Task> {
 public:
     Task() = delete;
-    static OrvantaMobileDoctorService_TaskPatientPtr selectedItem() { return heldRecord<OrvantaMobileDoctorService_TaskPatient>(); }
-    static void set_selectedItem(const OrvantaMobileDoctorService_TaskPatientPtr& v) { assignRecord(v, QStringLiteral("selectedItem")); }
+    static OrvantaMobileDoctorService_TaskPatientPtr selectedItem()
+    {
+        return heldRecord<OrvantaMobileDoctorService_TaskPatient>();
+    }
+    static void set_selectedItem(const OrvantaMobileDoctorService_TaskPatientPtr& v)
+    {
+        assignRecord(v, QStringLiteral("selectedItem"));
+    }
 };
 
 }  // namespace orvanta

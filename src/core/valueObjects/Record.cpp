@@ -15,10 +15,8 @@ ListPtr makeList(const QVariantList& items)
     return l;
 }
 
-RecordKind::RecordKind(QString alias, std::vector<FieldSpec> fields, RecordPtr (*factory)(),
-                       void (*registerExtra)())
-    : m_alias(std::move(alias)), m_fields(std::move(fields)), m_create(factory),
-      m_registerExtra(registerExtra)
+RecordKind::RecordKind(QString alias, std::vector<FieldSpec> fields, RecordPtr (*factory)(), void (*registerExtra)())
+    : m_alias(std::move(alias)), m_fields(std::move(fields)), m_create(factory), m_registerExtra(registerExtra)
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_index.insert(m_fields[i].name, static_cast<int>(i));
@@ -106,12 +104,17 @@ namespace {
 bool isNumberType(int id)
 {
     switch (id) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
     }
 }
 
@@ -138,8 +141,7 @@ QVariant toTextValue(const QVariant& v)
         return v;
     if (id == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt
-        || id == QMetaType::ULongLong)
+    if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::ULongLong)
         return QString::number(v.toLongLong());
     if (isNumberType(id))
         return numberToEcmaString(v.toDouble());
@@ -200,12 +202,8 @@ bool Record::setValue(int index, const QVariant& v, QString* error)
     const FieldSpec& spec = m_kind.fields()[static_cast<size_t>(index)];
     QVariant converted;
     switch (spec.kind) {
-    case FieldKind::Text:
-        converted = toTextValue(v);
-        break;
-    case FieldKind::Integer:
-        converted = QVariant(toInt32Value(v));
-        break;
+    case FieldKind::Text: converted = toTextValue(v); break;
+    case FieldKind::Integer: converted = QVariant(toInt32Value(v)); break;
     case FieldKind::List:
         if (!v.isValid() || v.isNull()) {
             converted = QVariant();

@@ -38,8 +38,7 @@ struct FieldSpec {
 // The fixed description of one record kind: alias, fields in wire/table order, factory.
 class RecordKind {
 public:
-    RecordKind(QString alias, std::vector<FieldSpec> fields, RecordPtr (*factory)(),
-               void (*registerExtra)() = nullptr);
+    RecordKind(QString alias, std::vector<FieldSpec> fields, RecordPtr (*factory)(), void (*registerExtra)() = nullptr);
 
     const QString& alias() const { return m_alias; }
     const std::vector<FieldSpec>& fields() const { return m_fields; }
@@ -66,8 +65,8 @@ const RecordKind* lookup(const QString& alias);
 }  // namespace AliasRegistry
 
 // Conversions of incoming values to the field kinds.
-QVariant toTextValue(const QVariant& v);    // none stays none; numbers in ECMAScript text form
-qint32 toInt32Value(const QVariant& v);     // ECMAScript ToInt32 semantics
+QVariant toTextValue(const QVariant& v);  // none stays none; numbers in ECMAScript text form
+qint32 toInt32Value(const QVariant& v);  // ECMAScript ToInt32 semantics
 QString numberToEcmaString(double d);
 
 // Strict identity: same type and value for scalars, the same object for records and lists.
@@ -118,8 +117,7 @@ private:
 };
 
 // Typed view helpers for the generated record classes.
-template <typename T>
-QSharedPointer<T> recordCast(const RecordPtr& r)
+template <typename T> QSharedPointer<T> recordCast(const RecordPtr& r)
 {
     if (r && &r->kind() == &T::staticKind())
         return r.template staticCast<T>();

@@ -4,7 +4,7 @@
 
 namespace orvanta {
 
-RecordDescription::RecordDescription(Record& record) : m_record(record) {}
+RecordDescription::RecordDescription(Record& record) : m_record(record) { }
 
 QString RecordDescription::entityName() const
 {

@@ -14,7 +14,7 @@ class Record;
 class DescriptionError : public std::runtime_error {
 public:
     explicit DescriptionError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message) { }
     const QString& message() const { return m_message; }
 
 private:

@@ -18,12 +18,15 @@
 // names its type for the kind after it. A kind that is the element of another kind's list comes
 // before that kind.
 
+// clang-format off
 #define ORVANTA_USEROBJECT_FIELDS(X) \
     X(checkItems, List, void) X(err_msg, Text, void) X(user_id, Text, void) \
     X(user_shortname, Text, void) X(user_lname, Text, void) X(user_fname, Text, void) \
     X(user_mname, Text, void)
+// clang-format on
 
 // One schedule entry: an appointment (is_plus_object 1) or a free slot (0).
+// clang-format off
 #define ORVANTA_TASKPATIENT_FIELDS(X) \
     X(task_id, Text, void) X(task_startTime, Text, void) X(task_endTime, Text, void) \
     X(task_interval_minutes, Integer, void) X(task_workdescription, Text, void) \
@@ -34,32 +37,42 @@
     X(patient_birthday, Text, void) X(patient_sex, Integer, void) X(task_range, Text, void) \
     X(patient_fio, Text, void) X(patient_ages, Text, void) X(patient_notes, Text, void) \
     X(is_plus_object, Integer, void)
+// clang-format on
 
+// clang-format off
 #define ORVANTA_WPLACE_FIELDS(X) \
     X(workplace_id, Text, void) X(workplace_number, Text, void) X(workplace_name, Text, void)
+// clang-format on
 
+// clang-format off
 #define ORVANTA_ROOM_FIELDS(X) \
     X(room_id, Text, void) X(room_number, Text, void) X(room_name, Text, void) \
     X(workplaces, List, OrvantaMobileDoctorService_WPlace)
+// clang-format on
 
 #define ORVANTA_LAZYPATIENT_FIELDS(X) X(patient_id, Text, void) X(patient_fio, Text, void)
 
 // A new appointment as the booking screens send it.
+// clang-format off
 #define ORVANTA_TASK_FIELDS(X) \
     X(task_date, Text, void) X(task_begin, Text, void) X(task_end, Text, void) \
     X(patient_id, Text, void) X(patient_fname, Text, void) X(patient_lname, Text, void) \
     X(patient_sname, Text, void) X(patient_phone, Text, void) X(doctor_id, Text, void) \
     X(task_room_id, Text, void) X(task_workplace_id, Text, void) X(task_wd, Text, void) \
     X(task_cm, Text, void)
+// clang-format on
 
 // The card of a first-visit patient as the card screen sends it.
+// clang-format off
 #define ORVANTA_PATIENT_FIELDS(X) \
     X(patient_id, Text, void) X(patient_comment, Text, void) X(patient_lname, Text, void) \
     X(patient_fname, Text, void) X(patient_sname, Text, void) \
     X(patient_cardnumber, Text, void) X(patient_phone, Text, void) \
     X(patient_mobile, Text, void) X(patient_birthday, Text, void) X(patient_sex, Integer, void)
+// clang-format on
 
 // Every kind, in this fixed order.
+// clang-format off
 #define ORVANTA_RECORD_KINDS(K) \
     K(OrvantaMobileServiceModuleUserObject, ORVANTA_USEROBJECT_FIELDS) \
     K(OrvantaMobileDoctorService_TaskPatient, ORVANTA_TASKPATIENT_FIELDS) \
@@ -68,3 +81,4 @@
     K(OrvantaMobileDoctorService_LazyPatient, ORVANTA_LAZYPATIENT_FIELDS) \
     K(OrvantaMobileDoctorService_Task, ORVANTA_TASK_FIELDS) \
     K(OrvantaMobileDoctorService_Patient, ORVANTA_PATIENT_FIELDS)
+// clang-format on

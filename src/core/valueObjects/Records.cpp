@@ -6,8 +6,7 @@ namespace orvanta {
 
 namespace {
 // A list field's element kind as the table names it: a record kind, or void for plain values.
-template <typename Element>
-constexpr auto elementKindOf() -> const RecordKind& (*)()
+template <typename Element> constexpr auto elementKindOf() -> const RecordKind& (*)()
 {
     if constexpr (std::is_void_v<Element>)
         return nullptr;
@@ -16,18 +15,20 @@ constexpr auto elementKindOf() -> const RecordKind& (*)()
 }
 
 // Registers the element kinds of a kind's list fields along with it (a room's workplaces).
-template <typename Element>
-void registerElementKind()
+template <typename Element> void registerElementKind()
 {
     if constexpr (!std::is_void_v<Element>)
         Element::staticKind().registerAlias();
 }
 }  // namespace
 
+// clang-format off
 #define ORVANTA_FIELD_SPEC(name, kind, element) \
     FieldSpec{QStringLiteral(#name), FieldKind::kind, elementKindOf<element>()},
+// clang-format on
 #define ORVANTA_REGISTER_ELEMENT(name, kind, element) registerElementKind<element>();
 
+// clang-format off
 #define ORVANTA_DEFINE_RECORD(Class, FIELDS) \
     Class::Class() : Record(staticKind()) {} \
     const RecordKind& Class::staticKind() \
@@ -40,6 +41,7 @@ void registerElementKind()
         return kind; \
     } \
     QSharedPointer<Class> Class::create() { return QSharedPointer<Class>::create(); }
+// clang-format on
 
 ORVANTA_RECORD_KINDS(ORVANTA_DEFINE_RECORD)
 

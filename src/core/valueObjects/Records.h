@@ -9,17 +9,24 @@
 namespace orvanta {
 
 #define ORVANTA_FIELD_ENUM(name, kind, element) F_##name,
+// clang-format off
 #define ORVANTA_ACCESSOR_Text(name) \
     QVariant name() const { return value(F_##name); } \
     void set_##name(const QVariant& v) { setValue(F_##name, v); }
+// clang-format on
+// clang-format off
 #define ORVANTA_ACCESSOR_Integer(name) \
     qint32 name() const { return integer(F_##name); } \
     void set_##name(const QVariant& v) { setValue(F_##name, v); }
+// clang-format on
+// clang-format off
 #define ORVANTA_ACCESSOR_List(name) \
     orvanta::ListPtr name() const { return list(F_##name); } \
     bool set_##name(const QVariant& v, QString* error = nullptr) { return setValue(F_##name, v, error); }
+// clang-format on
 #define ORVANTA_FIELD_ACCESSORS(name, kind, element) ORVANTA_ACCESSOR_##kind(name)
 
+// clang-format off
 #define ORVANTA_DECLARE_RECORD(Class, FIELDS) \
     class Class : public Record { \
     public: \
@@ -30,6 +37,7 @@ namespace orvanta {
         FIELDS(ORVANTA_FIELD_ACCESSORS) \
     }; \
     using Class##Ptr = QSharedPointer<Class>;
+// clang-format on
 
 ORVANTA_RECORD_KINDS(ORVANTA_DECLARE_RECORD)
 

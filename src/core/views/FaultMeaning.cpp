@@ -18,7 +18,8 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
         m.reason = text("faults.unreachable");
     } else if (code == FaultCode::InvalidUrl) {
         m.reason = text("faults.invalidUrl");
-    } else if (code == FaultCode::RequestTimeout || code == FaultCode::DeliveryInDoubt || code == FaultCode::HttpStatus) {
+    } else if (code == FaultCode::RequestTimeout || code == FaultCode::DeliveryInDoubt
+               || code == FaultCode::HttpStatus) {
         m.outcomeUnknown = true;
         m.retryHelps = true;
         m.reason = text("faults.lost");

@@ -37,7 +37,7 @@ public:
     void setFocusedControl(const QString& control);
 
     // The screen's show event: the stack calls it each time the screen becomes the top.
-    virtual void show() {}
+    virtual void show() { }
     // The device's back key; returns true when the screen acted on it.
     Q_INVOKABLE virtual bool backRequested() { return false; }
 

@@ -15,7 +15,7 @@ void retire(std::unique_ptr<ScreenController> c)
 }
 }  // namespace
 
-ScreenStack::ScreenStack(QObject* parent) : QObject(parent) {}
+ScreenStack::ScreenStack(QObject* parent) : QObject(parent) { }
 
 ScreenStack::~ScreenStack() = default;
 

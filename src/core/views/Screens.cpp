@@ -25,15 +25,15 @@ struct Row {
     ScreenStack::Factory factory;
 };
 
-template <typename Controller>
-std::unique_ptr<ScreenController> make(ScreenStack& stack)
+template <typename Controller> std::unique_ptr<ScreenController> make(ScreenStack& stack)
 {
     return std::make_unique<Controller>(stack);
 }
 
 const auto& rows()
 {
-#define ORVANTA_SCREEN_ROW(name, controller, page, bundle) Row{Screen::name, #name, "pages/" page, bundle, &make<controller>},
+#define ORVANTA_SCREEN_ROW(name, controller, page, bundle)                                                             \
+    Row{Screen::name, #name, "pages/" page, bundle, &make<controller>},
     static const std::array table{ORVANTA_SCREENS(ORVANTA_SCREEN_ROW)};
 #undef ORVANTA_SCREEN_ROW
     return table;

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 
+// clang-format off
 #define ORVANTA_SCREENS(X)                                                                              \
     X(loginView, loginView, "LoginView.qml", "loginView")                                               \
     X(doctorsSheduleView, doctorsSheduleView, "DoctorsSheduleView.qml", "doctorsSheduleView")           \
@@ -23,6 +24,7 @@
     X(addPrimaryPatientView, addPrimaryPatientView, "AddPrimaryPatientView.qml", "addtaskView")         \
     X(createRegularTaskView, createRegularTaskView, "CreateRegularTaskView.qml", "addtaskView")         \
     X(createPrimaryTaskView, createPrimaryTaskView, "CreatePrimaryTaskView.qml", "addtaskView")
+// clang-format on
 
 namespace orvanta {
 

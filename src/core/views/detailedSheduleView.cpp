@@ -36,17 +36,14 @@ bool hasText(const QVariant& v)
 
 detailedSheduleView::detailedSheduleView(ScreenStack& stack)
     : ScreenController(stack, Screen::detailedSheduleView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      deletePatientsResult(new CallResponder(this)),
-      getNextPatientCardNumberResult(new CallResponder(this)),
-      checkResult(new CallResponder(this)),
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), deletePatientsResult(new CallResponder(this)),
+      getNextPatientCardNumberResult(new CallResponder(this)), checkResult(new CallResponder(this)),
       m_task(OrvantaMobileDoctorService_TaskPatient::create())
 {
     // A fault of the card number leaves the screen as it is; a deletion says what became of it.
     connect(deletePatientsResult, &CallResponder::result, this,
             &detailedSheduleView::deletePatientsResult_resultHandler);
-    connect(deletePatientsResult, &CallResponder::fault, this,
-            &detailedSheduleView::deletePatientsResult_faultHandler);
+    connect(deletePatientsResult, &CallResponder::fault, this, &detailedSheduleView::deletePatientsResult_faultHandler);
     connect(checkResult, &CallResponder::result, this, &detailedSheduleView::checkResult_resultHandler);
     connect(checkResult, &CallResponder::fault, this, &detailedSheduleView::checkResult_faultHandler);
     connect(getNextPatientCardNumberResult, &CallResponder::result, this,
@@ -160,8 +157,8 @@ QString detailedSheduleView::birthdayText() const
     bool numeric = false;
     const int years = m_task->patient_ages().toString().trimmed().toInt(&numeric);
     if (numeric && years >= 0) {
-        const QString age = QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.age.years",
-                                                        nullptr, years);
+        const QString age =
+            QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.age.years", nullptr, years);
         shown = shown.isEmpty() ? age : shown + QStringLiteral(" (") + age + u')';
     }
     return shown.isEmpty() ? kNothing : shown;
@@ -187,29 +184,61 @@ QString detailedSheduleView::durationText() const
     const int minutes = m_task->task_interval_minutes();
     if (minutes <= 0)
         return {};
-    return QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.duration.minutes", nullptr,
-                                       minutes);
+    return QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.duration.minutes", nullptr, minutes);
 }
 
-QString detailedSheduleView::title() const { return text("detailedSheduleView.title"); }
-QString detailedSheduleView::homeButtonLabel() const { return text("detailedSheduleView.homeButton.label"); }
-QString detailedSheduleView::menuCalloutButtonLabel() const { return text("detailedSheduleView.menuCalloutButton.label"); }
+QString detailedSheduleView::title() const
+{
+    return text("detailedSheduleView.title");
+}
+QString detailedSheduleView::homeButtonLabel() const
+{
+    return text("detailedSheduleView.homeButton.label");
+}
+QString detailedSheduleView::menuCalloutButtonLabel() const
+{
+    return text("detailedSheduleView.menuCalloutButton.label");
+}
 QString detailedSheduleView::createPatientCardButtonLabel() const
 {
     return text("detailedSheduleView.createPatientCardButton.label");
 }
-QString detailedSheduleView::deleteButtonLabel() const { return text("detailedSheduleView.deleteButton.label"); }
+QString detailedSheduleView::deleteButtonLabel() const
+{
+    return text("detailedSheduleView.deleteButton.label");
+}
 QString detailedSheduleView::confirmDeleteButtonLabel() const
 {
     return text("detailedSheduleView.confirmDeleteButton.label");
 }
-QString detailedSheduleView::cancelDeletButtonLabel() const { return text("detailedSheduleView.cancelDeletButton.label"); }
-QString detailedSheduleView::confirmDeleteQuestion() const { return text("detailedSheduleView.confirmDelete.question"); }
-QString detailedSheduleView::primaryPatientNotice() const { return text("detailedSheduleView.primaryPatient.notice"); }
-QString detailedSheduleView::birthdayCaption() const { return text("detailedSheduleView.birthday.caption"); }
-QString detailedSheduleView::phoneCaption() const { return text("detailedSheduleView.phone.caption"); }
-QString detailedSheduleView::mobileCaption() const { return text("detailedSheduleView.mobile.caption"); }
-QString detailedSheduleView::cardNumberCaption() const { return text("detailedSheduleView.cardNumber.caption"); }
+QString detailedSheduleView::cancelDeletButtonLabel() const
+{
+    return text("detailedSheduleView.cancelDeletButton.label");
+}
+QString detailedSheduleView::confirmDeleteQuestion() const
+{
+    return text("detailedSheduleView.confirmDelete.question");
+}
+QString detailedSheduleView::primaryPatientNotice() const
+{
+    return text("detailedSheduleView.primaryPatient.notice");
+}
+QString detailedSheduleView::birthdayCaption() const
+{
+    return text("detailedSheduleView.birthday.caption");
+}
+QString detailedSheduleView::phoneCaption() const
+{
+    return text("detailedSheduleView.phone.caption");
+}
+QString detailedSheduleView::mobileCaption() const
+{
+    return text("detailedSheduleView.mobile.caption");
+}
+QString detailedSheduleView::cardNumberCaption() const
+{
+    return text("detailedSheduleView.cardNumber.caption");
+}
 
 QString detailedSheduleView::callButtonLabel() const
 {
@@ -290,8 +319,8 @@ void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
     if (meaning.outcomeUnknown) {
         // It may be gone all the same: the day read again tells, never a blind second deletion.
         checkResult->handle(orvantaMobileDoctorService->getPatientsShedule(
-            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()),
-            QStringLiteral("0:00"), QStringLiteral("23:59")));
+            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), QStringLiteral("0:00"),
+            QStringLiteral("23:59")));
         return;
     }
     setDeleting(false);

@@ -21,7 +21,6 @@ namespace orvanta {
 
 namespace {
 
-
 QStringList& deviceGestures()
 {
     // A desktop has no gesture list of its own; its mouse drag stands in for the swipe.
@@ -42,8 +41,7 @@ QLocale interfaceLocale()
 
 }  // namespace
 
-doctorsSheduleView::doctorsSheduleView(ScreenStack& stack)
-    : ScreenController(stack, Screen::doctorsSheduleView)
+doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(stack, Screen::doctorsSheduleView)
 {
     orvantaMobileDoctorService = new OrvantaMobileDoctorService(this);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
@@ -97,15 +95,42 @@ QString doctorsSheduleView::setNowDateLabel() const
     return text(m_todayShown ? "refreshButton.label" : "setNowDate.label");
 }
 
-QString doctorsSheduleView::refreshButtonLabel() const { return text("refreshButton.label"); }
-QString doctorsSheduleView::calendarButtonLabel() const { return text("calendarButton.label"); }
-QString doctorsSheduleView::serviceButtonLabel() const { return text("serviceButton.label"); }
-QString doctorsSheduleView::settingsButtonLabel() const { return text("settingsButton.label"); }
-QString doctorsSheduleView::logoutButtonLabel() const { return text("logoutButton.label"); }
-QString doctorsSheduleView::reloadButtonLabel() const { return text("reloadButton.label"); }
-QString doctorsSheduleView::errorMessage() const { return text("errorContainer.message"); }
-QString doctorsSheduleView::emptyListText() const { return text("tasksList.empty"); }
-QString doctorsSheduleView::calendarTitle() const { return text("calendarDateSpinner.title"); }
+QString doctorsSheduleView::refreshButtonLabel() const
+{
+    return text("refreshButton.label");
+}
+QString doctorsSheduleView::calendarButtonLabel() const
+{
+    return text("calendarButton.label");
+}
+QString doctorsSheduleView::serviceButtonLabel() const
+{
+    return text("serviceButton.label");
+}
+QString doctorsSheduleView::settingsButtonLabel() const
+{
+    return text("settingsButton.label");
+}
+QString doctorsSheduleView::logoutButtonLabel() const
+{
+    return text("logoutButton.label");
+}
+QString doctorsSheduleView::reloadButtonLabel() const
+{
+    return text("reloadButton.label");
+}
+QString doctorsSheduleView::errorMessage() const
+{
+    return text("errorContainer.message");
+}
+QString doctorsSheduleView::emptyListText() const
+{
+    return text("tasksList.empty");
+}
+QString doctorsSheduleView::calendarTitle() const
+{
+    return text("calendarDateSpinner.title");
+}
 
 QStringList doctorsSheduleView::monthNames() const
 {
@@ -187,8 +212,8 @@ void doctorsSheduleView::getData()
     connect(getPatientsSheduleResult, &CallResponder::fault, this,
             &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
     getPatientsSheduleResult->handle(orvantaMobileDoctorService->getPatientsShedule(
-        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()),
-        Setting::startworktime(), Setting::endworktime()));
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), Setting::startworktime(),
+        Setting::endworktime()));
 }
 
 void doctorsSheduleView::showLoading()

@@ -101,7 +101,7 @@ public:
 
     // IOrvantaModule
     void getData() override;
-    void clearData() override {}
+    void clearData() override { }
     void showLoading() override;
     void hideLoading() override;
     void showError() override;

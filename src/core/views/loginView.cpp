@@ -82,15 +82,42 @@ QString loginView::messageLabelText() const
     return m_messageKey ? text(m_messageKey) : QString();
 }
 
-QString loginView::title() const { return text("loginView.title"); }
-QString loginView::subtitle() const { return text("loginView.subtitle"); }
-QString loginView::loginButtonLabel() const { return text("loginButton.label"); }
-QString loginView::orvantaButtonLabel() const { return text("orvantaButton.label"); }
-QString loginView::loginPrompt() const { return text("loginTextInput.prompt"); }
-QString loginView::passwordPrompt() const { return text("passwordTextInput.prompt"); }
-QString loginView::autoLoginLabel() const { return text("autoLogin.label"); }
-QString loginView::preLabelTitle() const { return text("preLabel.title"); }
-QString loginView::preLabelText() const { return text("preLabel.text"); }
+QString loginView::title() const
+{
+    return text("loginView.title");
+}
+QString loginView::subtitle() const
+{
+    return text("loginView.subtitle");
+}
+QString loginView::loginButtonLabel() const
+{
+    return text("loginButton.label");
+}
+QString loginView::orvantaButtonLabel() const
+{
+    return text("orvantaButton.label");
+}
+QString loginView::loginPrompt() const
+{
+    return text("loginTextInput.prompt");
+}
+QString loginView::passwordPrompt() const
+{
+    return text("passwordTextInput.prompt");
+}
+QString loginView::autoLoginLabel() const
+{
+    return text("autoLogin.label");
+}
+QString loginView::preLabelTitle() const
+{
+    return text("preLabel.title");
+}
+QString loginView::preLabelText() const
+{
+    return text("preLabel.text");
+}
 
 void loginView::setBusy(bool groupEnabled, bool progressVisible, const QString& state)
 {
@@ -269,7 +296,10 @@ void loginView::cancelButton_clickHandler()
     moveFocus(passwordInput);
 }
 
-QString loginView::cancelButtonLabel() const { return text("cancelButton.label"); }
+QString loginView::cancelButtonLabel() const
+{
+    return text("cancelButton.label");
+}
 
 void loginView::orvantaButton_clickHandler()
 {

@@ -32,10 +32,8 @@ const QList<Language>& languages()
 }  // namespace
 
 settingsView::settingsView(ScreenStack& stack)
-    : ScreenController(stack, Screen::settingsView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      getRoomsResult(new CallResponder(this)),
-      m_rooms(LoggedUser::rooms())
+    : ScreenController(stack, Screen::settingsView), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      getRoomsResult(new CallResponder(this)), m_rooms(LoggedUser::rooms())
 {
     connect(getRoomsResult, &CallResponder::result, this, &settingsView::getRoomsResult_resultHandler);
     connect(getRoomsResult, &CallResponder::fault, this, &settingsView::getRoomsResult_faultHandler);
@@ -249,7 +247,8 @@ void settingsView::saveSettingsButton_clickHandler()
         // A time the doctor did not touch keeps its value (in the J:NN form): read onto today it
         // may have moved past a clock change that skips it.
         const auto untouched = [](const QVariant& stored) {
-            return TimeOfDay::toText(TimeOfDay::fromText(stored.toString(), QDateTime(QDate(2001, 1, 1), QTime(12, 0))));
+            return TimeOfDay::toText(
+                TimeOfDay::fromText(stored.toString(), QDateTime(QDate(2001, 1, 1), QTime(12, 0))));
         };
         Setting::setStartworktime(m_startWorkTimeEdited ? TimeOfDay::toText(m_startWorkTime)
                                                         : untouched(Setting::startworktime()));
@@ -274,18 +273,57 @@ void settingsView::quellonModeButton_clickHandler()
     setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
 }
 
-QString settingsView::title() const { return text("settingsView.title"); }
-QString settingsView::homeButtonLabel() const { return text("settingsView.homeButton.label"); }
-QString settingsView::serverAddressCaption() const { return text("settingsView.serverAddress.caption"); }
-QString settingsView::serverAddressHint() const { return text("settingsView.serverAddress.hint"); }
-QString settingsView::quellonModeButtonLabel() const { return text("settingsView.quellonModeButton.label"); }
-QString settingsView::localeCaption() const { return text("settingsView.locale.caption"); }
-QString settingsView::roomCaption() const { return text("settingsView.room.caption"); }
-QString settingsView::workTimeCaption() const { return text("settingsView.workTime.caption"); }
-QString settingsView::startWorkTimeCaption() const { return text("settingsView.startWorkTime.caption"); }
-QString settingsView::endWorkTimeCaption() const { return text("settingsView.endWorkTime.caption"); }
-QString settingsView::saveSettingsButtonLabel() const { return text("settingsView.saveSettingsButton.label"); }
-QString settingsView::busyText() const { return text("settingsView.busy.label"); }
-QString settingsView::roomsRetryButtonLabel() const { return text("settingsView.roomsRetryButton.label"); }
+QString settingsView::title() const
+{
+    return text("settingsView.title");
+}
+QString settingsView::homeButtonLabel() const
+{
+    return text("settingsView.homeButton.label");
+}
+QString settingsView::serverAddressCaption() const
+{
+    return text("settingsView.serverAddress.caption");
+}
+QString settingsView::serverAddressHint() const
+{
+    return text("settingsView.serverAddress.hint");
+}
+QString settingsView::quellonModeButtonLabel() const
+{
+    return text("settingsView.quellonModeButton.label");
+}
+QString settingsView::localeCaption() const
+{
+    return text("settingsView.locale.caption");
+}
+QString settingsView::roomCaption() const
+{
+    return text("settingsView.room.caption");
+}
+QString settingsView::workTimeCaption() const
+{
+    return text("settingsView.workTime.caption");
+}
+QString settingsView::startWorkTimeCaption() const
+{
+    return text("settingsView.startWorkTime.caption");
+}
+QString settingsView::endWorkTimeCaption() const
+{
+    return text("settingsView.endWorkTime.caption");
+}
+QString settingsView::saveSettingsButtonLabel() const
+{
+    return text("settingsView.saveSettingsButton.label");
+}
+QString settingsView::busyText() const
+{
+    return text("settingsView.busy.label");
+}
+QString settingsView::roomsRetryButtonLabel() const
+{
+    return text("settingsView.roomsRetryButton.label");
+}
 
 }  // namespace orvanta

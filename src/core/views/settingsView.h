@@ -28,8 +28,8 @@ class settingsView : public orvanta::ScreenController {
 
     Q_PROPERTY(QString ipConfigString READ ipConfigString NOTIFY ipConfigStringChanged)
     // What serverAddressTextInput holds now; save stores it trimmed.
-    Q_PROPERTY(QString serverAddressText READ serverAddressText WRITE setServerAddressText
-                   NOTIFY serverAddressTextChanged)
+    Q_PROPERTY(
+        QString serverAddressText READ serverAddressText WRITE setServerAddressText NOTIFY serverAddressTextChanged)
 
     // Each item {locale, label}; the labels are the languages' own names.
     Q_PROPERTY(QVariantList localeArray READ localeArray CONSTANT)
@@ -38,8 +38,8 @@ class settingsView : public orvanta::ScreenController {
 
     // LoggedUser.cabinets labelled by roomsLabelFunction; -1 while none is chosen.
     Q_PROPERTY(QStringList roomLabels READ roomLabels NOTIFY roomsChanged)
-    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
-                   NOTIFY workRoomSelectedIndexChanged)
+    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex NOTIFY
+                   workRoomSelectedIndexChanged)
     Q_PROPERTY(QString workRoomLabel READ workRoomLabel NOTIFY workRoomSelectedIndexChanged)
 
     // Each spinner holds a date-time value of its own; only its time of day matters.

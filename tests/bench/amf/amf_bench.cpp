@@ -27,10 +27,10 @@ QByteArray firstBodyAmf3(const QByteArray& packet)
 {
     auto u16 = [&](qsizetype at) { return (uchar(packet[at]) << 8) | uchar(packet[at + 1]); };
     qsizetype p = 4;  // version, header count (no headers in these answers)
-    p += 2;           // body count
+    p += 2;  // body count
     p += 2 + u16(p);  // target
     p += 2 + u16(p);  // response
-    p += 4;           // length
+    p += 4;  // length
     if (packet[p] != 0x11) {
         std::fprintf(stderr, "first body is not AMF 3\n");
         std::exit(1);

@@ -13,8 +13,8 @@ namespace appbench {
 
 namespace {
 
-const QStringList kLastNames{QStringLiteral("Коваленко"), QStringLiteral("Шевченко"), QStringLiteral("Бондаренко"),
-                             QStringLiteral("Ткаченко"), QStringLiteral("Кравченко"), QStringLiteral("Олійник")};
+const QStringList kLastNames{QStringLiteral("Коваленко"), QStringLiteral("Шевченко"),  QStringLiteral("Бондаренко"),
+                             QStringLiteral("Ткаченко"),  QStringLiteral("Кравченко"), QStringLiteral("Олійник")};
 const QStringList kFirstNames{QStringLiteral("Олена"), QStringLiteral("Андрій"), QStringLiteral("Ірина"),
                               QStringLiteral("Богдан"), QStringLiteral("Марія")};
 

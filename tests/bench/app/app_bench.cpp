@@ -101,21 +101,30 @@ class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QQuickWindow* window) : m_window(window)
     {
-        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
-            if (m_armed && !m_seen && m_condition())
-                m_seen = true;
-        }, Qt::DirectConnection);
-        connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            if (m_seen && m_doneAt == 0) {
-                m_doneAt = nowNs();
-                // Only this wait's loop: a late quit must not end the next wait.
-                const int wait = m_wait;
-                QMetaObject::invokeMethod(this, [this, wait] {
-                    if (wait == m_wait)
-                        m_loop.quit();
-                }, Qt::QueuedConnection);
-            }
-        }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this] {
+                if (m_armed && !m_seen && m_condition())
+                    m_seen = true;
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_seen && m_doneAt == 0) {
+                    m_doneAt = nowNs();
+                    // Only this wait's loop: a late quit must not end the next wait.
+                    const int wait = m_wait;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, wait] {
+                            if (wait == m_wait)
+                                m_loop.quit();
+                        },
+                        Qt::QueuedConnection);
+                }
+            },
+            Qt::DirectConnection);
     }
 
     // Nanoseconds on the monotonic clock, or 0 when the condition was not drawn in time.
@@ -182,20 +191,26 @@ int runColdStartChild(int argc, char** argv)
         return 1;
     QQuickWindow* window = app.window();
     QObject* root = engine.rootObjects().constFirst();
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        const auto* page = qvariant_cast<QQuickItem*>(root->property("page"));
-        if (page && page->objectName() == QStringLiteral("loginView") && !app.splashVisible())
-            loginInScene = true;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const qint64 now = nowNs();
-        if (firstFrame == 0)
-            firstFrame = now;
-        if (loginInScene && loginFrame == 0) {
-            loginFrame = now;
-            QMetaObject::invokeMethod(&qapp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            const auto* page = qvariant_cast<QQuickItem*>(root->property("page"));
+            if (page && page->objectName() == QStringLiteral("loginView") && !app.splashVisible())
+                loginInScene = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const qint64 now = nowNs();
+            if (firstFrame == 0)
+                firstFrame = now;
+            if (loginInScene && loginFrame == 0) {
+                loginFrame = now;
+                QMetaObject::invokeMethod(&qapp, &QCoreApplication::quit, Qt::QueuedConnection);
+            }
+        },
+        Qt::DirectConnection);
     QTimer::singleShot(0, &app, &orvantamobile::orvantamobile_initializeHandler);
     QTimer::singleShot(30000, &qapp, &QCoreApplication::quit);
     qapp.exec();
@@ -249,8 +264,9 @@ public:
         m_root = m_engine->rootObjects().constFirst();
         m_watch = std::make_unique<FrameWatch>(window());
         m_app->orvantamobile_initializeHandler();
-        return QTest::qWaitForWindowExposed(window())
-            && m_watch->waitFor([this] { return pageName() == QStringLiteral("loginView") && !m_app->splashVisible(); });
+        return QTest::qWaitForWindowExposed(window()) && m_watch->waitFor([this] {
+            return pageName() == QStringLiteral("loginView") && !m_app->splashVisible();
+        });
     }
     ~AppUnderTest()
     {
@@ -268,11 +284,7 @@ public:
         const QQuickItem* p = page();
         return p ? p->objectName() : QString();
     }
-    template <typename T>
-    T* top()
-    {
-        return dynamic_cast<T*>(stack().top());
-    }
+    template <typename T> T* top() { return dynamic_cast<T*>(stack().top()); }
     QQuickItem* item(const QString& objectName) const
     {
         QQuickItem* p = page();
@@ -298,7 +310,8 @@ public:
     bool scheduleDrawn(int entries) const
     {
         auto* v = dynamic_cast<doctorsSheduleView*>(m_app->stack().top());
-        if (!v || pageName() != QStringLiteral("doctorsSheduleView") || v->viewState() != doctorsSheduleView::STATE_SHOWN)
+        if (!v || pageName() != QStringLiteral("doctorsSheduleView")
+            || v->viewState() != doctorsSheduleView::STATE_SHOWN)
             return false;
         const QQuickItem* list = item(QStringLiteral("tasksList"));
         return list && list->property("count").toInt() == entries && v->tasksModel()->count() == entries;
@@ -328,7 +341,8 @@ public:
             v->logoutButton_clickHandler();
         else
             stack().returnToFirst();
-        return watch().waitFor([this] { return pageName() == QStringLiteral("loginView") && stack().depth() == 1; }) != 0;
+        return watch().waitFor([this] { return pageName() == QStringLiteral("loginView") && stack().depth() == 1; })
+            != 0;
     }
 
 private:
@@ -463,7 +477,9 @@ bool typingFigures(AppUnderTest& app, int repeat)
         }
     }
     for (int k = 0; k < name.size(); ++k)
-        printRow(QStringLiteral("key %1 \"%2\"%3").arg(k + 1).arg(name.left(k + 1), k < 2 ? QStringLiteral(" (no search)") : QString()),
+        printRow(QStringLiteral("key %1 \"%2\"%3")
+                     .arg(k + 1)
+                     .arg(name.left(k + 1), k < 2 ? QStringLiteral(" (no search)") : QString()),
                  perKey[k]);
     return app.signOut();
 }
@@ -521,10 +537,12 @@ bool memoryFigures(AppUnderTest& app, int moves)
         const QString from = app.stack().topName();
         if (!move(app, n)) {
             auto* v = app.top<doctorsSheduleView>();
-            std::printf("move %d from %s did not finish: top %s, page %s, depth %d%s\n", n, qPrintable(from),
-                        qPrintable(app.stack().topName()), qPrintable(app.pageName()), app.stack().depth(),
-                        v ? qPrintable(QStringLiteral(", schedule %1 with %2 rows").arg(v->viewState()).arg(v->tasksModel()->count()))
-                          : "");
+            std::printf(
+                "move %d from %s did not finish: top %s, page %s, depth %d%s\n", n, qPrintable(from),
+                qPrintable(app.stack().topName()), qPrintable(app.pageName()), app.stack().depth(),
+                v ? qPrintable(
+                    QStringLiteral(", schedule %1 with %2 rows").arg(v->viewState()).arg(v->tasksModel()->count()))
+                  : "");
             return false;
         }
         if (n == 10 || n == moves || n % 250 == 0) {
@@ -532,8 +550,8 @@ bool memoryFigures(AppUnderTest& app, int moves)
             const Memory m = memoryNow();
             if (n == 10)
                 at10 = m;
-            std::printf("%-58s %10.1f %10.1f %8d\n", qPrintable(QStringLiteral("after %1 moves").arg(n)), m.rssKb / 1024.0,
-                        m.peakKb / 1024.0, app.stack().depth());
+            std::printf("%-58s %10.1f %10.1f %8d\n", qPrintable(QStringLiteral("after %1 moves").arg(n)),
+                        m.rssKb / 1024.0, m.peakKb / 1024.0, app.stack().depth());
             std::fflush(stdout);
         }
     }
@@ -558,7 +576,8 @@ int main(int argc, char** argv)
     QGuiApplication qapp(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("One short round of each (for CTest)."));
+    const QCommandLineOption quickOption(QStringLiteral("quick"),
+                                         QStringLiteral("One short round of each (for CTest)."));
     const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("Samples per figure."),
                                           QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption movesOption(QStringLiteral("moves"), QStringLiteral("Screen moves for the memory figure."),

@@ -12,7 +12,7 @@ namespace bookingtest {
 using namespace orvanta;
 
 inline OrvantaMobileDoctorService_RoomPtr room(const QString& id, const QString& number, const QString& name,
-                                              const QStringList& workplaceIds)
+                                               const QStringList& workplaceIds)
 {
     auto r = OrvantaMobileDoctorService_Room::create();
     r->set_room_id(id);
@@ -34,9 +34,10 @@ inline void setClinicRooms()
     QVariantList rooms;
     rooms << QVariant::fromValue(RecordPtr(room(QStringLiteral("11"), QStringLiteral("101"), QStringLiteral("Терапія"),
                                                 {QStringLiteral("111"), QStringLiteral("112")})));
-    rooms << QVariant::fromValue(RecordPtr(room(QStringLiteral("12"), QStringLiteral("102"), QStringLiteral("Хірургія"),
-                                                {QStringLiteral("121")})));
-    rooms << QVariant::fromValue(RecordPtr(room(QStringLiteral("13"), QStringLiteral("103"), QStringLiteral("Склад"), {})));
+    rooms << QVariant::fromValue(RecordPtr(
+        room(QStringLiteral("12"), QStringLiteral("102"), QStringLiteral("Хірургія"), {QStringLiteral("121")})));
+    rooms << QVariant::fromValue(
+        RecordPtr(room(QStringLiteral("13"), QStringLiteral("103"), QStringLiteral("Склад"), {})));
     LoggedUser::setCabinets(makeList(rooms));
 }
 

@@ -17,8 +17,8 @@
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
-#include "views/Localizer.h"
 #include "views/FaultMeaning.h"
+#include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/primary/PrimaryTask.h"
@@ -102,11 +102,7 @@ private:
     // addTask requests of this case; the relay keeps those of earlier cases too.
     int addTasksSent() const { return m_relay.count("addTask") - m_addTasksBefore; }
 
-    template <typename T>
-    T* top() const
-    {
-        return dynamic_cast<T*>(m_stack->top());
-    }
+    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
 
     testsupport::DemoServerProcess m_server;
     testsupport::GatewayRelay m_relay;
@@ -133,7 +129,9 @@ void BookingFlowTest::init()
     m_addTasksBefore = m_relay.count("addTask");
     signIn();
     m_stack = std::make_unique<ScreenStack>();
-    registerScreens(*m_stack, {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView, Screen::createPrimaryTaskView});
+    registerScreens(*m_stack,
+                    {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView,
+                     Screen::createPrimaryTaskView});
     m_stack->start(Screen::loginView);
     m_stack->push(Screen::doctorsSheduleView);
 }
@@ -266,7 +264,8 @@ void BookingFlowTest::olderSearchAnswerArrivingLateIsIgnored()
     const auto all = await(service.getLazyPatients(u"а"_s));
     QVERIFY(all && all->value<ListPtr>());
     for (const QVariant& item : all->value<ListPtr>()->items) {
-        const QString fio = recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())->patient_fio().toString();
+        const QString fio =
+            recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())->patient_fio().toString();
         for (const QString& part : fio.split(u' ')) {
             const QString w = part.toLower();
             if (w.size() >= 4 && hitsFor(w.left(4)) > 0 && hitsFor(w.left(3)) > hitsFor(w.left(4))) {
@@ -417,7 +416,8 @@ void BookingFlowTest::unreachableServerOffersTheRetry()
     v->createtaskButton_clickHandler();
     QTRY_VERIFY_WITH_TIMEOUT(!v->busyIndicatorVisible(), kAnswerMs);
     QCOMPARE(v->noticeText(), FaultMeaning::text("faults.unreachable"));
-    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(),
+             Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
 }
 
 void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly_data()
@@ -450,13 +450,15 @@ void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
     m_relay.clearRules();
     if (reachedServer) {
         QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.booked"));
-        QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "bookingForm.createtaskButton.label.toSchedule"));
+        QCOMPARE(v->createtaskButtonLabel(),
+                 Localizer::text("addtaskView", "bookingForm.createtaskButton.label.toSchedule"));
         // The button now leads on, as after an answer: nothing is sent.
         v->createtaskButton_clickHandler();
         QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
     } else {
         QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.notBooked"));
-        QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
+        QCOMPARE(v->createtaskButtonLabel(),
+                 Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
         v->createtaskButton_clickHandler();
         QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
         QCOMPARE(addTasksSent(), 2);
@@ -557,8 +559,9 @@ void BookingFlowTest::homeFromNewPatientFormBringsTheDetailsBack()
     QCOMPARE(back->patient_sname_text(), u"Ігорівна"_s);
     QCOMPARE(back->patient_phone_text(), QString());
     QVERIFY(back->nextButtonEnabled());
-    QCOMPARE(m_stack->names().mid(2), (QStringList{u"addtaskView"_s, u"addPrimaryPatientView"_s,
-                                                   u"createPrimaryTaskView"_s, u"addPrimaryPatientView"_s}));
+    QCOMPARE(m_stack->names().mid(2),
+             (QStringList{u"addtaskView"_s, u"addPrimaryPatientView"_s, u"createPrimaryTaskView"_s,
+                          u"addPrimaryPatientView"_s}));
     QCOMPARE(addTasksSent(), 0);
 }
 

@@ -134,8 +134,7 @@ private slots:
     void messangerShownAgainWhileUp();
 
 private:
-    template <typename T>
-    T* top() const
+    template <typename T> T* top() const
     {
         auto* t = dynamic_cast<T*>(m_stack->top());
         if (!t)
@@ -163,7 +162,9 @@ void BookingScreensTest::init()
     chooseSlot(QStringLiteral("9:00"), QStringLiteral("9:30"));
 
     m_stack = std::make_unique<ScreenStack>();
-    registerScreens(*m_stack, {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView, Screen::createPrimaryTaskView});
+    registerScreens(*m_stack,
+                    {Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createRegularTaskView,
+                     Screen::createPrimaryTaskView});
     m_stack->registerScreen(Screen::createRegularTaskView,
                             [](ScreenStack& s) { return std::make_unique<FakeRegular>(s); });
     m_stack->registerScreen(Screen::createPrimaryTaskView,
@@ -201,9 +202,12 @@ void BookingScreensTest::choiceMoves_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("pushed");
-    QTest::newRow("home") << "homeButton" << "doctorsSheduleView";
-    QTest::newRow("registered") << "regularPatientCreateTaskButton" << "createRegularTaskView";
-    QTest::newRow("new") << "primaryPatientCreateTaskButton" << "addPrimaryPatientView";
+    QTest::newRow("home") << "homeButton"
+                          << "doctorsSheduleView";
+    QTest::newRow("registered") << "regularPatientCreateTaskButton"
+                                << "createRegularTaskView";
+    QTest::newRow("new") << "primaryPatientCreateTaskButton"
+                         << "addPrimaryPatientView";
 }
 
 void BookingScreensTest::choiceMoves()
@@ -236,11 +240,16 @@ void BookingScreensTest::validationBatch_data()
     QTest::addColumn<QString>("fname");
     QTest::addColumn<bool>("lnameOk");
     QTest::addColumn<bool>("fnameOk");
-    QTest::newRow("last name alone") << "Коваль" << "" << true << false;
-    QTest::newRow("first name alone") << "" << "Олена" << false << true;
-    QTest::newRow("both") << "Коваль" << "Олена" << true << true;
-    QTest::newRow("blank first name") << "Коваль" << "   " << true << false;
-    QTest::newRow("one letter each") << "К" << "О" << true << true;
+    QTest::newRow("last name alone") << "Коваль"
+                                     << "" << true << false;
+    QTest::newRow("first name alone") << ""
+                                      << "Олена" << false << true;
+    QTest::newRow("both") << "Коваль"
+                          << "Олена" << true << true;
+    QTest::newRow("blank first name") << "Коваль"
+                                      << "   " << true << false;
+    QTest::newRow("one letter each") << "К"
+                                     << "О" << true << true;
 }
 
 void BookingScreensTest::validationBatch()
@@ -330,11 +339,16 @@ void BookingScreensTest::enterKeyChain_data()
     QTest::addColumn<bool>("namesGiven");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("topAfter");
-    QTest::newRow("last name") << "patient_lname_textInput" << false << "patient_fname_textInput" << "addPrimaryPatientView";
-    QTest::newRow("first name") << "patient_fname_textInput" << false << "patient_sname_textInput" << "addPrimaryPatientView";
-    QTest::newRow("middle name") << "patient_sname_textInput" << false << "patient_phone_textInput" << "addPrimaryPatientView";
-    QTest::newRow("phone, a name missing") << "patient_phone_textInput" << false << "" << "addPrimaryPatientView";
-    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << "" << "createPrimaryTaskView";
+    QTest::newRow("last name") << "patient_lname_textInput" << false << "patient_fname_textInput"
+                               << "addPrimaryPatientView";
+    QTest::newRow("first name") << "patient_fname_textInput" << false << "patient_sname_textInput"
+                                << "addPrimaryPatientView";
+    QTest::newRow("middle name") << "patient_sname_textInput" << false << "patient_phone_textInput"
+                                 << "addPrimaryPatientView";
+    QTest::newRow("phone, a name missing") << "patient_phone_textInput" << false << ""
+                                           << "addPrimaryPatientView";
+    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << ""
+                                        << "createPrimaryTaskView";
 }
 
 void BookingScreensTest::enterKeyChain()
@@ -387,11 +401,17 @@ void BookingScreensTest::spinnersPresetFromTheSlot_data()
     QTest::addColumn<QVariant>("end");
     QTest::addColumn<QString>("startText");  // "" : as created
     QTest::addColumn<QString>("endText");
-    QTest::newRow("9:00-9:30") << QVariant(QStringLiteral("9:00")) << QVariant(QStringLiteral("9:30")) << "9:00" << "9:30";
-    QTest::newRow("leading zero, off the step") << QVariant(QStringLiteral("09:07")) << QVariant(QStringLiteral("14:05")) << "9:07" << "14:05";
-    QTest::newRow("no end") << QVariant(QStringLiteral("16:40")) << none() << "16:40" << "";
-    QTest::newRow("empty end") << QVariant(QStringLiteral("16:40")) << QVariant(QString()) << "16:40" << "";
-    QTest::newRow("no start") << none() << QVariant(QStringLiteral("10:00")) << "" << "10:00";
+    QTest::newRow("9:00-9:30") << QVariant(QStringLiteral("9:00")) << QVariant(QStringLiteral("9:30")) << "9:00"
+                               << "9:30";
+    QTest::newRow("leading zero, off the step")
+        << QVariant(QStringLiteral("09:07")) << QVariant(QStringLiteral("14:05")) << "9:07"
+        << "14:05";
+    QTest::newRow("no end") << QVariant(QStringLiteral("16:40")) << none() << "16:40"
+                            << "";
+    QTest::newRow("empty end") << QVariant(QStringLiteral("16:40")) << QVariant(QString()) << "16:40"
+                               << "";
+    QTest::newRow("no start") << none() << QVariant(QStringLiteral("10:00")) << ""
+                              << "10:00";
 }
 
 void BookingScreensTest::spinnersPresetFromTheSlot()
@@ -440,7 +460,8 @@ void BookingScreensTest::defaultRoomPreselected()
     top<createRegularTaskView>()->homeButton_clickHandler();
     QCOMPARE(openPrimary()->workRoomSelectedIndex(), index);
     QCOMPARE(top<createPrimaryTaskView>()->roomLabels(),
-             (QStringList{QStringLiteral("101 : Терапія"), QStringLiteral("102 : Хірургія"), QStringLiteral("103 : Склад")}));
+             (QStringList{QStringLiteral("101 : Терапія"), QStringLiteral("102 : Хірургія"),
+                          QStringLiteral("103 : Склад")}));
 }
 
 // ---- registered-patient search ----------------------------------------------------------------
@@ -449,8 +470,8 @@ void BookingScreensTest::searchSentFromThreeUnitsLowerCased_data()
 {
     QTest::addColumn<QStringList>("typed");  // the box's text after each typed character
     QTest::addColumn<QStringList>("sent");
-    QTest::newRow("Cyrillic capitals")
-        << QStringList{u"І"_s, u"ІВ"_s, u"ІВА"_s, u"ІВАН"_s} << QStringList{u"іва"_s, u"іван"_s};
+    QTest::newRow("Cyrillic capitals") << QStringList{u"І"_s, u"ІВ"_s, u"ІВА"_s, u"ІВАН"_s}
+                                       << QStringList{u"іва"_s, u"іван"_s};
     QTest::newRow("Latin capitals") << QStringList{u"P"_s, u"PE"_s, u"PET"_s} << QStringList{u"pet"_s};
     QTest::newRow("Ukrainian letters") << QStringList{u"Є"_s, u"ЄҐ"_s, u"ЄҐЇ"_s} << QStringList{u"єґї"_s};
     // A character outside the basic plane counts as two units.
@@ -499,8 +520,9 @@ void BookingScreensTest::onlyTheNewestSearchAnswerReplacesTheHits()
     const quint64 newer = v->searches[1].serial;
 
     // The older answer arriving first is already out of date.
-    v->searchAnswered(older, hits({hit(QStringLiteral("1"), QStringLiteral("Іваненко Петро")),
-                                   hit(QStringLiteral("2"), QStringLiteral("Сивак Іва"))}));
+    v->searchAnswered(older,
+                      hits({hit(QStringLiteral("1"), QStringLiteral("Іваненко Петро")),
+                            hit(QStringLiteral("2"), QStringLiteral("Сивак Іва"))}));
     QVERIFY(v->patientCollection().isEmpty());
     v->searchAnswered(newer, hits({hit(QStringLiteral("3"), QStringLiteral("Іванов Іван Іванович"))}));
     QCOMPARE(v->patientCollection().size(), 1);
@@ -529,8 +551,9 @@ void BookingScreensTest::colourFollowsTypingAndChoosing()
     QCOMPARE(v->patientsComboBoxColor(), createRegularTaskView::COLOR_NOT_CHOSEN);
     QVERIFY(v->searches.isEmpty());
     v->patientsComboBox_textEdited(QStringLiteral("Ков"));
-    v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("5"), QStringLiteral("Коваленко Марія")),
-                                                        hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
+    v->searchAnswered(v->searches.last().serial,
+                      hits({hit(QStringLiteral("5"), QStringLiteral("Коваленко Марія")),
+                            hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
     v->patientsComboBox_pickShownItem(1);
     QCOMPARE(v->patientsSelectedIndex(), 1);
     QCOMPARE(v->patientsComboBoxText(), QStringLiteral("Ковальчук Ігор"));
@@ -557,8 +580,9 @@ void BookingScreensTest::choiceSurvivesANewerListThatHoldsThePatient()
 {
     auto* v = openRegular();
     v->patientsComboBox_textEdited(QStringLiteral("Бон"));
-    v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("8"), QStringLiteral("Бондар Юрій")),
-                                                        hit(QStringLiteral("9"), QStringLiteral("Бондаренко Ліна"))}));
+    v->searchAnswered(v->searches.last().serial,
+                      hits({hit(QStringLiteral("8"), QStringLiteral("Бондар Юрій")),
+                            hit(QStringLiteral("9"), QStringLiteral("Бондаренко Ліна"))}));
     v->patientsComboBox_textEdited(QStringLiteral("Бонд"));
     // Picked from the list still shown while the newer search is out.
     v->patientsComboBox_pickShownItem(1);
@@ -573,13 +597,20 @@ void BookingScreensTest::boxNarrowsToTheTypedText_data()
     QTest::addColumn<QString>("fio");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("nothing typed") << "Шевчук Тарас" << "" << true;
-    QTest::newRow("any case") << "Шевчук Тарас" << "ШЕВ" << true;
-    QTest::newRow("inside a word") << "Шевчук Тарас" << "чук" << true;
-    QTest::newRow("words in another order") << "Шевчук Тарас Григорович" << "тарас шев" << true;
-    QTest::newRow("apostrophe typed differently") << "Мар'яна Гнатюк" << "мар’ян" << true;
-    QTest::newRow("extra spaces") << "Шевчук Тарас" << "  шевчук   тар " << true;
-    QTest::newRow("other name") << "Шевчук Тарас" << "шевченко" << false;
+    QTest::newRow("nothing typed") << "Шевчук Тарас"
+                                   << "" << true;
+    QTest::newRow("any case") << "Шевчук Тарас"
+                              << "ШЕВ" << true;
+    QTest::newRow("inside a word") << "Шевчук Тарас"
+                                   << "чук" << true;
+    QTest::newRow("words in another order") << "Шевчук Тарас Григорович"
+                                            << "тарас шев" << true;
+    QTest::newRow("apostrophe typed differently") << "Мар'яна Гнатюк"
+                                                  << "мар’ян" << true;
+    QTest::newRow("extra spaces") << "Шевчук Тарас"
+                                  << "  шевчук   тар " << true;
+    QTest::newRow("other name") << "Шевчук Тарас"
+                                << "шевченко" << false;
 }
 
 void BookingScreensTest::boxNarrowsToTheTypedText()
@@ -594,7 +625,7 @@ void BookingScreensTest::boxNarrowsToTheTypedText()
 
 void BookingScreensTest::createRefusedWithoutPatientOrRoom_data()
 {
-    QTest::addColumn<QString>("typed");      // "" : nothing typed
+    QTest::addColumn<QString>("typed");  // "" : nothing typed
     QTest::addColumn<bool>("pick");
     QTest::addColumn<int>("room");
     QTest::addColumn<QString>("focus");
@@ -613,7 +644,8 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom()
     auto* v = openRegular();
     if (!typed.isEmpty()) {
         v->patientsComboBox_textEdited(typed);
-        v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
+        v->searchAnswered(v->searches.last().serial,
+                          hits({hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
     }
     if (pick)
         v->patientsComboBox_pickShownItem(0);
@@ -664,8 +696,9 @@ void BookingScreensTest::registeredRecordFilledInOrder()
 
     QCOMPARE(v->sent.size(), 1);
     const auto t = v->sent.first();
-    QCOMPARE(v->fieldOrder, (QStringList{u"doctor_id"_s, u"patient_id"_s, u"task_date"_s, u"task_begin"_s, u"task_end"_s, u"task_cm"_s,
-                                         u"task_wd"_s, u"task_room_id"_s, u"task_workplace_id"_s}));
+    QCOMPARE(v->fieldOrder,
+             (QStringList{u"doctor_id"_s, u"patient_id"_s, u"task_date"_s, u"task_begin"_s, u"task_end"_s, u"task_cm"_s,
+                          u"task_wd"_s, u"task_room_id"_s, u"task_workplace_id"_s}));
     QCOMPARE(t->doctor_id(), QVariant(QStringLiteral("7")));
     QCOMPARE(t->patient_id(), QVariant(QStringLiteral("6")));
     // The shown date, not today.
@@ -706,7 +739,8 @@ void BookingScreensTest::failureThenRetry()
     QVERIFY(v->taskCreateGroupEnabled());
     QCOMPARE(notice->caller(), static_cast<QObject*>(v));
     QCOMPARE(notice->messageText(), QStringLiteral("ERROR"));
-    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(),
+             Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
     QVERIFY(v->createtaskButtonLabel() != addLabel);
     QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
     QCOMPARE(m_stack->topName(), QStringLiteral("createRegularTaskView"));
@@ -756,8 +790,9 @@ void BookingScreensTest::primaryRecordCompletedInOrder()
     v->createtaskButton_clickHandler();
     QCOMPARE(v->sent.size(), 1);
     QCOMPARE(v->sent.first(), prepared);
-    QCOMPARE(order, (QStringList{u"doctor_id"_s, u"task_date"_s, u"task_begin"_s, u"task_end"_s, u"task_cm"_s, u"task_wd"_s,
-                                 u"task_room_id"_s, u"task_workplace_id"_s}));
+    QCOMPARE(order,
+             (QStringList{u"doctor_id"_s, u"task_date"_s, u"task_begin"_s, u"task_end"_s, u"task_cm"_s, u"task_wd"_s,
+                          u"task_room_id"_s, u"task_workplace_id"_s}));
     QVERIFY(!prepared->patient_id().isValid());
     QCOMPARE(prepared->patient_lname(), QVariant(QStringLiteral("Коваль")));
     QCOMPARE(prepared->task_begin(), QVariant(QStringLiteral("14:05")));
@@ -817,7 +852,8 @@ void BookingScreensTest::primaryFailureKeepsTheRecord()
     QCOMPARE(prepared->task_room_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(v->serverMessanger()->messageText(), QStringLiteral("ERROR"));
     QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
-    QCOMPARE(v->createtaskButtonLabel(), Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
+    QCOMPARE(v->createtaskButtonLabel(),
+             Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
 
     // Home, then Next again: a new record with only the four details.
     v->homeButton_clickHandler();

@@ -84,8 +84,7 @@ private slots:
     void settingsDemonstrationButtonKeptAfterHome();
 
 private:
-    template <typename T>
-    T* top() const
+    template <typename T> T* top() const
     {
         auto* t = dynamic_cast<T*>(m_stack->top());
         if (!t)
@@ -348,7 +347,9 @@ void DetailFlowsTest::cardPreparedFromTheAppointment()
     QVERIFY(!card->patient_mobile().isValid());
     QVERIFY(!card->patient_birthday().isValid());
     QCOMPARE(card->patient_sex(), 0);
-    QVERIFY2(QRegularExpression(QStringLiteral("^%1-\\d{4}$").arg(day.year())).match(card->patient_cardnumber().toString()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1-\\d{4}$").arg(day.year()))
+                 .match(card->patient_cardnumber().toString())
+                 .hasMatch(),
              qPrintable(card->patient_cardnumber().toString()));
 }
 
@@ -473,7 +474,8 @@ void DetailFlowsTest::cardHomeShowsTheSameAppointment()
     cardView->homeButton_clickHandler();
     QVERIFY(!Patient::newpatient());
     QCOMPARE(m_stack->names(),
-             names({"loginView", "doctorsSheduleView", "detailedSheduleView", "createPatientCardView", "detailedSheduleView"}));
+             names({"loginView", "doctorsSheduleView", "detailedSheduleView", "createPatientCardView",
+                    "detailedSheduleView"}));
     auto* detail = top<detailedSheduleView>();
     QVERIFY(detail);
     QCOMPARE(detail->taskObject(), entry);
@@ -528,7 +530,8 @@ void DetailFlowsTest::settingsAddressStoredTrimmed_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("blanks around") << QStringLiteral("  clinic.example.org/orvanta \t") << QStringLiteral("clinic.example.org/orvanta");
+    QTest::newRow("blanks around") << QStringLiteral("  clinic.example.org/orvanta \t")
+                                   << QStringLiteral("clinic.example.org/orvanta");
     QTest::newRow("empty") << QString() << QStringLiteral("");
     QTest::newRow("only blanks") << QStringLiteral("   ") << QStringLiteral("");
 }
@@ -546,8 +549,8 @@ void DetailFlowsTest::settingsAddressStoredTrimmed()
     QCOMPARE(inStore.toString(), stored);
     // Not replaced by the default address: the empty address is the one in force.
     QCOMPARE(ipClass::serverIp(), stored);
-    QCOMPARE(ipClass::endpointhost(), QStringLiteral("http://") + stored + QStringLiteral("/orvanta/gateway.php?")
-                                          + ipClass::ovClientId());
+    QCOMPARE(ipClass::endpointhost(),
+             QStringLiteral("http://") + stored + QStringLiteral("/orvanta/gateway.php?") + ipClass::ovClientId());
 }
 
 void DetailFlowsTest::settingsSignedInStoresHoursWithoutLeadingZero()
@@ -588,10 +591,10 @@ void DetailFlowsTest::settingsSignedInStoresHoursWithoutLeadingZero()
 
 void DetailFlowsTest::settingsDefaultRoom_data()
 {
-    QTest::addColumn<QString>("storedRoom");     // "" : none stored; "first": the clinic's first room
-    QTest::addColumn<int>("choose");             // index the doctor chooses, -1: none
+    QTest::addColumn<QString>("storedRoom");  // "" : none stored; "first": the clinic's first room
+    QTest::addColumn<int>("choose");  // index the doctor chooses, -1: none
     QTest::addColumn<int>("preselected");
-    QTest::addColumn<QString>("storedAfter");    // "first", "second", "unknown" or ""
+    QTest::addColumn<QString>("storedAfter");  // "first", "second", "unknown" or ""
 
     QTest::newRow("stored room preselected, kept") << "first" << -1 << 0 << "first";
     QTest::newRow("stored room replaced by choice") << "first" << 1 << 0 << "second";

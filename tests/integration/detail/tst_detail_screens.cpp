@@ -116,8 +116,7 @@ private slots:
     void backKeyClosesWhatIsOpenFirst();
 
 private:
-    template <typename T>
-    T* push(const char* name)
+    template <typename T> T* push(const char* name)
     {
         m_stack->push(screenNamed(QString::fromLatin1(name)).value());
         return dynamic_cast<T*>(m_stack->top());
@@ -175,16 +174,18 @@ void DetailScreensTest::sectionsFollowTheEntry_data()
 
     const QStringList all{QStringLiteral("workdescriptionGroup"), QStringLiteral("commentsGroup"),
                           QStringLiteral("patientnotesGroup")};
-    QTest::newRow("all three, fixed order") << QVariant(QStringLiteral("Пломба 36")) << QVariant(QStringLiteral("Після 10:00"))
-                                            << QVariant(QStringLiteral("Діабет")) << all;
+    QTest::newRow("all three, fixed order")
+        << QVariant(QStringLiteral("Пломба 36")) << QVariant(QStringLiteral("Після 10:00"))
+        << QVariant(QStringLiteral("Діабет")) << all;
     QTest::newRow("only notes") << none() << none() << QVariant(QStringLiteral("Діабет"))
                                 << QStringList{QStringLiteral("patientnotesGroup")};
-    QTest::newRow("empty texts count as none") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("Після 10:00"))
-                                               << QVariant(QStringLiteral(""))
-                                               << QStringList{QStringLiteral("commentsGroup")};
+    QTest::newRow("empty texts count as none")
+        << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("Після 10:00")) << QVariant(QStringLiteral(""))
+        << QStringList{QStringLiteral("commentsGroup")};
     QTest::newRow("none") << none() << none() << none() << QStringList{};
     QTest::newRow("comment and notes") << none() << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("b"))
-                                       << QStringList{QStringLiteral("commentsGroup"), QStringLiteral("patientnotesGroup")};
+                                       << QStringList{QStringLiteral("commentsGroup"),
+                                                      QStringLiteral("patientnotesGroup")};
 }
 
 void DetailScreensTest::sectionsFollowTheEntry()
@@ -250,8 +251,8 @@ void DetailScreensTest::callOpensTheDialer_data()
     QTest::newRow("absent") << none() << QString();
     QTest::newRow("empty") << QVariant(QStringLiteral("")) << QString();
     QTest::newRow("digits") << QVariant(QStringLiteral("380671234567")) << QStringLiteral("tel:+380671234567");
-    QTest::newRow("as typed, blanks and dashes kept") << QVariant(QStringLiteral("38 067 123-45-67"))
-                                                      << QStringLiteral("tel:+38 067 123-45-67");
+    QTest::newRow("as typed, blanks and dashes kept")
+        << QVariant(QStringLiteral("38 067 123-45-67")) << QStringLiteral("tel:+38 067 123-45-67");
 }
 
 void DetailScreensTest::callOpensTheDialer()
@@ -344,9 +345,11 @@ void DetailScreensTest::validationBatch_data()
     QTest::addColumn<QVariant>("fname");
     QTest::addColumn<bool>("lnameError");
     QTest::addColumn<bool>("fnameError");
-    QTest::newRow("both names") << QVariant(QStringLiteral("Ткаченко")) << QVariant(QStringLiteral("Оксана")) << false << false;
+    QTest::newRow("both names") << QVariant(QStringLiteral("Ткаченко")) << QVariant(QStringLiteral("Оксана")) << false
+                                << false;
     QTest::newRow("no last name") << none() << QVariant(QStringLiteral("Оксана")) << true << false;
-    QTest::newRow("empty first name") << QVariant(QStringLiteral("Ткаченко")) << QVariant(QStringLiteral("")) << false << true;
+    QTest::newRow("empty first name") << QVariant(QStringLiteral("Ткаченко")) << QVariant(QStringLiteral("")) << false
+                                      << true;
     QTest::newRow("neither") << none() << none() << true << true;
 }
 
@@ -393,11 +396,16 @@ void DetailScreensTest::enterKeyChain_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");  // "" : the focus goes
-    QTest::newRow("last name") << "patient_lname_textInput" << "patient_fname_textInput";
-    QTest::newRow("first name") << "patient_fname_textInput" << "patient_sname_textInput";
-    QTest::newRow("second name") << "patient_sname_textInput" << "";
-    QTest::newRow("mobile") << "patient_mphone_textInput" << "patient_phone_textInput";
-    QTest::newRow("phone") << "patient_phone_textInput" << "patient_comment_textArea";
+    QTest::newRow("last name") << "patient_lname_textInput"
+                               << "patient_fname_textInput";
+    QTest::newRow("first name") << "patient_fname_textInput"
+                                << "patient_sname_textInput";
+    QTest::newRow("second name") << "patient_sname_textInput"
+                                 << "";
+    QTest::newRow("mobile") << "patient_mphone_textInput"
+                            << "patient_phone_textInput";
+    QTest::newRow("phone") << "patient_phone_textInput"
+                           << "patient_comment_textArea";
 }
 
 void DetailScreensTest::enterKeyChain()
@@ -527,9 +535,18 @@ void DetailScreensTest::workTimesReadAndWritten_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("startSaved");
     QTest::addColumn<QString>("endSaved");
-    QTest::newRow("defaults") << "09:00" << "21:00" << "9:00" << "21:00";
-    QTest::newRow("saved before") << "8:05" << "17:30" << "8:05" << "17:30";
-    QTest::newRow("midnight") << "00:00" << "23:55" << "0:00" << "23:55";
+    QTest::newRow("defaults") << "09:00"
+                              << "21:00"
+                              << "9:00"
+                              << "21:00";
+    QTest::newRow("saved before") << "8:05"
+                                  << "17:30"
+                                  << "8:05"
+                                  << "17:30";
+    QTest::newRow("midnight") << "00:00"
+                              << "23:55"
+                              << "0:00"
+                              << "23:55";
 }
 
 void DetailScreensTest::workTimesReadAndWritten()
@@ -605,7 +622,8 @@ void DetailScreensTest::everyTextInEveryLanguage()
             continue;
         const QString value = p.read(controller).toString();
         // A key without a text shows as itself.
-        QVERIFY2(!value.contains(screen + u'.'), qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.name()), value)));
+        QVERIFY2(!value.contains(screen + u'.'),
+                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.name()), value)));
         QVERIFY2(value != u"female" && value != u"male", p.name());
     }
     for (const QVariant& s : controller->property("patientContainerSections").toList())

@@ -80,8 +80,8 @@ void ServerProcess::kill()
 
 QByteArray httpResponse(int status, const QByteArray& body, qsizetype announcedLength)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error")
-        + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") + "\r\n";
     if (!body.isEmpty())
         out += "Content-Type: application/x-amf\r\n";
     out += "Content-Length: " + QByteArray::number(announcedLength < 0 ? body.size() : announcedLength)
@@ -143,7 +143,8 @@ void FaultGateway::onReadable(QTcpSocket* socket)
 void FaultGateway::answer(QTcpSocket* socket, const QByteArray& target, const QByteArray& body)
 {
     const amf::Result<amf::IncomingRequest> request = amf::decodeIncomingRequest(body);
-    const amf::IncomingCall call = request.ok() && !request->calls.empty() ? request->calls.front() : amf::IncomingCall();
+    const amf::IncomingCall call =
+        request.ok() && !request->calls.empty() ? request->calls.front() : amf::IncomingCall();
     m_seen[call.operation] += 1;
     m_operationOf.insert(socket, call.operation);
     if (onCall)
@@ -162,16 +163,15 @@ void FaultGateway::answer(QTcpSocket* socket, const QByteArray& target, const QB
         socket->disconnectFromHost();
         return;
     }
-    case Spoil::Silence:
-        return;
-    default:
-        forward(socket, target, body, rule);
+    case Spoil::Silence: return;
+    default: forward(socket, target, body, rule);
     }
 }
 
 void FaultGateway::forward(QTcpSocket* socket, const QByteArray& target, const QByteArray& body, const Rule& rule)
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(target)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(target)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
     QNetworkReply* reply = m_upstream.post(request, body);
     const QPointer<QTcpSocket> client(socket);
@@ -201,9 +201,7 @@ void FaultGateway::forward(QTcpSocket* socket, const QByteArray& target, const Q
                 client->disconnectFromHost();
             });
             return;
-        default:
-            client->write(httpResponse(status, answer));
-            client->disconnectFromHost();
+        default: client->write(httpResponse(status, answer)); client->disconnectFromHost();
         }
     });
 }

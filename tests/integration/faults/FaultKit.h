@@ -29,8 +29,8 @@ public:
     // port 0: any free port the first time, the same one on later starts.
     bool start();
     void freeze();  // SIGSTOP: connections are accepted by the kernel, nothing is answered
-    void thaw();    // SIGCONT
-    void kill();    // SIGKILL, as a crash or the power going would end it
+    void thaw();  // SIGCONT
+    void kill();  // SIGKILL, as a crash or the power going would end it
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     quint16 port() const { return m_port; }
@@ -46,13 +46,13 @@ private:
 
 // How the gateway answers a call of a chosen operation.
 enum class Spoil {
-    None,           // passed on to the server and back
-    Status500Empty, // HTTP 500, no body, the server never sees the call
+    None,  // passed on to the server and back
+    Status500Empty,  // HTTP 500, no body, the server never sees the call
     CutConnection,  // the server's answer, cut in the middle; the connection closes short of its length
-    CutPacket,      // the first half of the server's answer, sent as if it were all of it
-    Value,          // a well-formed answer carrying the given value (of the wrong type, say)
-    Late,           // the server's answer, sent only after a delay
-    Silence,        // never answered; the connection stays open
+    CutPacket,  // the first half of the server's answer, sent as if it were all of it
+    Value,  // a well-formed answer carrying the given value (of the wrong type, say)
+    Late,  // the server's answer, sent only after a delay
+    Silence,  // never answered; the connection stays open
 };
 
 class FaultGateway : public QObject {

@@ -19,8 +19,8 @@
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
-#include "views/Screens.h"
 #include "views/ScreenStack.h"
+#include "views/Screens.h"
 #include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/primary/createPrimaryTaskView.h"
 #include "views/addtask/regular/createRegularTaskView.h"
@@ -64,9 +64,9 @@ std::optional<QVariant> await(AsyncToken* token)
 QList<OrvantaMobileDoctorService_TaskPatientPtr> scheduleOf(const QDate& day)
 {
     OrvantaMobileDoctorService service;
-    const auto answer = await(service.getPatientsShedule(LoggedUser::user_id(),
-                                                         ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))),
-                                                         u"09:00"_s, u"21:00"_s));
+    const auto answer = await(service.getPatientsShedule(
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))), u"09:00"_s,
+        u"21:00"_s));
     QList<OrvantaMobileDoctorService_TaskPatientPtr> out;
     if (answer && answer->value<ListPtr>()) {
         for (const QVariant& v : answer->value<ListPtr>()->items)
@@ -144,11 +144,11 @@ private:
     struct Step {
         QString operation;
         QString service = OrvantaMobileDoctorService::serviceName();
-        std::function<void()> reach;    // up to the moment before the call
+        std::function<void()> reach;  // up to the moment before the call
         std::function<void()> trigger;  // the doctor's action that sends it
-        std::function<void()> retry;    // the same action again, once the server is fine
-        std::function<bool()> failed;   // what the screen shows after a fault
-        std::function<bool()> done;     // what it shows after a good answer
+        std::function<void()> retry;  // the same action again, once the server is fine
+        std::function<bool()> failed;  // what the screen shows after a fault
+        std::function<bool()> done;  // what it shows after a good answer
         // For calls that change the server: how often their effect is there now. An answer lost
         // after the server acted leaves the effect in place, and the retry is then refused.
         std::function<int()> effects;
@@ -164,11 +164,7 @@ private:
     int appointmentsOf(const QString& lastName);
     void openDetailOfNewPatient();
 
-    template <typename T>
-    T* top() const
-    {
-        return dynamic_cast<T*>(m_stack->top());
-    }
+    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
     loginView* login() const { return dynamic_cast<loginView*>(m_stack->first()); }
 
     faults::ServerProcess m_server;
@@ -308,8 +304,8 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.trigger = [this] { login()->loginButton_clickHandler(); };
         s.retry = s.trigger;
         s.failed = [this] {
-            return m_stack->depth() == 1 && login()->viewState() == loginView::STATE_IDLE && login()->loginGroupEnabled()
-                && login()->actionsEnabled() && !login()->messageLabelText().isEmpty();
+            return m_stack->depth() == 1 && login()->viewState() == loginView::STATE_IDLE
+                && login()->loginGroupEnabled() && login()->actionsEnabled() && !login()->messageLabelText().isEmpty();
         };
         s.done = [this] { return m_stack->topName() == u"doctorsSheduleView"; };
     } else if (name == u"schedule") {
@@ -317,7 +313,8 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.reach = [this] {
             signIn();
             m_stack->push(Screen::doctorsSheduleView);
-            QTRY_COMPARE_WITH_TIMEOUT(top<doctorsSheduleView>()->viewState(), doctorsSheduleView::STATE_SHOWN, kAnswerMs);
+            QTRY_COMPARE_WITH_TIMEOUT(top<doctorsSheduleView>()->viewState(), doctorsSheduleView::STATE_SHOWN,
+                                      kAnswerMs);
         };
         s.trigger = [this] { top<doctorsSheduleView>()->refreshButton_clickHandler(); };
         s.retry = [this] { top<doctorsSheduleView>()->reloadButton_clickHandler(); };
@@ -361,8 +358,8 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         // nothing was booked, the next one books.
         s.retry = [this] {
             top<createPrimaryTaskView>()->createtaskButton_clickHandler();
-            QTRY_VERIFY_WITH_TIMEOUT(!top<createPrimaryTaskView>() || !top<createPrimaryTaskView>()->busyIndicatorVisible(),
-                                     kAnswerMs);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !top<createPrimaryTaskView>() || !top<createPrimaryTaskView>()->busyIndicatorVisible(), kAnswerMs);
             if (auto* v = top<createPrimaryTaskView>())
                 v->createtaskButton_clickHandler();
         };

@@ -80,7 +80,8 @@ int runReader()
 {
     Setting::initSettings();
     std::printf("flag=%s\nlogin=%s\npassword=%s\n", Setting::rememberflag().toBool() ? "true" : "false",
-                qPrintable(Setting::rememberlogin().toString()), Setting::rememberpassword().toString().toUtf8().constData());
+                qPrintable(Setting::rememberlogin().toString()),
+                Setting::rememberpassword().toString().toUtf8().constData());
     Setting::writeStore(QStringLiteral("after/crash"), QStringLiteral("written"));
     std::printf("wrote=%s\n", qPrintable(Setting::readStore(QStringLiteral("after/crash")).toString()));
     std::fflush(stdout);
@@ -142,10 +143,10 @@ QStringList SettingsKillTest::runChild(const char* mode, int timeoutMs)
         p.waitForFinished();
         QStringList files;
         QDirIterator it(m_configHome.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-        {
+        while (it.hasNext()) {
             const QString path = it.next();
-            files << path.mid(m_configHome.path().size() + 1) + QStringLiteral(" (%1 bytes)").arg(QFileInfo(path).size());
+            files << path.mid(m_configHome.path().size() + 1)
+                    + QStringLiteral(" (%1 bytes)").arg(QFileInfo(path).size());
         }
         return {QStringLiteral("timeout"), QStringLiteral("files: ") + files.join(u' '),
                 QStringLiteral("stderr: ") + QString::fromUtf8(p.readAllStandardError())};
@@ -253,7 +254,8 @@ void SettingsKillTest::verifyStoreAfterKill(const QString& round)
     const QString password = out.filter(QRegularExpression(QStringLiteral("^password="))).value(0).mid(9);
     const QString login = out.filter(QRegularExpression(QStringLiteral("^login="))).value(0).mid(6);
     const qint64 loginRound = loginForm.match(login).captured(1).toLongLong();
-    const QString detail = round + QStringLiteral(": login '%1' with password '%2'; ").arg(login, password) + out.join(u';');
+    const QString detail =
+        round + QStringLiteral(": login '%1' with password '%2'; ").arg(login, password) + out.join(u';');
     if (loginRound > 0)
         QVERIFY2(out.contains(QStringLiteral("flag=true")), qPrintable(detail));
     // The kill may fall between the login and the password of one round; before the first

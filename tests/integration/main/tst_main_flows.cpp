@@ -156,7 +156,8 @@ bool MainFlowsTest::signIn(const QString& name, const QString& password, bool re
     v->setPasswordText(password);
     v->setAutoLoginSelected(remember);
     v->loginButton_clickHandler();
-    return QTest::qWaitFor([this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
+    return QTest::qWaitFor(
+               [this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
         && m_stack->topName() == schedule;
 }
 
@@ -203,19 +204,19 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
             // A key without a text in this language would show as the key itself.
             static const QRegularExpression key(QStringLiteral("^[A-Za-z_]+(\\.[A-Za-z_]+)+$"));
             QVERIFY2(!key.match(value).hasMatch(),
-                     qPrintable(QStringLiteral("%1.%2 = %3").arg(QString::fromLatin1(mo->className()),
-                                                                QString::fromLatin1(p.name()), value)));
+                     qPrintable(QStringLiteral("%1.%2 = %3")
+                                    .arg(QString::fromLatin1(mo->className()), QString::fromLatin1(p.name()), value)));
         }
     }
-    for (const char* key : {"autentification.checkuserLabel", "autentification.applysettingsLabel",
-                            "autentification.notvalid.label", "autentification.deny.label",
-                            "autentification.servicenotavaible.label", "autentification.cancelled.label",
-                            "autentification.sessionEnded.label", "autentification.notRemembered.label"})
+    for (const char* key :
+         {"autentification.checkuserLabel", "autentification.applysettingsLabel", "autentification.notvalid.label",
+          "autentification.deny.label", "autentification.servicenotavaible.label", "autentification.cancelled.label",
+          "autentification.sessionEnded.label", "autentification.notRemembered.label"})
         QVERIFY2(text("loginView", key) != QLatin1String(key), key);
-    for (const char* key : {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer",
-                            "faults.refused.conflict", "faults.refused.notFound", "faults.refused.authorization",
-                            "faults.refused.authentication", "faults.refused.argument", "faults.refused.processing",
-                            "faults.refused.other"})
+    for (const char* key :
+         {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer", "faults.refused.conflict",
+          "faults.refused.notFound", "faults.refused.authorization", "faults.refused.authentication",
+          "faults.refused.argument", "faults.refused.processing", "faults.refused.other"})
         QVERIFY2(text("faults", key) != QLatin1String(key), key);
     for (const char* key : {"taskpatient_itemrenderer.task_interval_minutesLabel",
                             "addtask_itemrenderer.getLabelString", "refreshButton.label", "setNowDate.label"})
@@ -227,18 +228,18 @@ void MainFlowsTest::signInOutcomes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("reachable");
-    QTest::addColumn<QString>("messageKey");   // "" for a sign-in that goes through
-    QTest::addColumn<QString>("focusAfter");   // the focus request after the answer
+    QTest::addColumn<QString>("messageKey");  // "" for a sign-in that goes through
+    QTest::addColumn<QString>("focusAfter");  // the focus request after the answer
 
-    QTest::newRow("x101: wrong password") << accounts::demoLogin << QStringLiteral("wrong") << true
-                                          << QStringLiteral("autentification.notvalid.label")
-                                          << QStringLiteral("loginTextInput");
-    QTest::newRow("x101: empty fields are sent as they are") << QString() << QString() << true
-                                                             << QStringLiteral("autentification.notvalid.label")
-                                                             << QStringLiteral("loginTextInput");
-    QTest::newRow("x102: disabled doctor, focus stays") << accounts::disabledLogin << accounts::staffPassword << true
-                                                        << QStringLiteral("autentification.deny.label")
-                                                        << QStringLiteral("passwordTextInput");
+    QTest::newRow("x101: wrong password")
+        << accounts::demoLogin << QStringLiteral("wrong") << true << QStringLiteral("autentification.notvalid.label")
+        << QStringLiteral("loginTextInput");
+    QTest::newRow("x101: empty fields are sent as they are")
+        << QString() << QString() << true << QStringLiteral("autentification.notvalid.label")
+        << QStringLiteral("loginTextInput");
+    QTest::newRow("x102: disabled doctor, focus stays")
+        << accounts::disabledLogin << accounts::staffPassword << true << QStringLiteral("autentification.deny.label")
+        << QStringLiteral("passwordTextInput");
     QTest::newRow("no server") << accounts::demoLogin << accounts::demoPassword << false
                                << QStringLiteral("autentification.servicenotavaible.label")
                                << QStringLiteral("passwordTextInput");
@@ -540,8 +541,7 @@ void MainFlowsTest::dayMoves_data()
     QTest::addColumn<QDateTime>("from");
     QTest::addColumn<int>("offsetX");
     QTest::addColumn<QDate>("to");
-    QTest::newRow("right on the 1st: last day of the month before")
-        << day("2024-05-01", 14) << 1 << QDate(2024, 4, 30);
+    QTest::newRow("right on the 1st: last day of the month before") << day("2024-05-01", 14) << 1 << QDate(2024, 4, 30);
     QTest::newRow("right on 1 March of a leap year") << day("2024-03-01") << 1 << QDate(2024, 2, 29);
     QTest::newRow("right on 1 March") << day("2023-03-01") << 1 << QDate(2023, 2, 28);
     QTest::newRow("left on 31 December: the next year") << day("2024-12-31", 23) << -1 << QDate(2025, 1, 1);
@@ -726,8 +726,9 @@ void MainFlowsTest::openingEntriesByKind()
     scheduleScreen()->tasksList_changeHandler(appointment);
     QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
     QCOMPARE(Task::selectedItem(), chosenAppointment);
-    QCOMPARE(m_stack->names(), (QStringList{login, schedule, QStringLiteral("addtaskView"), schedule,
-                                            QStringLiteral("detailedSheduleView")}));
+    QCOMPARE(
+        m_stack->names(),
+        (QStringList{login, schedule, QStringLiteral("addtaskView"), schedule, QStringLiteral("detailedSheduleView")}));
 }
 
 void MainFlowsTest::forgottenSignInIsRenewed_data()

@@ -5,9 +5,9 @@
 #include "views/Localizer.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 
+#include "LoggedUser.h"
 #include "views/ScreenStack.h"
 #include "views/doctorsSheduleView.h"
-#include "LoggedUser.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -80,28 +80,33 @@ void ScheduleRowsTest::rowKindAndTexts_data()
     const QString slotRenderer = QStringLiteral("addtask_itemrenderer");
     const QString taskRenderer = QStringLiteral("taskpatient_itemrenderer");
     QTest::newRow("slot with an end") << QVariant(0)
-        << fields({{"task_startTime", u"10:00"_s}, {"task_endTime", u"10:30"_s}}) << slotRenderer
-        << QStringLiteral("10:00 - 10:30");
-    QTest::newRow("slot to the end of the day") << QVariant(0) << fields({{"task_startTime", u"18:00"_s}})
-        << slotRenderer << QStringLiteral("c 18:00");
-    QTest::newRow("slot, times as the server sent them") << QVariant(0)
-        << fields({{"task_startTime", u"9:05"_s}, {"task_endTime", u"09:40"_s}}) << slotRenderer
+                                      << fields({{"task_startTime", u"10:00"_s}, {"task_endTime", u"10:30"_s}})
+                                      << slotRenderer << QStringLiteral("10:00 - 10:30");
+    QTest::newRow("slot to the end of the day")
+        << QVariant(0) << fields({{"task_startTime", u"18:00"_s}}) << slotRenderer << QStringLiteral("c 18:00");
+    QTest::newRow("slot, times as the server sent them")
+        << QVariant(0) << fields({{"task_startTime", u"9:05"_s}, {"task_endTime", u"09:40"_s}}) << slotRenderer
         << QStringLiteral("9:05 - 09:40");
-    QTest::newRow("is_plus_object absent: a slot") << absent << fields({{"task_startTime", u"12:00"_s}})
-        << slotRenderer << QStringLiteral("c 12:00");
-    QTest::newRow("is_plus_object 2: a slot") << QVariant(2) << fields({{"task_startTime", u"12:00"_s}})
-        << slotRenderer << QStringLiteral("c 12:00");
+    QTest::newRow("is_plus_object absent: a slot")
+        << absent << fields({{"task_startTime", u"12:00"_s}}) << slotRenderer << QStringLiteral("c 12:00");
+    QTest::newRow("is_plus_object 2: a slot")
+        << QVariant(2) << fields({{"task_startTime", u"12:00"_s}}) << slotRenderer << QStringLiteral("c 12:00");
     QTest::newRow("appointment with work") << QVariant(1)
-        << fields({{"patient_fio", u"Бондар Олена Іванівна"_s}, {"task_range", u"9:00 - 9:30"_s},
-                       {"task_interval_minutes", 30}, {"task_workdescription", u"Пломба"_s}})
-        << taskRenderer << QStringLiteral("9:00 - 9:30 (30 %m) : Пломба");
+                                           << fields({{"patient_fio", u"Бондар Олена Іванівна"_s},
+                                                      {"task_range", u"9:00 - 9:30"_s},
+                                                      {"task_interval_minutes", 30},
+                                                      {"task_workdescription", u"Пломба"_s}})
+                                           << taskRenderer << QStringLiteral("9:00 - 9:30 (30 %m) : Пломба");
     QTest::newRow("appointment, empty work") << QVariant(1)
-        << fields({{"patient_fio", u"Бондар Олена"_s}, {"task_range", u"9:00 - 10:15"_s},
-                       {"task_interval_minutes", 75}, {"task_workdescription", u""_s}})
-        << taskRenderer << QStringLiteral("9:00 - 10:15 (75 %m)");
-    QTest::newRow("appointment, no work") << QVariant(1)
-        << fields({{"patient_fio", u"Бондар Олена"_s}, {"task_range", u"11:00 - 11:20"_s},
-                       {"task_interval_minutes", 20}})
+                                             << fields({{"patient_fio", u"Бондар Олена"_s},
+                                                        {"task_range", u"9:00 - 10:15"_s},
+                                                        {"task_interval_minutes", 75},
+                                                        {"task_workdescription", u""_s}})
+                                             << taskRenderer << QStringLiteral("9:00 - 10:15 (75 %m)");
+    QTest::newRow("appointment, no work")
+        << QVariant(1)
+        << fields(
+               {{"patient_fio", u"Бондар Олена"_s}, {"task_range", u"11:00 - 11:20"_s}, {"task_interval_minutes", 20}})
         << taskRenderer << QStringLiteral("11:00 - 11:20 (20 %m)");
 }
 
@@ -141,13 +146,12 @@ void ScheduleRowsTest::colours()
     TasksListModel model;
     model.setList(listOf({firstVisit(), regular(), slot(), regular(), firstVisit(), slot(), regular()}));
     const QStringList expected{
-        QStringLiteral("#74C9FF"),           // first visit, even position
-        TasksListModel::ODD_ROW_COLOR,       // regular rows take the list's alternating colours
-        QStringLiteral("#BAFE90"),           // every free slot
+        QStringLiteral("#74C9FF"),  // first visit, even position
+        TasksListModel::ODD_ROW_COLOR,  // regular rows take the list's alternating colours
+        QStringLiteral("#BAFE90"),  // every free slot
         TasksListModel::ODD_ROW_COLOR,
-        QStringLiteral("#74C9FF"),           // first visit, even again: same colour
-        QStringLiteral("#BAFE90"),
-        TasksListModel::EVEN_ROW_COLOR,
+        QStringLiteral("#74C9FF"),  // first visit, even again: same colour
+        QStringLiteral("#BAFE90"),     TasksListModel::EVEN_ROW_COLOR,
     };
     for (int r = 0; r < model.rowCount(); ++r)
         QCOMPARE(model.data(model.index(r), Row::BackgroundColorRole).toString().toUpper(), expected.at(r).toUpper());

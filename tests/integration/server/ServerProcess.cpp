@@ -16,7 +16,7 @@
 namespace {
 constexpr int startTimeoutMs = 20000;
 constexpr int callTimeoutMs = 20000;
-}
+}  // namespace
 
 ServerProcess::ServerProcess() = default;
 
@@ -28,7 +28,7 @@ ServerProcess::~ServerProcess()
     }
 }
 
-bool ServerProcess::start(const QStringList &extraArguments)
+bool ServerProcess::start(const QStringList& extraArguments)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -39,9 +39,9 @@ bool ServerProcess::start(const QStringList &extraArguments)
     environment.insert(QStringLiteral("ORVANTA_STAFF_PASSWORD"), TestAccounts::staffPassword);
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(QStringLiteral(ORVANTA_DEMO_SERVER_PATH));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                                       databasePath()}
-                           + extraArguments);
+    m_process.setArguments(
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), databasePath()}
+        + extraArguments);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs)) {
         m_error = m_process.errorString();
@@ -90,7 +90,7 @@ QByteArray ServerProcess::standardError()
     return m_process.readAllStandardError();
 }
 
-QUrl ServerProcess::gatewayUrl(const QString &clientId, const QString &prefix) const
+QUrl ServerProcess::gatewayUrl(const QString& clientId, const QString& prefix) const
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -125,7 +125,7 @@ double ServerProcess::cpuSeconds() const
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-GatewayClient::GatewayClient(const ServerProcess &server, const QString &clientId)
+GatewayClient::GatewayClient(const ServerProcess& server, const QString& clientId)
     : m_server(server), m_clientId(clientId)
 {
 }
@@ -135,7 +135,7 @@ QString GatewayClient::newClientId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-CallOutcome GatewayClient::call(const QString &service, const QString &operation, std::vector<amf::Value> arguments)
+CallOutcome GatewayClient::call(const QString& service, const QString& operation, std::vector<amf::Value> arguments)
 {
     amf::RemotingCall remoting;
     remoting.destination = service;
@@ -146,12 +146,12 @@ CallOutcome GatewayClient::call(const QString &service, const QString &operation
     return postPacket(encoded.bytes, encoded.responseIndex, encoded.messageId);
 }
 
-CallOutcome GatewayClient::signIn(const QString &login, const QString &password)
+CallOutcome GatewayClient::signIn(const QString& login, const QString& password)
 {
     return call(QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), {login, password});
 }
 
-CallOutcome GatewayClient::postPacket(const QByteArray &packet, int index, const QString &messageId)
+CallOutcome GatewayClient::postPacket(const QByteArray& packet, int index, const QString& messageId)
 {
     CallOutcome outcome;
     outcome.http = send(QByteArrayLiteral("POST"), m_server.gatewayUrl(m_clientId), packet);
@@ -169,12 +169,12 @@ CallOutcome GatewayClient::postPacket(const QByteArray &packet, int index, const
     return outcome;
 }
 
-HttpOutcome GatewayClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                                const QByteArray &contentType)
+HttpOutcome GatewayClient::send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
+                                const QByteArray& contentType)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    QNetworkReply *reply = m_manager.sendCustomRequest(request, verb, body);
+    QNetworkReply* reply = m_manager.sendCustomRequest(request, verb, body);
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
@@ -197,8 +197,8 @@ HttpOutcome GatewayClient::send(const QByteArray &verb, const QUrl &url, const Q
     return outcome;
 }
 
-QList<CallOutcome> GatewayClient::callConcurrently(const QString &service, const QString &operation,
-                                                   const std::vector<amf::Value> &arguments, int count)
+QList<CallOutcome> GatewayClient::callConcurrently(const QString& service, const QString& operation,
+                                                   const std::vector<amf::Value>& arguments, int count)
 {
     QList<CallOutcome> outcomes(count);
     QList<amf::EncodedCall> encoded;
@@ -213,9 +213,9 @@ QList<CallOutcome> GatewayClient::callConcurrently(const QString &service, const
         encoded << amf::encodeRemotingCall(remoting);
         QNetworkRequest request(m_server.gatewayUrl(m_clientId));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-        QNetworkReply *reply = m_manager.post(request, encoded.last().bytes);
+        QNetworkReply* reply = m_manager.post(request, encoded.last().bytes);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
-            CallOutcome &outcome = outcomes[i];
+            CallOutcome& outcome = outcomes[i];
             outcome.http.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             outcome.http.body = reply->readAll();
             auto decoded = amf::decodeRemotingReply(outcome.http.body, encoded[i].responseIndex, encoded[i].messageId);

@@ -18,11 +18,11 @@ inline const QString demoPassword = QStringLiteral(ORVANTA_TEST_DEMO_PASSWORD);
 inline const QString staffPassword = QStringLiteral("staff-pass-Ж7");
 inline const QString colleagueLogin = QStringLiteral("melnyk");
 inline const QString disabledLogin = QStringLiteral("savchuk");
-} // namespace TestAccounts
+}  // namespace TestAccounts
 
 // What an HTTP exchange gave.
 struct HttpOutcome {
-    int status = 0;           // 0: no HTTP answer at all
+    int status = 0;  // 0: no HTTP answer at all
     QByteArray contentType;
     QByteArray body;
     QString networkError;
@@ -40,14 +40,13 @@ struct CallOutcome {
     QString faultCode() const { return reply.fault.codeText(); }
 };
 
-class ServerProcess
-{
+class ServerProcess {
 public:
     ServerProcess();
     ~ServerProcess();
 
     // Starts the server on 127.0.0.1 and a free port; `extraArguments` go on its command line.
-    bool start(const QStringList &extraArguments = {});
+    bool start(const QStringList& extraArguments = {});
     // SIGTERM, then waits; true when it ended by itself with exit code 0.
     bool stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -58,7 +57,7 @@ public:
     QString errorText() const { return m_error; }
     QByteArray standardError();
 
-    QUrl gatewayUrl(const QString &clientId, const QString &prefix = QStringLiteral("/demo")) const;
+    QUrl gatewayUrl(const QString& clientId, const QString& prefix = QStringLiteral("/demo")) const;
 
     // Resident memory of the server process, in kB (from /proc/PID/status).
     qint64 residentKb() const;
@@ -73,34 +72,33 @@ private:
 };
 
 // A remoting client over one QNetworkAccessManager; every call waits for its answer.
-class GatewayClient
-{
+class GatewayClient {
 public:
-    explicit GatewayClient(const ServerProcess &server, const QString &clientId = newClientId());
+    explicit GatewayClient(const ServerProcess& server, const QString& clientId = newClientId());
 
     static QString newClientId();
-    const QString &clientId() const { return m_clientId; }
-    void setClientId(const QString &clientId) { m_clientId = clientId; }
+    const QString& clientId() const { return m_clientId; }
+    void setClientId(const QString& clientId) { m_clientId = clientId; }
 
-    CallOutcome call(const QString &service, const QString &operation, std::vector<amf::Value> arguments = {});
-    CallOutcome doctor(const QString &operation, std::vector<amf::Value> arguments = {})
+    CallOutcome call(const QString& service, const QString& operation, std::vector<amf::Value> arguments = {});
+    CallOutcome doctor(const QString& operation, std::vector<amf::Value> arguments = {})
     {
         return call(QStringLiteral("OrvantaMobileDoctorService"), operation, std::move(arguments));
     }
     // check(login, password); true when signed in.
-    CallOutcome signIn(const QString &login, const QString &password);
+    CallOutcome signIn(const QString& login, const QString& password);
 
     // The same call `count` times at once over one manager (several connections); answers in order.
-    QList<CallOutcome> callConcurrently(const QString &service, const QString &operation,
-                                        const std::vector<amf::Value> &arguments, int count);
+    QList<CallOutcome> callConcurrently(const QString& service, const QString& operation,
+                                        const std::vector<amf::Value>& arguments, int count);
 
     // A raw packet to the gateway, answered as decoded as possible for response index `index`.
-    CallOutcome postPacket(const QByteArray &packet, int index, const QString &messageId = {});
-    HttpOutcome send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                     const QByteArray &contentType = QByteArrayLiteral("application/x-amf"));
+    CallOutcome postPacket(const QByteArray& packet, int index, const QString& messageId = {});
+    HttpOutcome send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
+                     const QByteArray& contentType = QByteArrayLiteral("application/x-amf"));
 
 private:
-    const ServerProcess &m_server;
+    const ServerProcess& m_server;
     QString m_clientId;
     QNetworkAccessManager m_manager;
     int m_nextIndex = 1;

@@ -22,7 +22,7 @@ struct Request {
     QString messageId;
 };
 
-Request encode(const QString &service, const QString &operation, std::vector<amf::Value> arguments)
+Request encode(const QString& service, const QString& operation, std::vector<amf::Value> arguments)
 {
     amf::RemotingCall call;
     call.destination = service;
@@ -34,10 +34,9 @@ Request encode(const QString &service, const QString &operation, std::vector<amf
 
 // Keeps `inflight` requests going on each manager until `stopAfter` requests were sent or the
 // deadline passed; counts answers that are not a successful result as failures.
-class LoadRun
-{
+class LoadRun {
 public:
-    LoadRun(const QUrl &url, QList<Request> requests, int managers, int inflight)
+    LoadRun(const QUrl& url, QList<Request> requests, int managers, int inflight)
         : m_url(url), m_requests(std::move(requests)), m_inflight(inflight)
     {
         for (int i = 0; i < managers; ++i)
@@ -49,7 +48,7 @@ public:
         m_deadlineMs = durationMs;
         m_stopAfter = stopAfter;
         m_timer.start();
-        for (auto &manager : m_managers) {
+        for (auto& manager : m_managers) {
             for (int i = 0; i < m_inflight; ++i)
                 send(manager.get());
         }
@@ -70,17 +69,17 @@ public:
     }
 
 private:
-    void send(QNetworkAccessManager *manager)
+    void send(QNetworkAccessManager* manager)
     {
         if (m_timer.elapsed() >= m_deadlineMs || (m_stopAfter > 0 && m_sent >= m_stopAfter)) {
             if (m_running == 0)
                 m_loop.quit();
             return;
         }
-        const Request &request = m_requests[qsizetype(m_sent % m_requests.size())];
+        const Request& request = m_requests[qsizetype(m_sent % m_requests.size())];
         QNetworkRequest http(m_url);
         http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-        QNetworkReply *reply = manager->post(http, request.bytes);
+        QNetworkReply* reply = manager->post(http, request.bytes);
         ++m_sent;
         ++m_running;
         const qint64 startedUs = m_timer.nsecsElapsed() / 1000;
@@ -113,9 +112,9 @@ private:
     QList<qint64> m_latenciesUs;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -125,8 +124,9 @@ int main(int argc, char *argv[])
                                             QStringLiteral("s"), QStringLiteral("5"));
     const QCommandLineOption managersOption(QStringLiteral("managers"), QStringLiteral("Network managers."),
                                             QStringLiteral("n"), QStringLiteral("4"));
-    const QCommandLineOption inflightOption(QStringLiteral("inflight"), QStringLiteral("Requests in flight per manager."),
-                                            QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption inflightOption(QStringLiteral("inflight"),
+                                            QStringLiteral("Requests in flight per manager."), QStringLiteral("n"),
+                                            QStringLiteral("8"));
     const QCommandLineOption soakOption(QStringLiteral("soak"), QStringLiteral("Requests of the soak phase (0: none)."),
                                         QStringLiteral("n"), QStringLiteral("10000"));
     parser.addOptions({durationOption, managersOption, inflightOption, soakOption});
@@ -153,8 +153,9 @@ int main(int argc, char *argv[])
     while (day.dayOfWeek() > 5)
         day = day.addDays(1);
     const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
-    const Request schedule = encode(doctorService, QStringLiteral("getPatientsShedule"),
-                                    {doctor, day.toString(Qt::ISODate), QStringLiteral("09:00"), QStringLiteral("21:00")});
+    const Request schedule =
+        encode(doctorService, QStringLiteral("getPatientsShedule"),
+               {doctor, day.toString(Qt::ISODate), QStringLiteral("09:00"), QStringLiteral("21:00")});
     const QUrl url = server.gatewayUrl(client.clientId());
 
     int failed = 0;
@@ -164,9 +165,9 @@ int main(int argc, char *argv[])
     const double cpuUsed = server.cpuSeconds() - cpuBefore;
     std::printf("load: %d managers x %d in flight for %.1f s: %lld getPatientsShedule, %.0f requests/s, "
                 "%lld failures, latency p50 %.2f ms, p99 %.2f ms; server CPU %.0f%% of one core, %.3f ms per request\n",
-                managers, inflight, load.seconds(), load.sent(), double(load.sent()) / load.seconds(),
-                load.failures(), load.latencyPercentileMs(0.5), load.latencyPercentileMs(0.99),
-                100.0 * cpuUsed / load.seconds(), 1000.0 * cpuUsed / double(std::max<qint64>(1, load.sent())));
+                managers, inflight, load.seconds(), load.sent(), double(load.sent()) / load.seconds(), load.failures(),
+                load.latencyPercentileMs(0.5), load.latencyPercentileMs(0.99), 100.0 * cpuUsed / load.seconds(),
+                1000.0 * cpuUsed / double(std::max<qint64>(1, load.sent())));
     failed += load.failures() > 0;
 
     if (soak > 0) {

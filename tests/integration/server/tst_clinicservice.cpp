@@ -15,8 +15,7 @@
 
 #include <optional>
 
-class ClinicServiceTest : public QObject
-{
+class ClinicServiceTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -119,7 +118,7 @@ void ClinicServiceTest::passwordHashes()
     QVERIFY(PasswordHash::create(QStringLiteral("Зуб-2024"), 1000) != stored);
 
     QStringList parts = stored.split(u'$');
-    for (const QString &broken : {QString(), QStringLiteral("plain"), QStringLiteral("md5$1$YQ==$YQ=="),
+    for (const QString& broken : {QString(), QStringLiteral("plain"), QStringLiteral("md5$1$YQ==$YQ=="),
                                   QStringList({parts[0], QStringLiteral("0"), parts[2], parts[3]}).join(u'$'),
                                   QStringList({parts[0], QStringLiteral("99999999999"), parts[2], parts[3]}).join(u'$'),
                                   QStringList({parts[0], parts[1], parts[2], parts[3].left(8)}).join(u'$')}) {
@@ -147,12 +146,18 @@ void ClinicServiceTest::clientIds_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("normalized");
-    QTest::newRow("upper case") << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10" << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
-    QTest::newRow("lower case") << "5e2a0c3b-9f41-4d7a-b1c8-2f6d3e9a7b10" << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
-    QTest::newRow("braces") << "{5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10}" << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("not a UUID") << "admin" << "";
-    QTest::newRow("nil UUID") << "00000000-0000-0000-0000-000000000000" << "";
+    QTest::newRow("upper case") << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10"
+                                << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
+    QTest::newRow("lower case") << "5e2a0c3b-9f41-4d7a-b1c8-2f6d3e9a7b10"
+                                << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
+    QTest::newRow("braces") << "{5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10}"
+                            << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("not a UUID") << "admin"
+                                << "";
+    QTest::newRow("nil UUID") << "00000000-0000-0000-0000-000000000000"
+                              << "";
 }
 
 void ClinicServiceTest::clientIds()
@@ -164,7 +169,7 @@ void ClinicServiceTest::clientIds()
 
 namespace {
 
-ClinicDatabase::Options testOptions(const QTemporaryDir &dir, const QDate &day = QDate(2025, 3, 5))
+ClinicDatabase::Options testOptions(const QTemporaryDir& dir, const QDate& day = QDate(2025, 3, 5))
 {
     ClinicDatabase::Options options;
     options.path = dir.filePath(QStringLiteral("clinic.sqlite"));
@@ -174,14 +179,14 @@ ClinicDatabase::Options testOptions(const QTemporaryDir &dir, const QDate &day =
     return options;
 }
 
-qint64 count(const ClinicDatabase &db, const QString &sql)
+qint64 count(const ClinicDatabase& db, const QString& sql)
 {
     auto query = db.prepare(sql);
     ClinicDatabase::exec(query);
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
-} // namespace
+}  // namespace
 
 void ClinicServiceTest::signInsKeptInTheDatabase()
 {
@@ -218,31 +223,39 @@ void ClinicServiceTest::seedIsCompleteAndConsistent()
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM patients WHERE first_visit = 1")) >= 5);
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM patients WHERE mobile LIKE '380_________'")) >= 40);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rooms")), 4);
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rooms r WHERE NOT EXISTS"
-                                      " (SELECT 1 FROM workplaces w WHERE w.room_id = r.id)")),
+    QCOMPARE(count(db,
+                   QStringLiteral("SELECT COUNT(*) FROM rooms r WHERE NOT EXISTS"
+                                  " (SELECT 1 FROM workplaces w WHERE w.room_id = r.id)")),
              0);
     // Every doctor has appointments on every working day of the six weeks, Sundays none.
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT doctor_id, day FROM appointments GROUP BY 1, 2)")),
              3 * 31 + 1 * 6);
-    QCOMPARE(count(db, QStringLiteral("SELECT MIN(day) = '2025-02-19' AND MAX(day) = '2025-04-02' FROM appointments")), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT MIN(day) = '2025-02-19' AND MAX(day) = '2025-04-02' FROM appointments")),
+             1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM appointments WHERE strftime('%w', day) = '0'")), 0);
-    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM appointments a JOIN patients p ON p.id = a.patient_id"
-                                     " WHERE p.first_visit = 1")) > 0);
+    QVERIFY(count(db,
+                  QStringLiteral("SELECT COUNT(*) FROM appointments a JOIN patients p ON p.id = a.patient_id"
+                                 " WHERE p.first_visit = 1"))
+            > 0);
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM appointments WHERE comment <> ''")) > 0);
     // No two appointments overlap for a doctor, a workplace or a patient.
-    for (const char *key : {"doctor_id", "workplace_id", "patient_id"}) {
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM appointments a JOIN appointments b"
-                                          " ON a.%1 = b.%1 AND a.day = b.day AND a.id < b.id"
-                                          " AND a.start_minute < b.end_minute AND b.start_minute < a.end_minute")
-                               .arg(QLatin1String(key))),
+    for (const char* key : {"doctor_id", "workplace_id", "patient_id"}) {
+        QCOMPARE(count(db,
+                       QStringLiteral("SELECT COUNT(*) FROM appointments a JOIN appointments b"
+                                      " ON a.%1 = b.%1 AND a.day = b.day AND a.id < b.id"
+                                      " AND a.start_minute < b.end_minute AND b.start_minute < a.end_minute")
+                           .arg(QLatin1String(key))),
                  0);
     }
     // Card counters stand at the highest seeded card of each year.
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM card_counters c WHERE c.last_number <>"
-                                      " (SELECT MAX(CAST(substr(card_number, 6) AS INTEGER)) FROM patients"
-                                      "  WHERE substr(card_number, 1, 4) = CAST(c.year AS TEXT))")),
+    QCOMPARE(count(db,
+                   QStringLiteral("SELECT COUNT(*) FROM card_counters c WHERE c.last_number <>"
+                                  " (SELECT MAX(CAST(substr(card_number, 6) AS INTEGER)) FROM patients"
+                                  "  WHERE substr(card_number, 1, 4) = CAST(c.year AS TEXT))")),
              0);
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM doctors WHERE password_hash NOT LIKE 'pbkdf2-sha256$1000$%'")), 0);
+    QCOMPARE(
+        count(db, QStringLiteral("SELECT COUNT(*) FROM doctors WHERE password_hash NOT LIKE 'pbkdf2-sha256$1000$%'")),
+        0);
     auto integrity = db.prepare(QStringLiteral("PRAGMA foreign_key_check"));
     ClinicDatabase::exec(integrity);
     QVERIFY(!integrity.next());
@@ -250,11 +263,11 @@ void ClinicServiceTest::seedIsCompleteAndConsistent()
 
 void ClinicServiceTest::seedIsReproducibleForADay()
 {
-    const auto fingerprint = [](const QDate &day) {
+    const auto fingerprint = [](const QDate& day) {
         QTemporaryDir dir;
         const ClinicDatabase db(testOptions(dir, day));
-        auto query = db.prepare(QStringLiteral(
-            "SELECT group_concat(day || start_minute || patient_id, ',') FROM (SELECT * FROM appointments ORDER BY id)"));
+        auto query = db.prepare(QStringLiteral("SELECT group_concat(day || start_minute || patient_id, ',') FROM "
+                                               "(SELECT * FROM appointments ORDER BY id)"));
         ClinicDatabase::exec(query);
         return query.next() ? query.value(0).toString() : QString();
     };
@@ -286,15 +299,15 @@ void ClinicServiceTest::scheduleHoursAreChecked()
     ClinicService service(db, signIns);
     service.setToday(QDate(2025, 3, 5));
     const QString client = QStringLiteral("5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10");
-    const auto user = service.check(client, QStringLiteral(ORVANTA_TEST_DEMO_LOGIN),
-                                     QStringLiteral(ORVANTA_TEST_DEMO_PASSWORD));
+    const auto user =
+        service.check(client, QStringLiteral(ORVANTA_TEST_DEMO_LOGIN), QStringLiteral(ORVANTA_TEST_DEMO_PASSWORD));
     QCOMPARE(user.err_msg, std::optional<QString>(QString()));
     const QString doctor = *user.user_id;
 
-    const auto faultOf = [&](const QString &start, const QString &end) -> QString {
+    const auto faultOf = [&](const QString& start, const QString& end) -> QString {
         try {
             service.getPatientsShedule(client, doctor, QStringLiteral("2025-03-05"), start, end);
-        } catch (const ClinicFault &fault) {
+        } catch (const ClinicFault& fault) {
             return fault.code();
         }
         return QString();
@@ -304,8 +317,8 @@ void ClinicServiceTest::scheduleHoursAreChecked()
     QCOMPARE(faultOf(QStringLiteral("9:00"), QStringLiteral("9:01")), QString());
 
     // Hours without appointments are one free slot.
-    const auto evening = service.getPatientsShedule(client, doctor, QStringLiteral("2025-03-05"), QStringLiteral("19:00"),
-                                                    QStringLiteral("21:00"));
+    const auto evening = service.getPatientsShedule(client, doctor, QStringLiteral("2025-03-05"),
+                                                    QStringLiteral("19:00"), QStringLiteral("21:00"));
     QCOMPARE(evening.size(), 1);
     QCOMPARE(evening[0].is_plus_object, 0);
     QCOMPARE(evening[0].task_range, std::optional<QString>(QStringLiteral("19:00 - 21:00")));

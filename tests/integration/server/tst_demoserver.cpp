@@ -21,7 +21,7 @@
 #include <functional>
 
 using Args = std::vector<amf::Value>;
-using TaskEdit = std::function<void(amf::Object &)>;
+using TaskEdit = std::function<void(amf::Object&)>;
 Q_DECLARE_METATYPE(Args)
 Q_DECLARE_METATYPE(TaskEdit)
 
@@ -30,47 +30,60 @@ namespace {
 const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
 const QString authService = QStringLiteral("OrvantaMobileServiceModule");
 
-const QStringList taskPatientFields = {
-    QStringLiteral("task_id"), QStringLiteral("task_startTime"), QStringLiteral("task_endTime"),
-    QStringLiteral("task_interval_minutes"), QStringLiteral("task_workdescription"), QStringLiteral("task_comment"),
-    QStringLiteral("patient_id"), QStringLiteral("patient_lname"), QStringLiteral("patient_fname"),
-    QStringLiteral("patient_sname"), QStringLiteral("patient_fullcardnumber"), QStringLiteral("patient_primaryflag"),
-    QStringLiteral("patient_phone"), QStringLiteral("patient_mobile"), QStringLiteral("patient_birthday"),
-    QStringLiteral("patient_sex"), QStringLiteral("task_range"), QStringLiteral("patient_fio"),
-    QStringLiteral("patient_ages"), QStringLiteral("patient_notes"), QStringLiteral("is_plus_object")};
+const QStringList taskPatientFields = {QStringLiteral("task_id"),
+                                       QStringLiteral("task_startTime"),
+                                       QStringLiteral("task_endTime"),
+                                       QStringLiteral("task_interval_minutes"),
+                                       QStringLiteral("task_workdescription"),
+                                       QStringLiteral("task_comment"),
+                                       QStringLiteral("patient_id"),
+                                       QStringLiteral("patient_lname"),
+                                       QStringLiteral("patient_fname"),
+                                       QStringLiteral("patient_sname"),
+                                       QStringLiteral("patient_fullcardnumber"),
+                                       QStringLiteral("patient_primaryflag"),
+                                       QStringLiteral("patient_phone"),
+                                       QStringLiteral("patient_mobile"),
+                                       QStringLiteral("patient_birthday"),
+                                       QStringLiteral("patient_sex"),
+                                       QStringLiteral("task_range"),
+                                       QStringLiteral("patient_fio"),
+                                       QStringLiteral("patient_ages"),
+                                       QStringLiteral("patient_notes"),
+                                       QStringLiteral("is_plus_object")};
 
-QString text(const amf::Value &value)
+QString text(const amf::Value& value)
 {
     return value.isString() ? value.asString() : QString();
 }
 
-QList<amf::Value> items(const amf::Value &value)
+QList<amf::Value> items(const amf::Value& value)
 {
     QList<amf::Value> list;
-    if (const amf::Array *array = value.asArray()) {
-        for (const amf::Value &item : array->dense)
+    if (const amf::Array* array = value.asArray()) {
+        for (const amf::Value& item : array->dense)
             list << item;
     }
     return list;
 }
 
-QStringList sealedNames(const amf::Value &value)
+QStringList sealedNames(const amf::Value& value)
 {
     QStringList names;
-    if (const amf::Object *object = value.asObject()) {
-        for (const QString &name : object->traits().sealedNames)
+    if (const amf::Object* object = value.asObject()) {
+        for (const QString& name : object->traits().sealedNames)
             names << name;
     }
     return names;
 }
 
-int minutes(const QString &time)
+int minutes(const QString& time)
 {
     const QStringList parts = time.split(u':');
     return parts.size() == 2 ? parts[0].toInt() * 60 + parts[1].toInt() : -1;
 }
 
-QString isoDate(const QDate &date)
+QString isoDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -83,9 +96,9 @@ QDate nextWeekday(QDate from, int weekday)
     return from;
 }
 
-amf::Object taskObject(const QDate &day, const QString &begin, const QString &end, const QString &patientId,
-                       const QString &doctorId, const QString &room = QStringLiteral("1"),
-                       const QString &workplace = QStringLiteral("11"))
+amf::Object taskObject(const QDate& day, const QString& begin, const QString& end, const QString& patientId,
+                       const QString& doctorId, const QString& room = QStringLiteral("1"),
+                       const QString& workplace = QStringLiteral("11"))
 {
     amf::Object task(QStringLiteral("OrvantaMobileDoctorService_Task"));
     task.set(QStringLiteral("task_date"), isoDate(day));
@@ -104,7 +117,7 @@ amf::Object taskObject(const QDate &day, const QString &begin, const QString &en
     return task;
 }
 
-amf::Object cardObject(const QString &patientId, const QString &cardNumber)
+amf::Object cardObject(const QString& patientId, const QString& cardNumber)
 {
     amf::Object card(QStringLiteral("OrvantaMobileDoctorService_Patient"));
     card.set(QStringLiteral("patient_id"), patientId);
@@ -121,7 +134,7 @@ amf::Object cardObject(const QString &patientId, const QString &cardNumber)
 }
 
 // A packet of one CommandMessage, as a Flex channel sends its ping.
-QByteArray commandPacket(int operation, const QString &messageId, int index)
+QByteArray commandPacket(int operation, const QString& messageId, int index)
 {
     amf::Object command(QStringLiteral("flex.messaging.messages.CommandMessage"));
     amf::Object headers;
@@ -145,10 +158,9 @@ QByteArray commandPacket(int operation, const QString &messageId, int index)
     return amf::encodePacket(packet);
 }
 
-} // namespace
+}  // namespace
 
-class DemoServerTest : public QObject
-{
+class DemoServerTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -196,10 +208,10 @@ private slots:
 
 private:
     // A client signed in as the demonstration doctor (or the colleague).
-    GatewayClient &demo() { return *m_demo; }
-    GatewayClient &colleague() { return *m_colleague; }
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    qint64 count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toLongLong(); }
+    GatewayClient& demo() { return *m_demo; }
+    GatewayClient& colleague() { return *m_colleague; }
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    qint64 count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toLongLong(); }
     QString firstVisitPatientWithoutAppointments();
     // A weekday (Mon-Fri) after the seeded weeks, different for each caller.
     QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
@@ -250,12 +262,12 @@ void DemoServerTest::openDatabase()
     QVERIFY(m_db.open());
 }
 
-QVariant DemoServerTest::scalar(const QString &sql, const QVariantList &values)
+QVariant DemoServerTest::scalar(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(m_db);
     if (!query.prepare(sql))
         return QVariant();
-    for (const QVariant &value : values)
+    for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec() || !query.next())
         return QVariant();
@@ -265,7 +277,7 @@ QVariant DemoServerTest::scalar(const QString &sql, const QVariantList &values)
 QString DemoServerTest::firstVisitPatientWithoutAppointments()
 {
     // A first-visit patient is made for the purpose, so that no other test shares him.
-    GatewayClient &client = demo();
+    GatewayClient& client = demo();
     amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(), m_demoId);
     const QString last = QStringLiteral("Тестовий") + QString::number(m_freeDays);
     task.set(QStringLiteral("patient_lname"), last);
@@ -296,23 +308,23 @@ void DemoServerTest::check_data()
     QTest::addColumn<QString>("errMsg");
     QTest::addColumn<QString>("lastName");
 
-    QTest::newRow("demonstration account") << TestAccounts::demoLogin << TestAccounts::demoPassword << QString()
-                                           << QStringLiteral("Коваленко");
+    QTest::newRow("demonstration account")
+        << TestAccounts::demoLogin << TestAccounts::demoPassword << QString() << QStringLiteral("Коваленко");
     QTest::newRow("colleague") << TestAccounts::colleagueLogin << TestAccounts::staffPassword << QString()
                                << QStringLiteral("Мельник");
-    QTest::newRow("login in other case") << TestAccounts::demoLogin.toUpper() << TestAccounts::demoPassword
-                                         << QString() << QStringLiteral("Коваленко");
+    QTest::newRow("login in other case") << TestAccounts::demoLogin.toUpper() << TestAccounts::demoPassword << QString()
+                                         << QStringLiteral("Коваленко");
     QTest::newRow("wrong password") << TestAccounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
                                     << QString();
-    QTest::newRow("password in other case") << TestAccounts::demoLogin << TestAccounts::demoPassword.toUpper()
-                                            << QStringLiteral("x101") << QString();
-    QTest::newRow("unknown login") << QStringLiteral("nobody") << TestAccounts::demoPassword
-                                   << QStringLiteral("x101") << QString();
+    QTest::newRow("password in other case")
+        << TestAccounts::demoLogin << TestAccounts::demoPassword.toUpper() << QStringLiteral("x101") << QString();
+    QTest::newRow("unknown login") << QStringLiteral("nobody") << TestAccounts::demoPassword << QStringLiteral("x101")
+                                   << QString();
     QTest::newRow("empty credentials") << QString() << QString() << QStringLiteral("x101") << QString();
     QTest::newRow("disabled doctor") << TestAccounts::disabledLogin << TestAccounts::staffPassword
                                      << QStringLiteral("x102") << QString();
-    QTest::newRow("disabled doctor, wrong password") << TestAccounts::disabledLogin << QStringLiteral("wrong")
-                                                     << QStringLiteral("x101") << QString();
+    QTest::newRow("disabled doctor, wrong password")
+        << TestAccounts::disabledLogin << QStringLiteral("wrong") << QStringLiteral("x101") << QString();
 }
 
 void DemoServerTest::check()
@@ -325,11 +337,11 @@ void DemoServerTest::check()
     GatewayClient client(m_server);
     const CallOutcome outcome = client.signIn(login, password);
     QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError + outcome.faultCode()));
-    const amf::Value &user = outcome.reply.result;
+    const amf::Value& user = outcome.reply.result;
     QCOMPARE(user.asObject()->className(), QStringLiteral("OrvantaMobileServiceModuleUserObject"));
     QCOMPARE(text(user[u"err_msg"]), errMsg.isNull() ? QStringLiteral("") : errMsg);
     if (!errMsg.isEmpty()) {
-        for (const char16_t *field : {u"user_id", u"user_shortname", u"user_lname", u"user_fname", u"user_mname"})
+        for (const char16_t* field : {u"user_id", u"user_shortname", u"user_lname", u"user_fname", u"user_mname"})
             QVERIFY2(user[QStringView(field)].isNull(), qPrintable(QStringView(field).toString()));
         QVERIFY(user[u"checkItems"].isNull());
         return;
@@ -348,8 +360,9 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
     // Records travel under the same aliases with the same sealed members, in the same order.
     const QDate day = nextWeekday(QDate::currentDate().addDays(1), 2);
     const CallOutcome user = GatewayClient(m_server).signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
-    const CallOutcome schedule = demo().doctor(QStringLiteral("getPatientsShedule"),
-                                               {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
+    const CallOutcome schedule =
+        demo().doctor(QStringLiteral("getPatientsShedule"),
+                      {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
     const CallOutcome rooms = demo().doctor(QStringLiteral("getRooms"));
     const CallOutcome search = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("о")});
     QVERIFY(user.isResult() && schedule.isResult() && rooms.isResult() && search.isResult());
@@ -359,12 +372,12 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
         {QStringLiteral("rooms"), items(rooms.reply.result).value(0)},
         {QStringLiteral("lazy_patients"), items(search.reply.result).value(0)},
     };
-    for (const auto &[fixture, value] : ours) {
+    for (const auto& [fixture, value] : ours) {
         QFile file(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/amfphp/%1.response.amf").arg(fixture));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const auto decoded = amf::decodePacket(file.readAll());
         QVERIFY(decoded && decoded->bodies.size() == 1);
-        const amf::Value &body = decoded->bodies[0].value[u"body"];
+        const amf::Value& body = decoded->bodies[0].value[u"body"];
         const amf::Value referenceRecord = body.isArray() ? body[0] : body;
         QVERIFY2(value.isObject(), qPrintable(fixture));
         QCOMPARE(value.asObject()->className(), referenceRecord.asObject()->className());
@@ -380,8 +393,8 @@ void DemoServerTest::doctorServiceNeedsSignIn_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<Args>("arguments");
     const QString tomorrow = isoDate(QDate::currentDate().addDays(1));
-    QTest::newRow("getPatientsShedule") << QStringLiteral("getPatientsShedule")
-                                        << Args{QStringLiteral("11"), tomorrow, QStringLiteral("09:00"), QStringLiteral("21:00")};
+    QTest::newRow("getPatientsShedule") << QStringLiteral(
+        "getPatientsShedule") << Args{QStringLiteral("11"), tomorrow, QStringLiteral("09:00"), QStringLiteral("21:00")};
     QTest::newRow("getLazyPatients") << QStringLiteral("getLazyPatients") << Args{QStringLiteral("шев")};
     QTest::newRow("getRooms") << QStringLiteral("getRooms") << Args{};
     QTest::newRow("addTask") << QStringLiteral("addTask")
@@ -437,8 +450,8 @@ void DemoServerTest::namingAnotherDoctorIsDenied_data()
 void DemoServerTest::namingAnotherDoctorIsDenied()
 {
     QFETCH(QString, operation);
-    const QString theirTask = scalar(QStringLiteral("SELECT MAX(id) FROM appointments WHERE doctor_id = ?"),
-                                     {m_colleagueId}).toString();
+    const QString theirTask =
+        scalar(QStringLiteral("SELECT MAX(id) FROM appointments WHERE doctor_id = ?"), {m_colleagueId}).toString();
     QVERIFY(!theirTask.isEmpty());
     Args arguments;
     if (operation == u"getPatientsShedule")
@@ -461,14 +474,16 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 {
     GatewayClient client(m_server);
     const Args demoDay = {m_demoId, isoDate(QDate::currentDate()), QStringLiteral("09:00"), QStringLiteral("21:00")};
-    const Args colleagueDay = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"), QStringLiteral("21:00")};
+    const Args colleagueDay = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"),
+                               QStringLiteral("21:00")};
 
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
 
     // Another login on the same installation replaces the doctor.
     QVERIFY(client.signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
-    QCOMPARE(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).faultCode(), QStringLiteral("Client.Authorization"));
+    QCOMPARE(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).faultCode(),
+             QStringLiteral("Client.Authorization"));
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
 
     // The same installation id in lower case is the same installation.
@@ -496,8 +511,9 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
     // free slots, in time order.
     for (int offset = -7; offset <= 7; ++offset) {
         const QDate day = QDate::currentDate().addDays(offset);
-        const CallOutcome outcome = demo().doctor(
-            QStringLiteral("getPatientsShedule"), {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
+        const CallOutcome outcome =
+            demo().doctor(QStringLiteral("getPatientsShedule"),
+                          {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
         QVERIFY2(outcome.isResult(), qPrintable(outcome.faultCode()));
         const QList<amf::Value> entries = items(outcome.reply.result);
 
@@ -509,20 +525,21 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
 
         int previousEnd = 0;
         int appointments = 0;
-        for (const amf::Value &entry : entries) {
+        for (const amf::Value& entry : entries) {
             QCOMPARE(entry.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_TaskPatient"));
             const int start = minutes(text(entry[u"task_startTime"]));
             const int end = minutes(text(entry[u"task_endTime"]));
             QVERIFY2(start >= previousEnd, qPrintable(isoDate(day) + u' ' + text(entry[u"task_startTime"])));
             QVERIFY(end > start);
             QCOMPARE(entry[u"task_interval_minutes"].toInteger(), qint64(end - start));
-            QCOMPARE(text(entry[u"task_range"]), text(entry[u"task_startTime"]) + QStringLiteral(" - ") + text(entry[u"task_endTime"]));
+            QCOMPARE(text(entry[u"task_range"]),
+                     text(entry[u"task_startTime"]) + QStringLiteral(" - ") + text(entry[u"task_endTime"]));
             previousEnd = end;
             for (int m = start; m < end; ++m)
                 ++cover[m];
             if (entry[u"is_plus_object"].toInteger() == 1) {
                 ++appointments;
-                for (const QString &field : taskPatientFields) {
+                for (const QString& field : taskPatientFields) {
                     if (field != u"task_interval_minutes" && field != u"patient_primaryflag" && field != u"patient_sex"
                         && field != u"is_plus_object") {
                         QVERIFY2(entry[field].isString(), qPrintable(field));
@@ -531,8 +548,11 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
                 QVERIFY(!text(entry[u"task_id"]).isEmpty());
                 QCOMPARE(text(entry[u"patient_fio"]),
                          QStringList({text(entry[u"patient_lname"]), text(entry[u"patient_fname"]),
-                                      text(entry[u"patient_sname"])}).join(u' ').simplified());
-                QCOMPARE(entry[u"patient_primaryflag"].toInteger() == 0, text(entry[u"patient_fullcardnumber"]).isEmpty());
+                                      text(entry[u"patient_sname"])})
+                             .join(u' ')
+                             .simplified());
+                QCOMPARE(entry[u"patient_primaryflag"].toInteger() == 0,
+                         text(entry[u"patient_fullcardnumber"]).isEmpty());
             } else {
                 QCOMPARE(entry[u"is_plus_object"].toInteger(), 0);
                 QVERIFY(entry[u"task_id"].isNull());
@@ -545,9 +565,10 @@ void DemoServerTest::scheduleCoversTheWorkingDay()
             if (working[m])
                 QVERIFY2(cover[m] == 1, qPrintable(QStringLiteral("%1 minute %2").arg(isoDate(day)).arg(m)));
         }
-        QCOMPARE(appointments, int(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE doctor_id = ? AND day = ?"
-                                                        " AND start_minute < 1260 AND end_minute > 540"),
-                                         {m_demoId, isoDate(day)})));
+        QCOMPARE(appointments,
+                 int(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE doctor_id = ? AND day = ?"
+                                          " AND start_minute < 1260 AND end_minute > 540"),
+                           {m_demoId, isoDate(day)})));
     }
 }
 
@@ -555,21 +576,23 @@ void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
 {
     const QDate day = freeWeekday();
     const Args ask = {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")};
-    const auto ranges = [](const CallOutcome &outcome) {
+    const auto ranges = [](const CallOutcome& outcome) {
         QStringList list;
-        for (const amf::Value &entry : items(outcome.reply.result))
+        for (const amf::Value& entry : items(outcome.reply.result))
             list << QString::number(entry[u"is_plus_object"].toInteger()) + u' ' + text(entry[u"task_range"]);
         return list;
     };
-    QCOMPARE(ranges(demo().doctor(QStringLiteral("getPatientsShedule"), ask)), QStringList({QStringLiteral("0 9:00 - 21:00")}));
+    QCOMPARE(ranges(demo().doctor(QStringLiteral("getPatientsShedule"), ask)),
+             QStringList({QStringLiteral("0 9:00 - 21:00")}));
 
     amf::Object task = taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:45"), m_registeredPatient, m_demoId);
     task.set(QStringLiteral("task_cm"), QStringLiteral("Повторний візит"));
     QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
 
     const CallOutcome after = demo().doctor(QStringLiteral("getPatientsShedule"), ask);
-    QCOMPARE(ranges(after), QStringList({QStringLiteral("0 9:00 - 10:00"), QStringLiteral("1 10:00 - 10:45"),
-                                         QStringLiteral("0 10:45 - 21:00")}));
+    QCOMPARE(ranges(after),
+             QStringList({QStringLiteral("0 9:00 - 10:00"), QStringLiteral("1 10:00 - 10:45"),
+                          QStringLiteral("0 10:45 - 21:00")}));
     const amf::Value booked = after.reply.result[1];
     QCOMPARE(text(booked[u"patient_id"]), m_registeredPatient);
     QCOMPARE(text(booked[u"task_workdescription"]), QStringLiteral("Пломба 26"));
@@ -594,8 +617,8 @@ void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
     const QDate born = QDate::fromString(patient.value(6).toString(), Qt::ISODate);
     if (born.isValid()) {
         const QDate today = QDate::currentDate();
-        const int age = today.year() - born.year() - ((today.month() < born.month()
-                                                       || (today.month() == born.month() && today.day() < born.day())) ? 1 : 0);
+        const int age = today.year() - born.year()
+            - ((today.month() < born.month() || (today.month() == born.month() && today.day() < born.day())) ? 1 : 0);
         QCOMPARE(text(booked[u"patient_ages"]), QString::number(age));
     }
 }
@@ -603,7 +626,7 @@ void DemoServerTest::scheduleOfAnEmptyDayAndAfterBooking()
 void DemoServerTest::scheduleWindowAndTimeForms()
 {
     const QDate day = nextWeekday(QDate::currentDate().addDays(1), 3);
-    const auto ask = [&](const QString &start, const QString &end) {
+    const auto ask = [&](const QString& start, const QString& end) {
         return demo().doctor(QStringLiteral("getPatientsShedule"), {m_demoId, isoDate(day), start, end});
     };
     const CallOutcome padded = ask(QStringLiteral("09:00"), QStringLiteral("21:00"));
@@ -615,7 +638,7 @@ void DemoServerTest::scheduleWindowAndTimeForms()
     // A narrower window: free slots are cut to it, appointments that reach into it stay whole.
     const CallOutcome narrow = ask(QStringLiteral("10:15"), QStringLiteral("12:00"));
     QVERIFY(narrow.isResult());
-    for (const amf::Value &entry : items(narrow.reply.result)) {
+    for (const amf::Value& entry : items(narrow.reply.result)) {
         const int start = minutes(text(entry[u"task_startTime"]));
         const int end = minutes(text(entry[u"task_endTime"]));
         QVERIFY(start < 12 * 60 && end > 10 * 60 + 15);
@@ -624,13 +647,16 @@ void DemoServerTest::scheduleWindowAndTimeForms()
     }
     // An appointment that starts before the asked hours is shown whole; the free time follows it.
     const QDate early = freeWeekday();
-    QVERIFY(demo().doctor(QStringLiteral("addTask"),
-                          {taskObject(early, QStringLiteral("8:30"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
-                .isResult());
-    const CallOutcome overlap = demo().doctor(QStringLiteral("getPatientsShedule"),
-                                              {m_demoId, isoDate(early), QStringLiteral("9:00"), QStringLiteral("12:00")});
+    QVERIFY(
+        demo()
+            .doctor(QStringLiteral("addTask"),
+                    {taskObject(early, QStringLiteral("8:30"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
+            .isResult());
+    const CallOutcome overlap =
+        demo().doctor(QStringLiteral("getPatientsShedule"),
+                      {m_demoId, isoDate(early), QStringLiteral("9:00"), QStringLiteral("12:00")});
     QStringList ranges;
-    for (const amf::Value &entry : items(overlap.reply.result))
+    for (const amf::Value& entry : items(overlap.reply.result))
         ranges << text(entry[u"task_range"]);
     QCOMPARE(ranges, QStringList({QStringLiteral("8:30 - 9:30"), QStringLiteral("9:30 - 12:00")}));
 }
@@ -646,18 +672,20 @@ void DemoServerTest::scheduleRefusesBadArguments_data()
                                       << QStringLiteral("Client.Argument");
     QTest::newRow("hour only") << Args{QString(), day, QStringLiteral("9"), QStringLiteral("21:00")}
                                << QStringLiteral("Client.Argument");
-    QTest::newRow("minutes out of range") << Args{QString(), day, QStringLiteral("9:60"), QStringLiteral("21:00")}
-                                          << QStringLiteral("Client.Argument");
+    QTest::newRow("minutes out of range")
+        << Args{QString(), day, QStringLiteral("9:60"), QStringLiteral("21:00")} << QStringLiteral("Client.Argument");
     QTest::newRow("impossible date") << Args{QString(), QStringLiteral("2025-02-30"), QStringLiteral("9:00"),
                                              QStringLiteral("21:00")}
                                      << QStringLiteral("Client.Argument");
-    QTest::newRow("date in another form") << Args{QString(), QStringLiteral("05.03.2025"), QStringLiteral("9:00"),
-                                                  QStringLiteral("21:00")}
-                                          << QStringLiteral("Client.Argument");
+    QTest::newRow("date in another form")
+        << Args{QString(), QStringLiteral("05.03.2025"), QStringLiteral("9:00"), QStringLiteral("21:00")}
+        << QStringLiteral("Client.Argument");
     QTest::newRow("object for a time") << Args{QString(), day, amf::Object(), QStringLiteral("21:00")}
                                        << QStringLiteral("Client.Argument");
-    QTest::newRow("three arguments") << Args{QString(), day, QStringLiteral("9:00")} << QStringLiteral("Client.Argument");
-    QTest::newRow("doctor id no number") << Args{QStringLiteral("abc"), day, QStringLiteral("9:00"), QStringLiteral("21:00")}
+    QTest::newRow("three arguments") << Args{QString(), day, QStringLiteral("9:00")}
+                                     << QStringLiteral("Client.Argument");
+    QTest::newRow("doctor id no number") << Args{QStringLiteral("abc"), day, QStringLiteral("9:00"),
+                                                 QStringLiteral("21:00")}
                                          << QStringLiteral("Client.Argument");
 }
 
@@ -695,12 +723,13 @@ void DemoServerTest::lazyPatientsMatchAnyCase()
     task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
     QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
     const QString id = scalar(QStringLiteral("SELECT MAX(id) FROM patients WHERE last_name = ? AND first_name = ?"),
-                              {stored, QStringLiteral("Пацієнт")}).toString();
+                              {stored, QStringLiteral("Пацієнт")})
+                           .toString();
 
     const CallOutcome outcome = demo().doctor(QStringLiteral("getLazyPatients"), {typed});
     QVERIFY(outcome.isResult());
     QStringList ids;
-    for (const amf::Value &hit : items(outcome.reply.result)) {
+    for (const amf::Value& hit : items(outcome.reply.result)) {
         QCOMPARE(hit.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_LazyPatient"));
         ids << text(hit[u"patient_id"]);
         if (ids.last() == id)
@@ -716,7 +745,8 @@ void DemoServerTest::lazyPatientsAreCapped()
     QVERIFY(all.exec(QStringLiteral("SELECT last_name, first_name, middle_name FROM patients")));
     int matching = 0;
     while (all.next()) {
-        const QString fio = QStringList{all.value(0).toString(), all.value(1).toString(), all.value(2).toString()}.join(u' ');
+        const QString fio =
+            QStringList{all.value(0).toString(), all.value(1).toString(), all.value(2).toString()}.join(u' ');
         matching += fio.toLower().contains(u'о') ? 1 : 0;
     }
     QVERIFY(matching > 50);
@@ -744,14 +774,15 @@ void DemoServerTest::rooms()
     const QList<amf::Value> rooms = items(outcome.reply.result);
     QCOMPARE(rooms.size(), int(count(QStringLiteral("SELECT COUNT(*) FROM rooms"))));
     QCOMPARE(rooms.size(), 4);
-    for (const amf::Value &room : rooms) {
+    for (const amf::Value& room : rooms) {
         QCOMPARE(room.asObject()->className(), QStringLiteral("OrvantaMobileDoctorService_Room"));
         QVERIFY(!text(room[u"room_number"]).isEmpty() && !text(room[u"room_name"]).isEmpty());
         const QList<amf::Value> places = items(room[u"workplaces"]);
         QVERIFY(!places.isEmpty());
-        QCOMPARE(places.size(), int(count(QStringLiteral("SELECT COUNT(*) FROM workplaces WHERE room_id = ?"),
-                                          {text(room[u"room_id"])})));
-        for (const amf::Value &place : places) {
+        QCOMPARE(
+            places.size(),
+            int(count(QStringLiteral("SELECT COUNT(*) FROM workplaces WHERE room_id = ?"), {text(room[u"room_id"])})));
+        for (const amf::Value& place : places) {
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM workplaces WHERE id = ? AND room_id = ? AND name = ?"),
                            {text(place[u"workplace_id"]), text(room[u"room_id"]), text(place[u"workplace_name"])}),
                      1);
@@ -769,8 +800,9 @@ void DemoServerTest::addTaskBooksARegisteredPatient()
     QCOMPARE(outcome.reply.result, amf::Value(true));
 
     QSqlQuery row(m_db);
-    QVERIFY(row.prepare(QStringLiteral("SELECT patient_id, room_id, workplace_id, start_minute, end_minute,"
-                                       " work_description, comment FROM appointments WHERE doctor_id = ? AND day = ?")));
+    QVERIFY(
+        row.prepare(QStringLiteral("SELECT patient_id, room_id, workplace_id, start_minute, end_minute,"
+                                   " work_description, comment FROM appointments WHERE doctor_id = ? AND day = ?")));
     row.addBindValue(m_demoId);
     row.addBindValue(isoDate(day));
     QVERIFY(row.exec() && row.next());
@@ -808,10 +840,11 @@ void DemoServerTest::addTaskRegistersAFirstVisitPatient()
     QCOMPARE(patient.value(4).toInt(), 1);
     QVERIFY(patient.value(5).isNull());
 
-    const CallOutcome schedule = demo().doctor(QStringLiteral("getPatientsShedule"),
-                                               {m_demoId, isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")});
+    const CallOutcome schedule =
+        demo().doctor(QStringLiteral("getPatientsShedule"),
+                      {m_demoId, isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")});
     bool found = false;
-    for (const amf::Value &entry : items(schedule.reply.result)) {
+    for (const amf::Value& entry : items(schedule.reply.result)) {
         if (text(entry[u"patient_id"]) == patient.value(0).toString()) {
             found = true;
             QCOMPARE(entry[u"patient_primaryflag"].toInteger(), 0);
@@ -829,37 +862,31 @@ void DemoServerTest::addTaskRefusals_data()
     QTest::addColumn<bool>("otherPatient");  // so that only the conflict under test can refuse
     QTest::addColumn<QString>("faultCode");
 
-    const auto set = [](const QString &field, const amf::Value &value) {
-        return TaskEdit([field, value](amf::Object &task) { task.set(field, value); });
+    const auto set = [](const QString& field, const amf::Value& value) {
+        return TaskEdit([field, value](amf::Object& task) { task.set(field, value); });
     };
-    const auto times = [](const QString &begin, const QString &end) {
-        return TaskEdit([begin, end](amf::Object &task) {
+    const auto times = [](const QString& begin, const QString& end) {
+        return TaskEdit([begin, end](amf::Object& task) {
             task.set(QStringLiteral("task_begin"), begin);
             task.set(QStringLiteral("task_end"), end);
         });
     };
     // The day holds the demonstration doctor's appointment 10:00-10:30 in room 1, workplace 11.
-    QTest::newRow("overlaps the doctor's appointment elsewhere")
-        << TaskEdit([](amf::Object &task) {
-               task.set(QStringLiteral("task_begin"), QStringLiteral("10:15"));
-               task.set(QStringLiteral("task_end"), QStringLiteral("10:45"));
-               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
-           })
-        << false << true << QStringLiteral("Client.Conflict");
-    QTest::newRow("encloses the doctor's appointment")
-        << TaskEdit([](amf::Object &task) {
-               task.set(QStringLiteral("task_begin"), QStringLiteral("9:30"));
-               task.set(QStringLiteral("task_end"), QStringLiteral("11:00"));
-               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
-           })
-        << false << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("overlaps the doctor's appointment elsewhere") << TaskEdit([](amf::Object& task) {
+        task.set(QStringLiteral("task_begin"), QStringLiteral("10:15"));
+        task.set(QStringLiteral("task_end"), QStringLiteral("10:45"));
+        task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
+    }) << false << true << QStringLiteral("Client.Conflict");
+    QTest::newRow("encloses the doctor's appointment") << TaskEdit([](amf::Object& task) {
+        task.set(QStringLiteral("task_begin"), QStringLiteral("9:30"));
+        task.set(QStringLiteral("task_end"), QStringLiteral("11:00"));
+        task.set(QStringLiteral("task_workplace_id"), QStringLiteral("12"));
+    }) << false << true << QStringLiteral("Client.Conflict");
     QTest::newRow("same workplace, another doctor") << TaskEdit() << true << true << QStringLiteral("Client.Conflict");
-    QTest::newRow("same patient, another doctor")
-        << TaskEdit([](amf::Object &task) {
-               task.set(QStringLiteral("task_room_id"), QStringLiteral("3"));
-               task.set(QStringLiteral("task_workplace_id"), QStringLiteral("31"));
-           })
-        << true << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("same patient, another doctor") << TaskEdit([](amf::Object& task) {
+        task.set(QStringLiteral("task_room_id"), QStringLiteral("3"));
+        task.set(QStringLiteral("task_workplace_id"), QStringLiteral("31"));
+    }) << true << false << QStringLiteral("Client.Conflict");
     QTest::newRow("end equals start") << times(QStringLiteral("16:00"), QStringLiteral("16:00")) << false << false
                                       << QStringLiteral("Client.Argument");
     QTest::newRow("end before start") << times(QStringLiteral("16:00"), QStringLiteral("15:00")) << false << false
@@ -872,30 +899,27 @@ void DemoServerTest::addTaskRefusals_data()
                                      << QStringLiteral("Client.NotFound");
     QTest::newRow("unknown room") << set(QStringLiteral("task_room_id"), QStringLiteral("999")) << false << false
                                   << QStringLiteral("Client.NotFound");
-    QTest::newRow("no room") << set(QStringLiteral("task_room_id"), nullptr) << false << false << QStringLiteral("Client.Argument");
-    QTest::newRow("unknown workplace") << set(QStringLiteral("task_workplace_id"), QStringLiteral("999")) << false << false
-                                       << QStringLiteral("Client.NotFound");
-    QTest::newRow("workplace of another room") << set(QStringLiteral("task_workplace_id"), QStringLiteral("31")) << false << false
-                                               << QStringLiteral("Client.NotFound");
+    QTest::newRow("no room") << set(QStringLiteral("task_room_id"), nullptr) << false << false
+                             << QStringLiteral("Client.Argument");
+    QTest::newRow("unknown workplace") << set(QStringLiteral("task_workplace_id"), QStringLiteral("999")) << false
+                                       << false << QStringLiteral("Client.NotFound");
+    QTest::newRow("workplace of another room") << set(QStringLiteral("task_workplace_id"), QStringLiteral("31"))
+                                               << false << false << QStringLiteral("Client.NotFound");
     QTest::newRow("another doctor") << TaskEdit() << false << false << QStringLiteral("Client.Authorization");
     QTest::newRow("unknown doctor") << set(QStringLiteral("doctor_id"), QStringLiteral("999999")) << false << false
                                     << QStringLiteral("Client.Authorization");
-    QTest::newRow("new patient without names")
-        << TaskEdit([](amf::Object &task) {
-               task.set(QStringLiteral("patient_id"), nullptr);
-               task.set(QStringLiteral("patient_lname"), QStringLiteral("  "));
-               task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
-               task.set(QStringLiteral("task_begin"), QStringLiteral("16:00"));
-               task.set(QStringLiteral("task_end"), QStringLiteral("16:30"));
-           })
-        << false << false << QStringLiteral("Client.Argument");
-    QTest::newRow("new patient at a taken time")
-        << TaskEdit([](amf::Object &task) {
-               task.set(QStringLiteral("patient_id"), QStringLiteral(""));
-               task.set(QStringLiteral("patient_lname"), QStringLiteral("Зайчук"));
-               task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
-           })
-        << false << false << QStringLiteral("Client.Conflict");
+    QTest::newRow("new patient without names") << TaskEdit([](amf::Object& task) {
+        task.set(QStringLiteral("patient_id"), nullptr);
+        task.set(QStringLiteral("patient_lname"), QStringLiteral("  "));
+        task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
+        task.set(QStringLiteral("task_begin"), QStringLiteral("16:00"));
+        task.set(QStringLiteral("task_end"), QStringLiteral("16:30"));
+    }) << false << false << QStringLiteral("Client.Argument");
+    QTest::newRow("new patient at a taken time") << TaskEdit([](amf::Object& task) {
+        task.set(QStringLiteral("patient_id"), QStringLiteral(""));
+        task.set(QStringLiteral("patient_lname"), QStringLiteral("Зайчук"));
+        task.set(QStringLiteral("patient_fname"), QStringLiteral("Іван"));
+    }) << false << false << QStringLiteral("Client.Conflict");
     QTest::newRow("not an object") << TaskEdit() << false << false << QStringLiteral("Client.Argument");
 }
 
@@ -909,8 +933,10 @@ void DemoServerTest::addTaskRefusals()
     static QDate day;
     if (!day.isValid()) {
         day = freeWeekday();
-        QVERIFY(demo().doctor(QStringLiteral("addTask"),
-                              {taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient, m_demoId)})
+        QVERIFY(demo()
+                    .doctor(QStringLiteral("addTask"),
+                            {taskObject(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_registeredPatient,
+                                        m_demoId)})
                     .isResult());
     }
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
@@ -949,19 +975,23 @@ void DemoServerTest::addTaskAcceptsNumbersForTexts()
                    {isoDate(day)}),
              1);
     // And an integer doctor id for the schedule.
-    QVERIFY(demo().doctor(QStringLiteral("getPatientsShedule"),
-                          {m_demoId.toInt(), isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")})
+    QVERIFY(demo()
+                .doctor(QStringLiteral("getPatientsShedule"),
+                        {m_demoId.toInt(), isoDate(day), QStringLiteral("9:00"), QStringLiteral("21:00")})
                 .isResult());
 }
 
 void DemoServerTest::deletePatients()
 {
     const QDate day = freeWeekday();
-    QVERIFY(demo().doctor(QStringLiteral("addTask"),
-                          {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
-                .isResult());
-    const QString taskId = scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"),
-                                  {m_demoId, isoDate(day)}).toString();
+    QVERIFY(
+        demo()
+            .doctor(QStringLiteral("addTask"),
+                    {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
+            .isResult());
+    const QString taskId =
+        scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"), {m_demoId, isoDate(day)})
+            .toString();
     QVERIFY(!taskId.isEmpty());
 
     const CallOutcome deleted = demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, taskId});
@@ -973,19 +1003,25 @@ void DemoServerTest::deletePatients()
     QCOMPARE(again.faultCode(), QStringLiteral("Client.NotFound"));
 
     // Another doctor's appointment, named under the caller's own id, is as unknown as no appointment.
-    const QString theirs = scalar(QStringLiteral("SELECT MIN(id) FROM appointments WHERE doctor_id = ?"),
-                                  {m_colleagueId}).toString();
+    const QString theirs =
+        scalar(QStringLiteral("SELECT MIN(id) FROM appointments WHERE doctor_id = ?"), {m_colleagueId}).toString();
     QCOMPARE(demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, theirs}).faultCode(),
              QStringLiteral("Client.NotFound"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE id = ?"), {theirs}), 1);
-    QCOMPARE(demo().doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, QStringLiteral("x")}).faultCode(),
+    QCOMPARE(demo()
+                 .doctor(QStringLiteral("deletePatients"), {QStringLiteral(""), m_demoId, QStringLiteral("x")})
+                 .faultCode(),
              QStringLiteral("Client.Argument"));
     // A new booking never gets the deleted appointment's id back.
-    QVERIFY(demo().doctor(QStringLiteral("addTask"),
-                          {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
-                .isResult());
-    QVERIFY(scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"),
-                   {m_demoId, isoDate(day)}).toLongLong() > taskId.toLongLong());
+    QVERIFY(
+        demo()
+            .doctor(QStringLiteral("addTask"),
+                    {taskObject(day, QStringLiteral("15:00"), QStringLiteral("15:30"), m_registeredPatient, m_demoId)})
+            .isResult());
+    QVERIFY(
+        scalar(QStringLiteral("SELECT id FROM appointments WHERE doctor_id = ? AND day = ?"), {m_demoId, isoDate(day)})
+            .toLongLong()
+        > taskId.toLongLong());
 }
 
 void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
@@ -999,9 +1035,9 @@ void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
              QStringLiteral("2031-0002"));
 
     QSet<QString> numbers;
-    const QList<CallOutcome> burst = demo().callConcurrently(doctorService, QStringLiteral("getNextPatientCardNumber"),
-                                                            {year}, 24);
-    for (const CallOutcome &outcome : burst) {
+    const QList<CallOutcome> burst =
+        demo().callConcurrently(doctorService, QStringLiteral("getNextPatientCardNumber"), {year}, 24);
+    for (const CallOutcome& outcome : burst) {
         QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError));
         numbers.insert(text(outcome.reply.result));
     }
@@ -1010,14 +1046,18 @@ void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
     QCOMPARE(count(QStringLiteral("SELECT last_number FROM card_counters WHERE year = ?"), {year}), 26);
 
     // Seeded cards of a year are never handed out again.
-    const QString seeded = scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE '2020-%'")).toString();
+    const QString seeded =
+        scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE '2020-%'")).toString();
     const CallOutcome next2020 = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2020});
     QVERIFY(next2020.isResult());
     QVERIFY(text(next2020.reply.result) > seeded);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"), {text(next2020.reply.result)}), 0);
+    QCOMPARE(
+        count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"), {text(next2020.reply.result)}), 0);
 
-    for (const amf::Value &bad : {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(2031.5)})
-        QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(), QStringLiteral("Client.Argument"));
+    for (const amf::Value& bad :
+         {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(2031.5)})
+        QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(),
+                 QStringLiteral("Client.Argument"));
 }
 
 void DemoServerTest::createPatientCard()
@@ -1063,15 +1103,42 @@ void DemoServerTest::createPatientCardRefusals_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("faultCode");
-    QTest::newRow("patient with a card") << "registered" << "" << "" << "Client.Conflict";
-    QTest::newRow("unknown patient") << "unknown" << "" << "" << "Client.NotFound";
-    QTest::newRow("card number taken") << "first visit" << "patient_cardnumber" << "taken" << "Client.Conflict";
-    QTest::newRow("no card number") << "first visit" << "patient_cardnumber" << "" << "Client.Argument";
-    QTest::newRow("no last name") << "first visit" << "patient_lname" << "" << "Client.Argument";
-    QTest::newRow("impossible birthday") << "first visit" << "patient_birthday" << "1990-02-30" << "Client.Argument";
-    QTest::newRow("birthday in the future") << "first visit" << "patient_birthday" << "2999-01-01" << "Client.Argument";
-    QTest::newRow("sex out of range") << "first visit" << "patient_sex" << "7" << "Client.Argument";
-    QTest::newRow("sex no number") << "first visit" << "patient_sex" << "f" << "Client.Argument";
+    QTest::newRow("patient with a card") << "registered"
+                                         << ""
+                                         << ""
+                                         << "Client.Conflict";
+    QTest::newRow("unknown patient") << "unknown"
+                                     << ""
+                                     << ""
+                                     << "Client.NotFound";
+    QTest::newRow("card number taken") << "first visit"
+                                       << "patient_cardnumber"
+                                       << "taken"
+                                       << "Client.Conflict";
+    QTest::newRow("no card number") << "first visit"
+                                    << "patient_cardnumber"
+                                    << ""
+                                    << "Client.Argument";
+    QTest::newRow("no last name") << "first visit"
+                                  << "patient_lname"
+                                  << ""
+                                  << "Client.Argument";
+    QTest::newRow("impossible birthday") << "first visit"
+                                         << "patient_birthday"
+                                         << "1990-02-30"
+                                         << "Client.Argument";
+    QTest::newRow("birthday in the future") << "first visit"
+                                            << "patient_birthday"
+                                            << "2999-01-01"
+                                            << "Client.Argument";
+    QTest::newRow("sex out of range") << "first visit"
+                                      << "patient_sex"
+                                      << "7"
+                                      << "Client.Argument";
+    QTest::newRow("sex no number") << "first visit"
+                                   << "patient_sex"
+                                   << "f"
+                                   << "Client.Argument";
 }
 
 void DemoServerTest::createPatientCardRefusals()
@@ -1095,7 +1162,8 @@ void DemoServerTest::createPatientCardRefusals()
     }
     const auto snapshot = [&] {
         return scalar(QStringLiteral("SELECT group_concat(id || last_name || IFNULL(card_number, '-') || first_visit)"
-                                     " FROM patients")).toString();
+                                     " FROM patients"))
+            .toString();
     };
     const QString before = snapshot();
     const CallOutcome outcome = demo().doctor(QStringLiteral("createPatientCard"), {card});
@@ -1106,13 +1174,12 @@ void DemoServerTest::createPatientCardRefusals()
 
 void DemoServerTest::registerTypesAnswersNull()
 {
-    const CallOutcome outcome = demo().doctor(
-        QStringLiteral("registerTypes"),
-        {amf::Object(QStringLiteral("OrvantaMobileDoctorService_TaskPatient")),
-         amf::Object(QStringLiteral("OrvantaMobileDoctorService_LazyPatient")),
-         amf::Object(QStringLiteral("OrvantaMobileDoctorService_Room")),
-         amf::Object(QStringLiteral("OrvantaMobileDoctorService_WPlace")),
-         amf::Object(QStringLiteral("OrvantaMobileDoctorService_Patient"))});
+    const CallOutcome outcome = demo().doctor(QStringLiteral("registerTypes"),
+                                              {amf::Object(QStringLiteral("OrvantaMobileDoctorService_TaskPatient")),
+                                               amf::Object(QStringLiteral("OrvantaMobileDoctorService_LazyPatient")),
+                                               amf::Object(QStringLiteral("OrvantaMobileDoctorService_Room")),
+                                               amf::Object(QStringLiteral("OrvantaMobileDoctorService_WPlace")),
+                                               amf::Object(QStringLiteral("OrvantaMobileDoctorService_Patient"))});
     QVERIFY(outcome.isResult());
     QVERIFY(outcome.reply.result.isNull());
 }
@@ -1123,26 +1190,29 @@ void DemoServerTest::badRequestsAnswerFaults_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<Args>("arguments");
     QTest::addColumn<QString>("faultCode");
-    QTest::newRow("unknown service") << "OrvantaMobileBillingService" << "getInvoices" << Args{} << "Client.Request";
-    QTest::newRow("no service") << "" << "getRooms" << Args{} << "Client.Request";
+    QTest::newRow("unknown service") << "OrvantaMobileBillingService"
+                                     << "getInvoices" << Args{} << "Client.Request";
+    QTest::newRow("no service") << ""
+                                << "getRooms" << Args{} << "Client.Request";
     QTest::newRow("unknown operation") << doctorService << "getPatientsSchedule" << Args{} << "Client.Request";
     QTest::newRow("unknown operation of check's service") << authService << "logout" << Args{} << "Client.Request";
-    QTest::newRow("check with one argument") << authService << "check" << Args{QStringLiteral("demo")} << "Client.Argument";
-    QTest::newRow("check with a list") << authService << "check"
-                                       << Args{amf::Array{amf::Value(1)}, QStringLiteral("x")} << "Client.Argument";
-    QTest::newRow("check with an object") << authService << "check"
-                                          << Args{QStringLiteral("demo"), amf::Object()} << "Client.Argument";
+    QTest::newRow("check with one argument")
+        << authService << "check" << Args{QStringLiteral("demo")} << "Client.Argument";
+    QTest::newRow("check with a list") << authService << "check" << Args{amf::Array{amf::Value(1)}, QStringLiteral("x")}
+                                       << "Client.Argument";
+    QTest::newRow("check with an object")
+        << authService << "check" << Args{QStringLiteral("demo"), amf::Object()} << "Client.Argument";
     QTest::newRow("getRooms with an argument") << doctorService << "getRooms" << Args{1} << "Client.Argument";
-    QTest::newRow("search with a date") << doctorService << "getLazyPatients"
-                                        << Args{amf::Value(amf::Date{0})} << "Client.Argument";
-    QTest::newRow("search too long") << doctorService << "getLazyPatients"
-                                     << Args{QString(5000, u'а')} << "Client.Argument";
+    QTest::newRow("search with a date") << doctorService << "getLazyPatients" << Args{amf::Value(amf::Date{0})}
+                                        << "Client.Argument";
+    QTest::newRow("search too long") << doctorService << "getLazyPatients" << Args{QString(5000, u'а')}
+                                     << "Client.Argument";
     QTest::newRow("addTask with nothing") << doctorService << "addTask" << Args{} << "Client.Argument";
     QTest::newRow("addTask with null") << doctorService << "addTask" << Args{nullptr} << "Client.Argument";
-    QTest::newRow("deletePatients with two") << doctorService << "deletePatients"
-                                             << Args{QStringLiteral(""), QStringLiteral("11")} << "Client.Argument";
-    QTest::newRow("card number for a huge year") << doctorService << "getNextPatientCardNumber"
-                                                 << Args{1e300} << "Client.Argument";
+    QTest::newRow("deletePatients with two")
+        << doctorService << "deletePatients" << Args{QStringLiteral(""), QStringLiteral("11")} << "Client.Argument";
+    QTest::newRow("card number for a huge year")
+        << doctorService << "getNextPatientCardNumber" << Args{1e300} << "Client.Argument";
 }
 
 void DemoServerTest::badRequestsAnswerFaults()
@@ -1181,7 +1251,16 @@ void DemoServerTest::malformedPacketsAnswerBadRequest_data()
         return packet;
     }());
     // An AMF 0 packet whose one argument is 50000 arrays nested in each other.
-    QByteArray deep = QByteArray::fromHex("0003" "0000" "0001" "0004" "6e756c6c" "0002" "2f31" "ffffffff" "0a00000001" "11");
+    QByteArray deep = QByteArray::fromHex("0003"
+                                          "0000"
+                                          "0001"
+                                          "0004"
+                                          "6e756c6c"
+                                          "0002"
+                                          "2f31"
+                                          "ffffffff"
+                                          "0a00000001"
+                                          "11");
     for (int i = 0; i < 50000; ++i)
         deep += QByteArray::fromHex("090301");
     QTest::newRow("deeply nested") << deep;
@@ -1205,29 +1284,31 @@ void DemoServerTest::requestsOfOtherClientsAreAnswered()
     // Requests as other remoting clients encoded them (RemotingMessages, AMF 0 calls, headers):
     // every body gets its own answer under its response index.
     QStringList files;
-    for (const QString &folder : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
+    for (const QString& folder : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
                                   QStringLiteral("flex-client-captures")}) {
         const QDir dir(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/") + folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.request.amf"), QStringLiteral("*Request.bin"),
-                                                  QStringLiteral("*Amf0.bin")}, QDir::Files))
+        for (const QString& name : dir.entryList(
+                 {QStringLiteral("*.request.amf"), QStringLiteral("*Request.bin"), QStringLiteral("*Amf0.bin")},
+                 QDir::Files))
             files << dir.filePath(name);
     }
     QVERIFY(files.size() > 60);
     // Their check calls fail against this clinic, which would sign the demonstration client out.
     GatewayClient replay(m_server);
-    for (const QString &path : files) {
+    for (const QString& path : files) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray request = file.readAll();
         const auto sent = amf::decodePacket(request);
         QVERIFY2(sent, qPrintable(path));
-        const HttpOutcome outcome = replay.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(replay.clientId()), request);
+        const HttpOutcome outcome =
+            replay.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(replay.clientId()), request);
         QVERIFY2(outcome.status == 200, qPrintable(path + u' ' + QString::number(outcome.status)));
         const auto answer = amf::decodePacket(outcome.body);
         QVERIFY2(answer, qPrintable(path));
         QCOMPARE(answer->bodies.size(), sent->bodies.size());
         for (size_t i = 0; i < sent->bodies.size(); ++i) {
-            const QString &target = answer->bodies[i].target;
+            const QString& target = answer->bodies[i].target;
             QVERIFY2(target == sent->bodies[i].response + QStringLiteral("/onResult")
                          || target == sent->bodies[i].response + QStringLiteral("/onStatus"),
                      qPrintable(path + u' ' + target));
@@ -1252,7 +1333,8 @@ void DemoServerTest::tooManyCallsInOnePacket()
         return amf::encodePacket(packet);
     };
     GatewayClient client(m_server);
-    const HttpOutcome batch = client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(3));
+    const HttpOutcome batch =
+        client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(3));
     QCOMPARE(batch.status, 200);
     QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(3));
     QCOMPARE(client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(33)).status, 400);
@@ -1274,8 +1356,9 @@ void DemoServerTest::httpLevelRefusals()
     elsewhere.setPath(QStringLiteral("/"));
     QCOMPARE(demo().send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
     // Any prefix, none included, reaches the gateway.
-    for (const QString &prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
-        const HttpOutcome outcome = demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId(), prefix), packet);
+    for (const QString& prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
+        const HttpOutcome outcome =
+            demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId(), prefix), packet);
         QCOMPARE(outcome.status, 200);
         QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
     }
@@ -1291,8 +1374,9 @@ void DemoServerTest::oversizedBodiesAreCutOff()
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
     QVERIFY(socket.waitForConnected(5000));
-    socket.write("POST /demo/orvanta/gateway.php?" + demo().clientId().toLatin1()
-                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
+    socket.write(
+        "POST /demo/orvanta/gateway.php?" + demo().clientId().toLatin1()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
     const QByteArray chunk = QByteArray(64 * 1024, 'y');
     QByteArray answer;
     for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
@@ -1312,9 +1396,11 @@ void DemoServerTest::oversizedBodiesAreCutOff()
 void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
 {
     const QDate day = freeWeekday();
-    QVERIFY(demo().doctor(QStringLiteral("addTask"),
-                          {taskObject(day, QStringLiteral("9:00"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
-                .isResult());
+    QVERIFY(
+        demo()
+            .doctor(QStringLiteral("addTask"),
+                    {taskObject(day, QStringLiteral("9:00"), QStringLiteral("9:30"), m_registeredPatient, m_demoId)})
+            .isResult());
     const QString seededOn = scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'")).toString();
     m_db.close();
 

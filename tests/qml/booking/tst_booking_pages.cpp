@@ -10,9 +10,9 @@
 #include "views/FaultMeaning.h"
 
 #include "LoggedUser.h"
+#include "views/addtask/BookingForm.h"
 #include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/regular/createRegularTaskView.h"
-#include "views/addtask/BookingForm.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -243,7 +243,8 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     form->setStartTime(12, 0);
     form->setEndTime(12, 30);
     QVERIFY(ui.click(u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(ui.item(u"noticeLabel"_s)), FaultMeaning::text("faults.refused.conflict"), kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(ui.item(u"noticeLabel"_s)), FaultMeaning::text("faults.refused.conflict"),
+                              kAnswerMs);
     QTRY_COMPARE(textOf(ui.item(u"createtaskButton"_s)), addLabel);
     QTRY_VERIFY_WITH_TIMEOUT(!ui.item(u"serverMessanger"_s)->isVisible(), 5000);
     shot(ui, u"regular_refused"_s);

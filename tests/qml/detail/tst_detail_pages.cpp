@@ -234,9 +234,9 @@ bool DetailPagesTest::calloutOpened() const
 void DetailPagesTest::appointmentOfAFirstVisitPatient()
 {
     Entry entry;
-    auto* detail = openDetail([](const Entry& e) {
-        return e->patient_primaryflag() == 0 && !e->patient_mobile().toString().isEmpty();
-    }, &entry);
+    auto* detail = openDetail(
+        [](const Entry& e) { return e->patient_primaryflag() == 0 && !e->patient_mobile().toString().isEmpty(); },
+        &entry);
     QVERIFY(detail);
     // Every optional section, so the screenshot shows the whole screen.
     entry->set_task_comment(QStringLiteral("Просить зателефонувати за день до прийому."));
@@ -296,9 +296,9 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
 void DetailPagesTest::appointmentOfARegisteredPatient()
 {
     Entry entry;
-    auto* detail = openDetail([](const Entry& e) {
-        return e->patient_primaryflag() != 0 && e->patient_mobile().toString().isEmpty();
-    }, &entry);
+    auto* detail = openDetail(
+        [](const Entry& e) { return e->patient_primaryflag() != 0 && e->patient_mobile().toString().isEmpty(); },
+        &entry);
     QVERIFY(detail);
     QTRY_VERIFY(isShown(item(QStringLiteral("patientCardGroup"))));
     QVERIFY(!isShown(item(QStringLiteral("primaryPatientNotice"))));
@@ -382,7 +382,8 @@ void DetailPagesTest::patientCardFilledAndSaved()
     QTRY_VERIFY(form->dobChosen());
     const int year = form->dobYear();
     QVERIFY2(year < startYear, qPrintable(QString::number(year)));
-    QCOMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(), form->dobMaximumYear() - year);
+    QCOMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(),
+             form->dobMaximumYear() - year);
     QCOMPARE(card->patient_birthday().toString(), QStringLiteral("%1-01-01").arg(year));
     QVERIFY(turn(QStringLiteral("dobDateSpinnerMonth"), -2));
     QTRY_VERIFY(form->dobMonth() > 1);
@@ -455,7 +456,8 @@ void DetailPagesTest::settingsBeforeSignIn()
     const QString titleBefore = m_ui->item(QStringLiteral("titleLabel"))->property("text").toString();
     QVERIFY(choose(QStringLiteral("localeDropDownList"), other));
     QTRY_VERIFY(textOf(m_ui->item(QStringLiteral("titleLabel"))) != titleBefore);
-    QCOMPARE(Setting::locale().toString(), settingsView::localeArray().at(other).toMap().value(QStringLiteral("locale")).toString());
+    QCOMPARE(Setting::locale().toString(),
+             settingsView::localeArray().at(other).toMap().value(QStringLiteral("locale")).toString());
     QCOMPARE(textOf(item(QStringLiteral("saveSettingsButton"))),
              Localizer::text("settingsView", "settingsView.saveSettingsButton.label"));
     shot(QStringLiteral("settings_language_switched"));
@@ -504,7 +506,8 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     QVERIFY(turn(QStringLiteral("startWorkTimeMinutes"), -2));
     QTRY_VERIFY(settings->startMinutes() > 0);
     QCOMPARE(settings->startMinutes() % settingsView::MINUTE_STEP, 0);
-    const QString start = QStringLiteral("%1:%2").arg(settings->startHours()).arg(settings->startMinutes(), 2, 10, QLatin1Char('0'));
+    const QString start =
+        QStringLiteral("%1:%2").arg(settings->startHours()).arg(settings->startMinutes(), 2, 10, QLatin1Char('0'));
     shot(QStringLiteral("settings_signed_in_changed"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));

@@ -243,7 +243,8 @@ void MainPagesTest::scheduleStates()
     QVERIFY(slotRow->height() >= 65);
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(), view->showDateText());
-    QVERIFY(m_ui->item(QStringLiteral("doctorName"))->property("text").toString().contains(QStringLiteral("Коваленко")));
+    QVERIFY(
+        m_ui->item(QStringLiteral("doctorName"))->property("text").toString().contains(QStringLiteral("Коваленко")));
 
     // A swipe towards the left is the next day, towards the right the day before.
     const QDate shown = view->showDate().date();

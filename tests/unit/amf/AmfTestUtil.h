@@ -96,8 +96,7 @@ inline QByteArray jsonText(const QJsonValue& v)
 Q_DECLARE_METATYPE(amf::Value)
 
 namespace QTest {
-template <>
-inline char* toString(const amf::Value& v)
+template <> inline char* toString(const amf::Value& v)
 {
     return qstrdup(amf::toDebugString(v).toUtf8().constData());
 }

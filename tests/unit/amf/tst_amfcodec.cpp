@@ -122,12 +122,14 @@ void TestAmfCodec::roundTrip_data()
     same("mixed array", mixed);
     same("anonymous object", anon({{"DSId", "nil"}, {"DSEndpoint", nullptr}}));
     same("typed sealed object",
-         typed("OrvantaMobileDoctorService_Room", {{"room_id", "1"}, {"room_number", "101"}, {"workplaces", amf::Array()}}));
+         typed("OrvantaMobileDoctorService_Room",
+               {{"room_id", "1"}, {"room_number", "101"}, {"workplaces", amf::Array()}}));
     amf::Object dyn = typed("Alias", {{"a", 1}});
     dyn.addDynamic(QStringLiteral("extra"), "x");
     same("typed dynamic object", dyn);
     same("typed object without members", amf::Object(QStringLiteral("Empty")));
-    same("vector int", amf::VectorInt{{0, -1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}, true});
+    same("vector int",
+         amf::VectorInt{{0, -1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}, true});
     same("vector uint", amf::VectorUInt{{0, 1, 0xFFFFFFFFu}, false});
     same("vector double", amf::VectorDouble{{0.5, -1e300, std::nan("")}, false});
     same("vector object", amf::VectorObject{QStringLiteral("Alias"), {typed("Alias", {{"a", 1}}), nullptr}, true});
@@ -136,11 +138,13 @@ void TestAmfCodec::roundTrip_data()
 
     // References: strings, traits and shared composites, interleaved with dates (which count).
     amf::Value shared = typed("A", {{"x", 1}});
-    same("references", amf::Array{"abc", "abc", amf::Date{1.0}, shared, shared, typed("A", {{"x", 2}}),
-                                  amf::Array{"abc", shared}, QByteArray("b"), shared});
+    same("references",
+         amf::Array{"abc", "abc", amf::Date{1.0}, shared, shared, typed("A", {{"x", 2}}), amf::Array{"abc", shared},
+                    QByteArray("b"), shared});
     amf::Array rows;
     for (int i = 0; i < 50; ++i)
-        rows.dense.push_back(typed("Row", {{"id", i}, {"name", QStringLiteral("ім'я %1").arg(i % 7)}, {"none", nullptr}}));
+        rows.dense.push_back(
+            typed("Row", {{"id", i}, {"name", QStringLiteral("ім'я %1").arg(i % 7)}, {"none", nullptr}}));
     same("many rows", rows);
 }
 
@@ -186,12 +190,14 @@ void TestAmfCodec::amf0RoundTrip_data()
     QTest::newRow("ecma array") << amf::Value(ecma) << amf::Value(ecmaBack);
     QTest::newRow("anonymous object") << amf::Value(anon({{"faultCode", 0}, {"faultString", "збій"}}))
                                       << amf::Value(anon({{"faultCode", 0.0}, {"faultString", "збій"}}));
-    QTest::newRow("typed object") << amf::Value(typed("flex.messaging.messages.ErrorMessage", {{"faultCode", 0}, {"rootCause", nullptr}}))
-                                  << amf::Value(typed("flex.messaging.messages.ErrorMessage", {{"faultCode", 0.0}, {"rootCause", nullptr}}));
+    QTest::newRow("typed object")
+        << amf::Value(typed("flex.messaging.messages.ErrorMessage", {{"faultCode", 0}, {"rootCause", nullptr}}))
+        << amf::Value(typed("flex.messaging.messages.ErrorMessage", {{"faultCode", 0.0}, {"rootCause", nullptr}}));
     amf::Value shared = anon({{"k", "v"}});
     QTest::newRow("shared object") << amf::Value(amf::Array{shared, shared}) << amf::Value(amf::Array{shared, shared});
     QTest::newRow("byte array switches") << amf::Value(QByteArray("xyz")) << amf::Value(QByteArray("xyz"));
-    QTest::newRow("vector switches") << amf::Value(amf::VectorInt{{1, 2}, false}) << amf::Value(amf::VectorInt{{1, 2}, false});
+    QTest::newRow("vector switches") << amf::Value(amf::VectorInt{{1, 2}, false})
+                                     << amf::Value(amf::VectorInt{{1, 2}, false});
 }
 
 void TestAmfCodec::amf0RoundTrip()
@@ -224,16 +230,14 @@ void TestAmfCodec::wireForm_data()
     QTest::newRow("empty string") << amf::Value(QString()) << hex("06 01");
     QTest::newRow("cyrillic") << amf::Value("Ї") << hex("06 05 d087");
     QTest::newRow("string reference") << amf::Value(amf::Array{"abc", "abc"}) << hex("09 05 01 06 07 616263 06 00");
-    QTest::newRow("traits reference")
-        << amf::Value(amf::Array{typed("A", {{"x", 1}}), typed("A", {{"x", 2}})})
-        << hex("09 05 01 0a 13 0341 0378 0401 0a 01 0402");
+    QTest::newRow("traits reference") << amf::Value(amf::Array{typed("A", {{"x", 1}}), typed("A", {{"x", 2}})})
+                                      << hex("09 05 01 0a 13 0341 0378 0401 0a 01 0402");
     amf::Value shared = typed("A", {{"x", 1}});
     QTest::newRow("object reference") << amf::Value(amf::Array{shared, shared})
                                       << hex("09 05 01 0a 13 0341 0378 0401 0a 02");
     // The date takes object index 1, so the shared object is index 2.
-    QTest::newRow("reference after a date")
-        << amf::Value(amf::Array{amf::Date{0}, shared, shared})
-        << hex("09 07 01 08 01 0000000000000000 0a 13 0341 0378 0401 0a 04");
+    QTest::newRow("reference after a date") << amf::Value(amf::Array{amf::Date{0}, shared, shared})
+                                            << hex("09 07 01 08 01 0000000000000000 0a 13 0341 0378 0401 0a 04");
     QTest::newRow("anonymous dynamic") << amf::Value(anon({{"DSId", "nil"}}))
                                        << hex("0a 0b 01 09 44534964 06 07 6e696c 01");
 }
@@ -260,12 +264,11 @@ void TestAmfCodec::decodeForms_data()
     // Externalizable wrappers stand for what they wrap; a later reference to the wrapper, too.
     const QByteArray ac = hex("0a 07 43 666c65782e6d6573736167696e672e696f2e4172726179436f6c6c656374696f6e");
     QTest::newRow("ArrayCollection") << (ac + hex("09 03 01 06 03 78")) << false << amf::Value(amf::Array{"x"});
-    QTest::newRow("ArrayCollection referenced")
-        << (hex("09 05 01") + ac + hex("09 03 01 06 03 78") + hex("09 02")) << false
-        << amf::Value(amf::Array{amf::Array{"x"}, amf::Array{"x"}});
-    QTest::newRow("ObjectProxy")
-        << hex("0a 07 3b 666c65782e6d6573736167696e672e696f2e4f626a65637450726f7879 0a 0b 01 0361 0401 01") << false
-        << amf::Value(anon({{"a", 1}}));
+    QTest::newRow("ArrayCollection referenced") << (hex("09 05 01") + ac + hex("09 03 01 06 03 78") + hex("09 02"))
+                                                << false << amf::Value(amf::Array{amf::Array{"x"}, amf::Array{"x"}});
+    QTest::newRow("ObjectProxy") << hex(
+        "0a 07 3b 666c65782e6d6573736167696e672e696f2e4f626a65637450726f7879 0a 0b 01 0361 0401 01")
+                                 << false << amf::Value(anon({{"a", 1}}));
 
     // Small messages: a DSC whose second flag byte carries an unknown flag (its value is skipped).
     amf::Object cmd(QStringView(amf::MessageClass::Command).toString());
@@ -281,17 +284,16 @@ void TestAmfCodec::decodeForms_data()
     ack.set(QStringLiteral("body"), 42);
     ack.set(QStringLiteral("messageId"), "8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2D");
     ack.set(QStringLiteral("correlationId"), "C91B98D0-ACA7-4EEE-859B-DC2781EA19A8");
-    QTest::newRow("DSK with byte ids")
-        << hex("0a 07 07 44534b  81 02  04 2a  0c 21 8a7b6c5d4e3f4a1b9c8d7e6f5a4b3c2d"
-               "  02 0c 21 c91b98d0aca74eee859bdc2781ea19a8  00")
-        << false << amf::Value(ack);
+    QTest::newRow("DSK with byte ids") << hex("0a 07 07 44534b  81 02  04 2a  0c 21 8a7b6c5d4e3f4a1b9c8d7e6f5a4b3c2d"
+                                              "  02 0c 21 c91b98d0aca74eee859bdc2781ea19a8  00")
+                                       << false << amf::Value(ack);
 
     // AMF 0 forms.
     amf::Array ecma;
     ecma.associative.emplace_back(QStringLiteral("a"), 1.0);
     QTest::newRow("ecma array") << hex("08 00000005 0001 61 00 3ff0000000000000 000009") << true << amf::Value(ecma);
-    QTest::newRow("typed object")
-        << hex("10 0003 416c61 0001 61 05 000009") << true << amf::Value(typed("Ala", {{"a", nullptr}}));
+    QTest::newRow("typed object") << hex("10 0003 416c61 0001 61 05 000009") << true
+                                  << amf::Value(typed("Ala", {{"a", nullptr}}));
     QTest::newRow("date with zone") << hex("0b 3ff0000000000000 0000") << true << amf::Value(amf::Date{1.0});
     QTest::newRow("long string") << hex("0c 00000002 d087") << true << amf::Value("Ї");
     QTest::newRow("xml document") << hex("0f 00000004 3c612f3e") << true
@@ -416,12 +418,12 @@ void TestAmfCodec::nestingLimit()
 void TestAmfCodec::truncatedFixtures_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char* f : {"amfphp/check_ok.response.amf", "amfphp/fault_exception.response.amf",
-                          "zend/rooms.response.amf", "zend/schedule_mixed.response.amf",
-                          "pyamf/schedule_arraycollection.response.amf", "pyamf/fault_exception.response.amf",
-                          "pyamf-encoded/schedule_dsk.response.amf", "pyamf/createcard_true.request.amf",
-                          "flex-client-captures/referenceAmf0Request.bin", "flex-client-captures/credentialsheaderAmf0.bin",
-                          "flex-client-captures/dateAmf3Request.bin"})
+    for (const char* f :
+         {"amfphp/check_ok.response.amf", "amfphp/fault_exception.response.amf", "zend/rooms.response.amf",
+          "zend/schedule_mixed.response.amf", "pyamf/schedule_arraycollection.response.amf",
+          "pyamf/fault_exception.response.amf", "pyamf-encoded/schedule_dsk.response.amf",
+          "pyamf/createcard_true.request.amf", "flex-client-captures/referenceAmf0Request.bin",
+          "flex-client-captures/credentialsheaderAmf0.bin", "flex-client-captures/dateAmf3Request.bin"})
         QTest::newRow(f) << QString::fromUtf8(f);
 }
 
@@ -480,7 +482,9 @@ void TestAmfCodec::objectModel()
 {
     // Typed objects take new members as sealed ones, in order; set() replaces by name.
     amf::Object o(QStringLiteral("OrvantaMobileDoctorService_WPlace"));
-    o.set(QStringLiteral("workplace_id"), "11").set(QStringLiteral("workplace_name"), "Крісло").set(QStringLiteral("workplace_id"), "12");
+    o.set(QStringLiteral("workplace_id"), "11")
+        .set(QStringLiteral("workplace_name"), "Крісло")
+        .set(QStringLiteral("workplace_id"), "12");
     QVERIFY(!o.isDynamic());
     QCOMPARE(o.size(), 2);
     QCOMPARE(o.nameAt(0), QStringLiteral("workplace_id"));

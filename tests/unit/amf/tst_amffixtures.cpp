@@ -9,9 +9,9 @@
 
 #include <QDirIterator>
 
-#include <functional>
 #include <QSet>
 #include <QtEndian>
+#include <functional>
 
 using namespace amftest;
 
@@ -570,8 +570,8 @@ void TestAmfFixtures::everyFixtureFileIsCovered()
         if (e[u"request"].isString())
             named.insert(e[u"request"].toString());
     }
-    for (const QString& dir : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
-                               QStringLiteral("pyamf-encoded")}) {
+    for (const QString& dir :
+         {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"), QStringLiteral("pyamf-encoded")}) {
         const QStringList files = QDir(fixturePath(dir)).entryList({QStringLiteral("*.amf")}, QDir::Files);
         QVERIFY(!files.isEmpty());
         for (const QString& f : files)

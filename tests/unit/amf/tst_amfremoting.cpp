@@ -96,9 +96,10 @@ void TestAmfRemoting::requestShape()
     QVERIFY(msg);
     QCOMPARE(msg->className(), QStringLiteral("flex.messaging.messages.RemotingMessage"));
     QVERIFY(!msg->isDynamic());
-    const std::vector<QString> names = {QStringLiteral("body"), QStringLiteral("clientId"), QStringLiteral("destination"),
-                                        QStringLiteral("headers"), QStringLiteral("messageId"), QStringLiteral("operation"),
-                                        QStringLiteral("source"), QStringLiteral("timeToLive"), QStringLiteral("timestamp")};
+    const std::vector<QString> names = {
+        QStringLiteral("body"),    QStringLiteral("clientId"),   QStringLiteral("destination"),
+        QStringLiteral("headers"), QStringLiteral("messageId"),  QStringLiteral("operation"),
+        QStringLiteral("source"),  QStringLiteral("timeToLive"), QStringLiteral("timestamp")};
     QCOMPARE(msg->traits().sealedNames, names);
     QCOMPARE(msg->value(u"body"), amf::Value(amf::Array(scheduleCall().arguments)));
     QVERIFY(msg->value(u"clientId").isNull());
@@ -176,7 +177,8 @@ void TestAmfRemoting::faultRoundTrip_data()
     QTest::addColumn<amf::Value>("code");
     QTest::addColumn<QString>("codeText");
     QTest::addColumn<amf::Value>("rootCause");
-    QTest::newRow("text code") << amf::Value("Server.Processing") << QStringLiteral("Server.Processing") << amf::Value();
+    QTest::newRow("text code") << amf::Value("Server.Processing") << QStringLiteral("Server.Processing")
+                               << amf::Value();
     QTest::newRow("integer code") << amf::Value(0) << QStringLiteral("0") << amf::Value();
     QTest::newRow("double code, root cause")
         << amf::Value(12.0) << QStringLiteral("12")
@@ -245,8 +247,10 @@ void TestAmfRemoting::replyChecks()
     // Several bodies: ours is found by target; another call's is ignored.
     amf::Packet p;
     p.version = 3;
-    p.headers.push_back({QStringLiteral("AppendToGatewayUrl"), false, amf::Value(";jsessionid=ABC"), amf::ObjectEncoding::Amf0});
-    p.bodies.push_back({QStringLiteral("/1/onResult"), QString(), ack(QStringLiteral("OTHER"), 1), amf::ObjectEncoding::Amf3});
+    p.headers.push_back(
+        {QStringLiteral("AppendToGatewayUrl"), false, amf::Value(";jsessionid=ABC"), amf::ObjectEncoding::Amf0});
+    p.bodies.push_back(
+        {QStringLiteral("/1/onResult"), QString(), ack(QStringLiteral("OTHER"), 1), amf::ObjectEncoding::Amf3});
     p.bodies.push_back({QStringLiteral("/2/onResult"), QString(), ack(id.toLower(), true), amf::ObjectEncoding::Amf3});
     const QByteArray bytes = amf::encodePacket(p);
     const auto reply = amf::decodeRemotingReply(bytes, 2, id);
@@ -256,7 +260,7 @@ void TestAmfRemoting::replyChecks()
     QVERIFY(reply->dsId.isEmpty());
 
     QVERIFY(!amf::decodeRemotingReply(bytes, 1, id).ok());  // correlationId of another call
-    QVERIFY(amf::decodeRemotingReply(bytes, 1).ok());       // ...unless nobody asks
+    QVERIFY(amf::decodeRemotingReply(bytes, 1).ok());  // ...unless nobody asks
     const auto missing = amf::decodeRemotingReply(bytes, 3, id);
     QVERIFY(!missing.ok());
     QVERIFY(missing.error().contains(u"/3"));
@@ -273,8 +277,8 @@ void TestAmfRemoting::replyChecks()
     amf::Object status;
     status.set(QStringLiteral("code"), "NetConnection.Call.Failed");
     status.set(QStringLiteral("description"), "no such service");
-    const auto statusReply = amf::decodeRemotingReply(
-        replyPacket(QStringLiteral("/5/onStatus"), status, amf::ObjectEncoding::Amf0), 5, id);
+    const auto statusReply =
+        amf::decodeRemotingReply(replyPacket(QStringLiteral("/5/onStatus"), status, amf::ObjectEncoding::Amf0), 5, id);
     QVERIFY(statusReply.ok());
     QVERIFY(statusReply->isFault);
     QCOMPARE(statusReply->fault.codeText(), QStringLiteral("NetConnection.Call.Failed"));
@@ -292,13 +296,13 @@ void TestAmfRemoting::commandPing_data()
     cmd.set(QStringLiteral("destination"), "");
     QTest::newRow("CommandMessage") << amf::encodeAmf3(cmd);
     // The same as a small message: messageId, headers, then the command's operation.
-    QTest::newRow("DSC") << QByteArray::fromHex(
-        "0a0707445343"
-        "18"  // headers and messageId
-        "0a0b01094453496406076e696c01"
-        "06494131423243334434" "2d303030302d303030302d303030302d303030303030303030303031"
-        "00"     // async: nothing
-        "010405"  // command: operation 5
+    QTest::newRow("DSC") << QByteArray::fromHex("0a0707445343"
+                                                "18"  // headers and messageId
+                                                "0a0b01094453496406076e696c01"
+                                                "06494131423243334434"
+                                                "2d303030302d303030302d303030302d303030303030303030303031"
+                                                "00"  // async: nothing
+                                                "010405"  // command: operation 5
     );
 }
 
@@ -317,8 +321,8 @@ void TestAmfRemoting::commandPing()
 
     amf::ReplyInfo info;
     info.dsId = amf::newMessageId();
-    const auto reply = amf::decodeRemotingReply(amf::encodeReply({amf::acknowledgeBody(call, nullptr, info)}), 1,
-                                                call.messageId);
+    const auto reply =
+        amf::decodeRemotingReply(amf::encodeReply({amf::acknowledgeBody(call, nullptr, info)}), 1, call.messageId);
     QVERIFY2(reply.ok(), qPrintable(reply.error()));
     QVERIFY(reply->result.isNull());
     QCOMPARE(reply->dsId, info.dsId);
@@ -328,8 +332,8 @@ void TestAmfRemoting::amf0StyleCall()
 {
     amf::Packet p;
     p.version = 0;
-    p.bodies.push_back({QStringLiteral("RoundTrip.returnString"), QStringLiteral("/1"), amf::Array{amf::Value("abc"), 2},
-                        amf::ObjectEncoding::Amf0});
+    p.bodies.push_back({QStringLiteral("RoundTrip.returnString"), QStringLiteral("/1"),
+                        amf::Array{amf::Value("abc"), 2}, amf::ObjectEncoding::Amf0});
     const auto req = amf::decodeIncomingRequest(amf::encodePacket(p));
     QVERIFY2(req.ok(), qPrintable(req.error()));
     const amf::IncomingCall& call = req->calls.at(0);
@@ -358,7 +362,8 @@ void TestAmfRemoting::amf0StyleCall()
     // Every captured AMF 0 call is understood by the server side and can be answered.
     for (const char* f : {"boolTrueAmf0Request.bin", "stringAmf0Request.bin", "typedObjectAmf0Request.bin",
                           "credentialsheaderAmf0.bin", "byteArrayAmf3Request.bin"}) {
-        const auto cap = amf::decodeIncomingRequest(readFixture(QStringLiteral("flex-client-captures/") + QString::fromUtf8(f)));
+        const auto cap =
+            amf::decodeIncomingRequest(readFixture(QStringLiteral("flex-client-captures/") + QString::fromUtf8(f)));
         QVERIFY2(cap.ok(), f);
         const amf::IncomingCall& c = cap->calls.at(0);
         const int n = c.responseUri.mid(1).toInt();
@@ -372,7 +377,8 @@ void TestAmfRemoting::serverRejects_data()
 {
     QTest::addColumn<QByteArray>("packet");
     // target "null" with a plain number; an AcknowledgeMessage sent to a server.
-    QTest::newRow("no message") << QByteArray::fromHex("0003 0000 0001 0004 6e756c6c 0002 2f31 00000000 00 3ff0000000000000");
+    QTest::newRow("no message") << QByteArray::fromHex(
+        "0003 0000 0001 0004 6e756c6c 0002 2f31 00000000 00 3ff0000000000000");
     QTest::newRow("acknowledge to server")
         << (QByteArray::fromHex("0003 0000 0001 0004 6e756c6c 0002 2f31 00000000 0a 00000001 11")
             + amf::encodeAmf3(object(amf::MessageClass::Acknowledge, {{"body", 1}})));

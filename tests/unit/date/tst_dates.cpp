@@ -86,14 +86,26 @@ void DatesTest::databaseAndDisplayTexts_data()
     QTest::addColumn<QString>("shownDate");
     QTest::addColumn<QString>("shownTimestamp");
 
-    QTest::newRow("sample") << kSample << "2014-03-05" << "2014-03-05 09:07:30" << "05.03.2014" << "05.03.2014 09:07:30";
-    QTest::newRow("midnight") << at(2000, 1, 1) << "2000-01-01" << "2000-01-01 00:00:00" << "01.01.2000"
+    QTest::newRow("sample") << kSample << "2014-03-05"
+                            << "2014-03-05 09:07:30"
+                            << "05.03.2014"
+                            << "05.03.2014 09:07:30";
+    QTest::newRow("midnight") << at(2000, 1, 1) << "2000-01-01"
+                              << "2000-01-01 00:00:00"
+                              << "01.01.2000"
                               << "01.01.2000 00:00:00";
-    QTest::newRow("last second") << at(1999, 12, 31, 23, 59, 59, 999) << "1999-12-31" << "1999-12-31 23:59:59"
-                                 << "31.12.1999" << "31.12.1999 23:59:59";
-    QTest::newRow("year below 1000") << at(987, 6, 7, 8, 9, 10) << "0987-06-07" << "0987-06-07 08:09:10"
-                                     << "07.06.0987" << "07.06.0987 08:09:10";
-    QTest::newRow("none") << QDateTime() << "" << "" << "" << "";
+    QTest::newRow("last second") << at(1999, 12, 31, 23, 59, 59, 999) << "1999-12-31"
+                                 << "1999-12-31 23:59:59"
+                                 << "31.12.1999"
+                                 << "31.12.1999 23:59:59";
+    QTest::newRow("year below 1000") << at(987, 6, 7, 8, 9, 10) << "0987-06-07"
+                                     << "0987-06-07 08:09:10"
+                                     << "07.06.0987"
+                                     << "07.06.0987 08:09:10";
+    QTest::newRow("none") << QDateTime() << ""
+                          << ""
+                          << ""
+                          << "";
 }
 
 void DatesTest::databaseAndDisplayTexts()
@@ -258,12 +270,16 @@ void DatesTest::displayFromDatabaseText_data()
     QTest::addColumn<QVariant>("text");
     QTest::addColumn<QString>("timestamp");
     QTest::addColumn<QString>("date");
-    QTest::newRow("timestamp") << QVariant(QStringLiteral("2014-03-05 09:07:30")) << "05.03.2014 09:07:30" << "05.03.2014";
+    QTest::newRow("timestamp") << QVariant(QStringLiteral("2014-03-05 09:07:30")) << "05.03.2014 09:07:30"
+                               << "05.03.2014";
     QTest::newRow("carried over") << QVariant(QStringLiteral("2014-02-30 24:00:00")) << "03.03.2014 00:00:00"
                                   << "03.03.2014";
-    QTest::newRow("date only") << QVariant(QStringLiteral("2014-03-05")) << "" << "";
-    QTest::newRow("empty") << QVariant(QString()) << "" << "";
-    QTest::newRow("none") << QVariant() << "" << "";
+    QTest::newRow("date only") << QVariant(QStringLiteral("2014-03-05")) << ""
+                               << "";
+    QTest::newRow("empty") << QVariant(QString()) << ""
+                           << "";
+    QTest::newRow("none") << QVariant() << ""
+                          << "";
 }
 
 void DatesTest::displayFromDatabaseText()
@@ -314,8 +330,8 @@ void DatesTest::readingTimeOfDay_data()
     QTest::newRow("no minutes") << "9" << now << today(9, 0);
     QTest::newRow("letters count as 0") << "x:15" << now << today(0, 15);
     QTest::newRow("empty") << "" << now << today(0, 0);
-    QTest::newRow("noon on the clock-change day") << "12:00" << at(2014, 3, 30, 1, 0, 7, 8)
-                                                  << at(2014, 3, 30, 12, 0, 7, 8);
+    QTest::newRow("noon on the clock-change day")
+        << "12:00" << at(2014, 3, 30, 1, 0, 7, 8) << at(2014, 3, 30, 12, 0, 7, 8);
 }
 
 void DatesTest::readingTimeOfDay()
@@ -365,11 +381,12 @@ void DatesTest::timesInAClockChangeGap_data()
     QTest::addColumn<QTime>("expected");  // a time the clock skips moves on by the gap
 
     const QDate santiago(2026, 9, 6);  // 0:00 becomes 1:00
-    const QDate beirut(2026, 3, 29);   // 0:00 becomes 1:00
-    const QDate kyiv(2026, 3, 29);     // 3:00 becomes 4:00
+    const QDate beirut(2026, 3, 29);  // 0:00 becomes 1:00
+    const QDate kyiv(2026, 3, 29);  // 3:00 becomes 4:00
     QTest::newRow("Santiago, midnight") << QByteArray("America/Santiago") << santiago << QTime(0, 0) << QTime(1, 0);
     QTest::newRow("Santiago, in the gap") << QByteArray("America/Santiago") << santiago << QTime(0, 30) << QTime(1, 30);
-    QTest::newRow("Santiago, after the gap") << QByteArray("America/Santiago") << santiago << QTime(9, 0) << QTime(9, 0);
+    QTest::newRow("Santiago, after the gap")
+        << QByteArray("America/Santiago") << santiago << QTime(9, 0) << QTime(9, 0);
     QTest::newRow("Beirut, midnight") << QByteArray("Asia/Beirut") << beirut << QTime(0, 0) << QTime(1, 0);
     QTest::newRow("Kyiv, midnight is no gap") << QByteArray("Europe/Kyiv") << kyiv << QTime(0, 0) << QTime(0, 0);
     QTest::newRow("Kyiv, in the gap") << QByteArray("Europe/Kyiv") << kyiv << QTime(3, 15) << QTime(4, 15);

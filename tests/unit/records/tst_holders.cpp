@@ -78,16 +78,18 @@ void HoldersTest::logOutClearsTheDoctorInOrder()
     Setting::setRememberflag(true);
 
     QStringList order;
-    auto c1 = connect(Setting::notifier(), &HolderNotifier::changed, this,
-                      [&](const QString& f, const QVariant&, const QVariant&) { order << QStringLiteral("Setting.") + f; });
+    auto c1 =
+        connect(Setting::notifier(), &HolderNotifier::changed, this,
+                [&](const QString& f, const QVariant&, const QVariant&) { order << QStringLiteral("Setting.") + f; });
     auto c2 = connect(LoggedUser::notifier(), &HolderNotifier::changed, this,
                       [&](const QString& f, const QVariant&, const QVariant&) { order << f; });
     LoggedUser::logOut();
     disconnect(c1);
     disconnect(c2);
 
-    QCOMPARE(order, (QStringList{QStringLiteral("Setting.rememberflag"), QStringLiteral("user_id"),
-                                 QStringLiteral("user_lname"), QStringLiteral("user_fname"), QStringLiteral("user_sname")}));
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("Setting.rememberflag"), QStringLiteral("user_id"),
+                          QStringLiteral("user_lname"), QStringLiteral("user_fname"), QStringLiteral("user_sname")}));
     QVERIFY(!LoggedUser::user_id().isValid());
     for (const QVariant& name : {LoggedUser::user_lname(), LoggedUser::user_fname(), LoggedUser::user_sname()}) {
         QCOMPARE(name.metaType(), QMetaType::fromType<QString>());

@@ -43,7 +43,8 @@ void RecordsTest::textConversion_data()
     QTest::addColumn<QVariant>("in");
     QTest::addColumn<QVariant>("out");
     QTest::newRow("none") << QVariant() << QVariant();
-    QTest::newRow("empty stays empty, not absent") << QVariant(QString(QLatin1String(""))) << QVariant(QStringLiteral(""));
+    QTest::newRow("empty stays empty, not absent")
+        << QVariant(QString(QLatin1String(""))) << QVariant(QStringLiteral(""));
     QTest::newRow("integral double") << QVariant(90503.0) << QVariant(QStringLiteral("90503"));
     QTest::newRow("fraction") << QVariant(1204.5) << QVariant(QStringLiteral("1204.5"));
     QTest::newRow("beyond 32 bits") << QVariant(380671234567.0) << QVariant(QStringLiteral("380671234567"));
@@ -221,12 +222,13 @@ void RecordsTest::descriptionAnswers()
     OrvantaMobileDoctorService_Room room;
     RecordDescription& d = room.description();
     QCOMPARE(d.entityName(), QStringLiteral("OrvantaMobileDoctorService_Room"));
-    const QStringList fields{QStringLiteral("room_id"), QStringLiteral("room_number"),
-                             QStringLiteral("room_name"), QStringLiteral("workplaces")};
+    const QStringList fields{QStringLiteral("room_id"), QStringLiteral("room_number"), QStringLiteral("room_name"),
+                             QStringLiteral("workplaces")};
     QCOMPARE(d.allFields(), fields);
     QCOMPARE(d.settableFields(), fields);
     QCOMPARE(d.collectionFields(), QStringList{QStringLiteral("workplaces")});
-    QCOMPARE(d.collectionElementKind(QStringLiteral("workplaces")), QStringLiteral("OrvantaMobileDoctorService_WPlace"));
+    QCOMPARE(d.collectionElementKind(QStringLiteral("workplaces")),
+             QStringLiteral("OrvantaMobileDoctorService_WPlace"));
     QCOMPARE(d.fieldKind(QStringLiteral("room_name")), QStringLiteral("Text"));
     QVERIFY(d.requiredFields().isEmpty());
     QVERIFY(d.isValid());
@@ -248,13 +250,16 @@ void RecordsTest::descriptionErrors_data()
     QTest::addColumn<QString>("message");
     const QString room = QStringLiteral("OrvantaMobileDoctorService_Room");
     QTest::newRow("kind") << 0 << "floor" << (QStringLiteral("floor is not a property of ") + room);
-    QTest::newRow("element kind, unknown") << 1 << "floor" << (QStringLiteral("floor is not a collection property of entity ") + room);
-    QTest::newRow("element kind, not a list") << 1 << "room_name" << (QStringLiteral("room_name is not a collection property of entity ") + room);
+    QTest::newRow("element kind, unknown")
+        << 1 << "floor" << (QStringLiteral("floor is not a collection property of entity ") + room);
+    QTest::newRow("element kind, not a list")
+        << 1 << "room_name" << (QStringLiteral("room_name is not a collection property of entity ") + room);
     QTest::newRow("dependents") << 2 << "floor" << (QStringLiteral("floor is not a data property of entity ") + room);
     QTest::newRow("value") << 3 << "floor" << (QStringLiteral("floor does not exist for entity ") + room);
     QTest::newRow("available") << 4 << "floor" << (QStringLiteral("floor does not exist for entity ") + room);
     QTest::newRow("set") << 5 << "floor" << (QStringLiteral("floor is not a modifiable property of entity ") + room);
-    QTest::newRow("set list to a number") << 5 << "workplaces" << QStringLiteral("value of workplaces must be a collection");
+    QTest::newRow("set list to a number")
+        << 5 << "workplaces" << QStringLiteral("value of workplaces must be a collection");
 }
 
 void RecordsTest::descriptionErrors()

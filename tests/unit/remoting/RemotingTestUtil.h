@@ -81,7 +81,7 @@ inline QString firstDifference(const QJsonValue& got, const QJsonValue& want, co
         const QJsonObject a = got.toObject(), b = want.toObject();
         if (a.keys() != b.keys())
             return path + QStringLiteral(": members ") + a.keys().join(u',') + QStringLiteral(", want ")
-                   + b.keys().join(u',');
+                + b.keys().join(u',');
         for (const QString& k : a.keys()) {
             const QString d = firstDifference(a[k], b[k], path + u'.' + k);
             if (!d.isEmpty())
@@ -128,7 +128,8 @@ inline QByteArray fixtureAnswerFor(const QString& file, const QByteArray& reques
 {
     QByteArray bytes = readFixture(file);
     const amf::IncomingCall call = callOf(requestBody);
-    const QByteArray oldId = manifestEntry(file).value(u"message").toObject().value(u"correlationId").toString().toUtf8();
+    const QByteArray oldId =
+        manifestEntry(file).value(u"message").toObject().value(u"correlationId").toString().toUtf8();
     if (!oldId.isEmpty()) {
         const qsizetype at = bytes.indexOf(oldId);
         if (at >= 0)

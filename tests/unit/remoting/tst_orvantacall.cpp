@@ -75,11 +75,12 @@ void OrvantaCallTest::printsTheDeclaredResult_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("service");  // empty: the entry's
-    QTest::addColumn<QString>("prefix");   // of the server address
+    QTest::addColumn<QString>("prefix");  // of the server address
     QTest::newRow("sign-in record") << QStringLiteral("amfphp/check_ok.response.amf") << QString() << QString();
     QTest::newRow("list of rooms, address with a prefix")
         << QStringLiteral("zend/rooms.response.amf") << QString() << QStringLiteral("/clinic");
-    QTest::newRow("number as declared text") << QStringLiteral("pyamf/cardnumber_number.response.amf") << QString() << QString();
+    QTest::newRow("number as declared text")
+        << QStringLiteral("pyamf/cardnumber_number.response.amf") << QString() << QString();
     QTest::newRow("Boolean") << QStringLiteral("zend/addtask_true.response.amf") << QString() << QString();
     QTest::newRow("other service: untyped")
         << QStringLiteral("pyamf/cardnumber_number.response.amf") << QStringLiteral("SomeOtherService") << QString();
@@ -95,10 +96,10 @@ void OrvantaCallTest::printsTheDeclaredResult()
     if (ours)
         service = entry.value(u"service").toString();
     TestHttpServer server(serving(file));
-    const Run run = runTool(QStringList{QStringLiteral("--address"), server.address() + prefix,
-                                        QStringLiteral("--client-id"), QStringLiteral("CLI-1"), service,
-                                        entry.value(u"operation").toString()}
-                            + jsonArguments(entry));
+    const Run run =
+        runTool(QStringList{QStringLiteral("--address"), server.address() + prefix, QStringLiteral("--client-id"),
+                            QStringLiteral("CLI-1"), service, entry.value(u"operation").toString()}
+                + jsonArguments(entry));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.out.endsWith('\n'));
     QCOMPARE(run.out.count('\n'), 1);
@@ -119,8 +120,9 @@ void OrvantaCallTest::printsTheDeclaredResult()
 void OrvantaCallTest::recordTextStartsWithAliasThenTableOrder()
 {
     TestHttpServer server(serving(QStringLiteral("pyamf/check_ok.response.amf")));
-    const Run run = runTool({QStringLiteral("--address=") + server.address(), QStringLiteral("OrvantaMobileServiceModule"),
-                             QStringLiteral("check"), QStringLiteral("\"ivanenko\""), QStringLiteral("\"zub2024\"")});
+    const Run run =
+        runTool({QStringLiteral("--address=") + server.address(), QStringLiteral("OrvantaMobileServiceModule"),
+                 QStringLiteral("check"), QStringLiteral("\"ivanenko\""), QStringLiteral("\"zub2024\"")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     // This gateway sends the members alphabetically; the text follows our table.
     QCOMPARE(run.out,
@@ -135,12 +137,13 @@ void OrvantaCallTest::argumentsTravelAsTheirJsonTypes()
     TestHttpServer server([](const HttpRequest& r, QTcpSocket* s) {
         TestHttpServer::send(s, TestHttpServer::response(200, acknowledge(r.body, true)));
     });
-    const Run run = runTool({QStringLiteral("--address"), server.address(), QStringLiteral("OrvantaMobileDoctorService"),
-                             QStringLiteral("addTask"), QStringLiteral("\"t\""), QStringLiteral("-5"),
-                             QStringLiteral("2.5"), QStringLiteral("true"), QStringLiteral("null"),
-                             QStringLiteral("{\"$alias\":\"OrvantaMobileDoctorService_Task\",\"task_wd\":\"Пломба\","
-                                            "\"task_date\":\"2025-03-05\"}"),
-                             QStringLiteral("[1,\"a\"]"), QStringLiteral("{\"k\":1}")});
+    const Run run =
+        runTool({QStringLiteral("--address"), server.address(), QStringLiteral("OrvantaMobileDoctorService"),
+                 QStringLiteral("addTask"), QStringLiteral("\"t\""), QStringLiteral("-5"), QStringLiteral("2.5"),
+                 QStringLiteral("true"), QStringLiteral("null"),
+                 QStringLiteral("{\"$alias\":\"OrvantaMobileDoctorService_Task\",\"task_wd\":\"Пломба\","
+                                "\"task_date\":\"2025-03-05\"}"),
+                 QStringLiteral("[1,\"a\"]"), QStringLiteral("{\"k\":1}")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray("true\n"));
 
@@ -168,10 +171,11 @@ void OrvantaCallTest::argumentsTravelAsTheirJsonTypes()
 
 void OrvantaCallTest::faultsExitTwo_data()
 {
-    QTest::addColumn<QString>("file");          // empty: no answer at all
+    QTest::addColumn<QString>("file");  // empty: no answer at all
     QTest::addColumn<bool>("listening");
     QTest::addColumn<QString>("faultCode");
-    QTest::newRow("server fault") << QStringLiteral("pyamf/fault_exception.response.amf") << true << QStringLiteral("ServiceError");
+    QTest::newRow("server fault") << QStringLiteral("pyamf/fault_exception.response.amf") << true
+                                  << QStringLiteral("ServiceError");
     QTest::newRow("nobody listening") << QString() << false << FaultCode::MessageSend;
     QTest::newRow("silence past --timeout") << QString() << true << FaultCode::RequestTimeout;
 }
@@ -181,13 +185,14 @@ void OrvantaCallTest::faultsExitTwo()
     QFETCH(QString, file);
     QFETCH(bool, listening);
     QFETCH(QString, faultCode);
-    TestHttpServer server(file.isEmpty() ? TestHttpServer::Handler([](const HttpRequest&, QTcpSocket*) {}) : serving(file));
+    TestHttpServer server(file.isEmpty() ? TestHttpServer::Handler([](const HttpRequest&, QTcpSocket*) {})
+                                         : serving(file));
     if (!listening)
         server.close();
-    const Run run = runTool({QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("--address"),
-                             server.address(), QStringLiteral("OrvantaMobileDoctorService"),
-                             QStringLiteral("getPatientsShedule"), QStringLiteral("\"17\""), QStringLiteral("\"2025-03-05\""),
-                             QStringLiteral("\"21:00\""), QStringLiteral("\"09:00\"")});
+    const Run run = runTool(
+        {QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("--address"), server.address(),
+         QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getPatientsShedule"), QStringLiteral("\"17\""),
+         QStringLiteral("\"2025-03-05\""), QStringLiteral("\"21:00\""), QStringLiteral("\"09:00\"")});
     QCOMPARE(run.exitCode, 2);
     const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
     QCOMPARE(fault.value(u"faultCode").toString(), faultCode);
@@ -210,11 +215,12 @@ void OrvantaCallTest::badUsageExits64_data()
     QTest::newRow("option without its value") << QStringList{QStringLiteral("--address")};
     QTest::newRow("timeout not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), s, op};
     QTest::newRow("timeout zero") << QStringList{QStringLiteral("--timeout=0"), s, op};
-    QTest::newRow("address with a scheme") << QStringList{QStringLiteral("--address"), QStringLiteral("http://h"), s, op};
+    QTest::newRow("address with a scheme")
+        << QStringList{QStringLiteral("--address"), QStringLiteral("http://h"), s, op};
     QTest::newRow("argument not JSON") << QStringList{s, op, QStringLiteral("шев")};
     QTest::newRow("two values in one argument") << QStringList{s, op, QStringLiteral("1,2")};
-    QTest::newRow("record without such a field")
-        << QStringList{s, QStringLiteral("addTask"), QStringLiteral("{\"$alias\":\"OrvantaMobileDoctorService_Task\",\"when\":1}")};
+    QTest::newRow("record without such a field") << QStringList{
+        s, QStringLiteral("addTask"), QStringLiteral("{\"$alias\":\"OrvantaMobileDoctorService_Task\",\"when\":1}")};
 }
 
 void OrvantaCallTest::badUsageExits64()
@@ -229,9 +235,10 @@ void OrvantaCallTest::badUsageExits64()
 void OrvantaCallTest::defaultClientIdIsFresh()
 {
     TestHttpServer server(serving(QStringLiteral("amfphp/delete_true.response.amf")));
-    const QStringList args{QStringLiteral("--address"), server.address(), QStringLiteral("OrvantaMobileDoctorService"),
-                           QStringLiteral("deletePatients"), QStringLiteral("\"\""), QStringLiteral("\"17\""),
-                           QStringLiteral("\"90412\"")};
+    const QStringList args{
+        QStringLiteral("--address"),      server.address(),       QStringLiteral("OrvantaMobileDoctorService"),
+        QStringLiteral("deletePatients"), QStringLiteral("\"\""), QStringLiteral("\"17\""),
+        QStringLiteral("\"90412\"")};
     QCOMPARE(runTool(args).exitCode, 0);
     QCOMPARE(runTool(args).exitCode, 0);
     static const QRegularExpression target(

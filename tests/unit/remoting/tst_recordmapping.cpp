@@ -48,7 +48,8 @@ CallOutcome answerWith(const amf::Value& result, const ResultType& type)
 QByteArray userJson(const char* userId, const char* errMsg)
 {
     return QByteArray("{\"$alias\":\"OrvantaMobileServiceModuleUserObject\",\"checkItems\":null,\"err_msg\":") + errMsg
-           + ",\"user_id\":" + userId + ",\"user_shortname\":null,\"user_lname\":null,\"user_fname\":null,\"user_mname\":null}";
+        + ",\"user_id\":" + userId
+        + ",\"user_shortname\":null,\"user_lname\":null,\"user_fname\":null,\"user_mname\":null}";
 }
 
 }  // namespace
@@ -97,7 +98,8 @@ void RecordMappingTest::declaredConversions_data()
     QTest::newRow("anonymous object as the declared record")
         << anonymous({{"user_id", "17"}, {"err_msg", ""}, {"unknown_member", 5}}) << user << userJson("\"17\"", "\"\"");
     QTest::newRow("unregistered class taken by its member names")
-        << typed(QStringLiteral("app.UserVO"), {{"user_id", 23}, {"err_msg", nullptr}}) << user << userJson("\"23\"", "null");
+        << typed(QStringLiteral("app.UserVO"), {{"user_id", 23}, {"err_msg", nullptr}}) << user
+        << userJson("\"23\"", "null");
     QTest::newRow("null where a record is declared") << amf::Value(nullptr) << user << QByteArray("null");
 
     amf::Array workplaces{anonymous({{"workplace_id", "11"}, {"workplace_name", "Window"}})};
@@ -107,7 +109,8 @@ void RecordMappingTest::declaredConversions_data()
                       "\"room_name\":null,\"workplaces\":[{\"$alias\":\"OrvantaMobileDoctorService_WPlace\","
                       "\"workplace_id\":\"11\",\"workplace_number\":null,\"workplace_name\":\"Window\"}]}]");
     QTest::newRow("empty workplaces stay an empty list")
-        << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"workplaces", amf::Array{}}})})
+        << amf::Value(
+               amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"workplaces", amf::Array{}}})})
         << rooms
         << QByteArray("[{\"$alias\":\"OrvantaMobileDoctorService_Room\",\"room_id\":null,\"room_number\":null,"
                       "\"room_name\":null,\"workplaces\":[]}]");
@@ -134,13 +137,14 @@ void RecordMappingTest::declaredConversions_data()
 
     // Field rules: numbers in text fields as ECMAScript text, texts and doubles in integer fields
     // as ToInt32.
-    amf::Value fields = typed(taskPatient, {{"task_id", 90503.0},
-                                            {"task_interval_minutes", "45"},
-                                            {"patient_primaryflag", "abc"},
-                                            {"patient_sex", 3.9e9},
-                                            {"patient_phone", 380671234567.0},
-                                            {"patient_ages", 0.5},
-                                            {"is_plus_object", -1.7}});
+    amf::Value fields = typed(taskPatient,
+                              {{"task_id", 90503.0},
+                               {"task_interval_minutes", "45"},
+                               {"patient_primaryflag", "abc"},
+                               {"patient_sex", 3.9e9},
+                               {"patient_phone", 380671234567.0},
+                               {"patient_ages", 0.5},
+                               {"is_plus_object", -1.7}});
     QTest::newRow("field conversions")
         << amf::Value(amf::Array{fields}) << schedule
         << QByteArray("[{\"$alias\":\"OrvantaMobileDoctorService_TaskPatient\",\"task_id\":\"90503\","
@@ -153,7 +157,8 @@ void RecordMappingTest::declaredConversions_data()
                       "\"patient_notes\":null,\"is_plus_object\":-1}]");
 
     QTest::newRow("integer as declared text") << amf::Value(1203) << ResultType::text() << QByteArray("\"1203\"");
-    QTest::newRow("integral double as declared text") << amf::Value(1203.0) << ResultType::text() << QByteArray("\"1203\"");
+    QTest::newRow("integral double as declared text")
+        << amf::Value(1203.0) << ResultType::text() << QByteArray("\"1203\"");
     QTest::newRow("fraction as declared text") << amf::Value(0.1) << ResultType::text() << QByteArray("\"0.1\"");
     QTest::newRow("text stays text") << amf::Value("0458") << ResultType::text() << QByteArray("\"0458\"");
     QTest::newRow("null text stays null") << amf::Value(nullptr) << ResultType::text() << QByteArray("null");
@@ -238,7 +243,8 @@ void RecordMappingTest::genericMapping_data()
 
     QTest::newRow("registered alias becomes its record")
         << typed(QStringLiteral("OrvantaMobileDoctorService_LazyPatient"), {{"patient_id", 3051}, {"patient_fio", "Ш"}})
-        << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":\"3051\",\"patient_fio\":\"Ш\"}");
+        << QByteArray(
+               "{\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":\"3051\",\"patient_fio\":\"Ш\"}");
     QTest::newRow("unregistered class stays generic, alias kept")
         << typed(QStringLiteral("app.Other"), {{"b", 1}, {"a", "x"}})
         << QByteArray("{\"$alias\":\"app.Other\",\"a\":\"x\",\"b\":1}");
@@ -247,7 +253,8 @@ void RecordMappingTest::genericMapping_data()
     amf::Array mixed{1, 2};
     mixed.associative.emplace_back(QStringLiteral("k"), "v");
     QTest::newRow("array with named entries") << amf::Value(mixed) << QByteArray("{\"0\":1,\"1\":2,\"k\":\"v\"}");
-    QTest::newRow("nested lists") << amf::Value(amf::Array{amf::Array{}, amf::Array{"a"}}) << QByteArray("[[],[\"a\"]]");
+    QTest::newRow("nested lists") << amf::Value(amf::Array{amf::Array{}, amf::Array{"a"}})
+                                  << QByteArray("[[],[\"a\"]]");
     QTest::newRow("date") << amf::Value(amf::Date{86400000.0}) << QByteArray("\"1970-01-02T00:00:00.000Z\"");
     QTest::newRow("large integer") << amf::Value(qint64(1) << 40) << QByteArray("1099511627776");
 }
@@ -272,7 +279,8 @@ void RecordMappingTest::recordsShareTheirTraitsResolution()
     amf::Object c(taskPatient);
     c.addDynamic(QStringLiteral("patient_id"), "pc");
     const amf::Value answer = amf::Array{a, b, a, c, b};
-    const CallOutcome outcome = answerWith(answer, ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind()));
+    const CallOutcome outcome =
+        answerWith(answer, ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind()));
     QVERIFY(!outcome.isFault);
     const QVariantList items = outcome.value.value<ListPtr>()->items;
     QStringList got;
@@ -280,8 +288,9 @@ void RecordMappingTest::recordsShareTheirTraitsResolution()
         const RecordPtr r = v.value<RecordPtr>();
         got << r->get(QStringLiteral("task_id")).toString() + u'/' + r->get(QStringLiteral("patient_id")).toString();
     }
-    QCOMPARE(got, (QStringList{QStringLiteral("A/pa"), QStringLiteral("B/pb"), QStringLiteral("A/pa"),
-                               QStringLiteral("/pc"), QStringLiteral("B/pb")}));
+    QCOMPARE(got,
+             (QStringList{QStringLiteral("A/pa"), QStringLiteral("B/pb"), QStringLiteral("A/pa"), QStringLiteral("/pc"),
+                          QStringLiteral("B/pb")}));
     // Each element is a record object of its own.
     QVERIFY(items[0].value<RecordPtr>() != items[2].value<RecordPtr>());
 }
@@ -300,9 +309,9 @@ void RecordMappingTest::encodesArguments()
 
     const amf::EncodedCall call = encodeRequest(
         QStringLiteral("S"), QStringLiteral("op"),
-        {QVariant::fromValue(RecordPtr(task)), QVariant::fromValue(RecordPtr(room)), QVariant::fromValue(RecordPtr(patient)),
-         QString(), QVariant(), QStringLiteral(""), 2025, qint64(1) << 40, 2.5, true,
-         QVariantMap{{QStringLiteral("$alias"), QStringLiteral("app.X")}, {QStringLiteral("a"), 1}}},
+        {QVariant::fromValue(RecordPtr(task)), QVariant::fromValue(RecordPtr(room)),
+         QVariant::fromValue(RecordPtr(patient)), QString(), QVariant(), QStringLiteral(""), 2025, qint64(1) << 40, 2.5,
+         true, QVariantMap{{QStringLiteral("$alias"), QStringLiteral("app.X")}, {QStringLiteral("a"), 1}}},
         1, QString());
     const std::vector<amf::Value> args = callOf(call.bytes).arguments;
     QCOMPARE(args.size(), size_t(11));
@@ -314,7 +323,7 @@ void RecordMappingTest::encodesArguments()
     QCOMPARE(int(t->traits().sealedNames.size()), OrvantaMobileDoctorService_Task::FieldCount);
     QCOMPARE(t->traits().sealedNames.front(), QStringLiteral("task_date"));
     QCOMPARE(t->value(u"task_date"), amf::Value("2025-03-05"));
-    QVERIFY(t->value(u"task_begin").isNull());   // absent text
+    QVERIFY(t->value(u"task_begin").isNull());  // absent text
     QCOMPARE(t->value(u"task_cm"), amf::Value(""));
 
     const amf::Object* w = args[1].asObject()->value(u"workplaces")[0].asObject();
@@ -359,7 +368,8 @@ void RecordMappingTest::jsonScalars_data()
     QTest::newRow("none") << QVariant() << QByteArray("null");
     QTest::newRow("null text") << QVariant(QString()) << QByteArray("null");
     QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QByteArray("\"\"");
-    QTest::newRow("escapes") << QVariant(QStringLiteral("a\"b\\c\nd\te\x01")) << QByteArray("\"a\\\"b\\\\c\\nd\\te\\u0001\"");
+    QTest::newRow("escapes") << QVariant(QStringLiteral("a\"b\\c\nd\te\x01"))
+                             << QByteArray("\"a\\\"b\\\\c\\nd\\te\\u0001\"");
     QTest::newRow("non-ASCII as UTF-8") << QVariant(QStringLiteral("Іва")) << QString::fromUtf8("\"Іва\"").toUtf8();
     QTest::newRow("integral double") << QVariant(380671234567.0) << QByteArray("380671234567");
     QTest::newRow("fraction") << QVariant(0.1) << QByteArray("0.1");
@@ -385,22 +395,25 @@ void RecordMappingTest::jsonScalars()
 void RecordMappingTest::argumentsFromJson_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QByteArray>("roundTrip");   // toJsonText of the argument
-    QTest::addColumn<int>("amfType");            // amf::Type on the wire
+    QTest::addColumn<QByteArray>("roundTrip");  // toJsonText of the argument
+    QTest::addColumn<int>("amfType");  // amf::Type on the wire
 
     QTest::newRow("text") << QByteArray("\"x\"") << QByteArray("\"x\"") << int(amf::Type::String);
     QTest::newRow("integer") << QByteArray("2025") << QByteArray("2025") << int(amf::Type::Integer);
     QTest::newRow("negative integer") << QByteArray("-3") << QByteArray("-3") << int(amf::Type::Integer);
     QTest::newRow("fraction") << QByteArray("2.5") << QByteArray("2.5") << int(amf::Type::Double);
-    QTest::newRow("beyond 32 bits") << QByteArray("380671234567") << QByteArray("380671234567") << int(amf::Type::Double);
+    QTest::newRow("beyond 32 bits") << QByteArray("380671234567") << QByteArray("380671234567")
+                                    << int(amf::Type::Double);
     QTest::newRow("true") << QByteArray("true") << QByteArray("true") << int(amf::Type::Bool);
     QTest::newRow("null") << QByteArray("null") << QByteArray("null") << int(amf::Type::Null);
     QTest::newRow("list") << QByteArray("[1,\"a\",null]") << QByteArray("[1,\"a\",null]") << int(amf::Type::Array);
     QTest::newRow("anonymous object") << QByteArray("{\"b\":1,\"a\":[]}") << QByteArray("{\"a\":[],\"b\":1}")
                                       << int(amf::Type::Object);
     QTest::newRow("record")
-        << QByteArray("{\"patient_fio\":\"Ш\",\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":3051}")
-        << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":\"3051\",\"patient_fio\":\"Ш\"}")
+        << QByteArray(
+               "{\"patient_fio\":\"Ш\",\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":3051}")
+        << QByteArray(
+               "{\"$alias\":\"OrvantaMobileDoctorService_LazyPatient\",\"patient_id\":\"3051\",\"patient_fio\":\"Ш\"}")
         << int(amf::Type::Object);
     QTest::newRow("record with a list of records")
         << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_Room\",\"workplaces\":"
@@ -436,7 +449,8 @@ void RecordMappingTest::badJsonArguments_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("no such field") << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_Task\",\"task_day\":\"x\"}");
-    QTest::newRow("list field given a text") << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_Room\",\"workplaces\":\"x\"}");
+    QTest::newRow("list field given a text")
+        << QByteArray("{\"$alias\":\"OrvantaMobileDoctorService_Room\",\"workplaces\":\"x\"}");
     QTest::newRow("nested bad record") << QByteArray("[{\"$alias\":\"OrvantaMobileDoctorService_WPlace\",\"x\":1}]");
 }
 
@@ -457,7 +471,8 @@ void RecordMappingTest::joinsSessionSuffix_data()
     const QString gateway = QStringLiteral("http://h/orvanta/gateway.php?ID");
     QTest::newRow("nothing to add") << gateway << QString() << gateway;
     QTest::newRow("query onto a query") << gateway << QStringLiteral("?sid=ab") << gateway + QStringLiteral("&sid=ab");
-    QTest::newRow("path parameter") << gateway << QStringLiteral(";jsessionid=J1") << gateway + QStringLiteral(";jsessionid=J1");
+    QTest::newRow("path parameter") << gateway << QStringLiteral(";jsessionid=J1")
+                                    << gateway + QStringLiteral(";jsessionid=J1");
     QTest::newRow("query onto no query") << QStringLiteral("http://h/g.php") << QStringLiteral("?s=1")
                                          << QStringLiteral("http://h/g.php?s=1");
     QTest::newRow("plain text") << gateway << QStringLiteral("&s=1") << gateway + QStringLiteral("&s=1");

@@ -59,10 +59,7 @@ QVariantList argumentsOf(const QJsonObject& entry)
 
 // What a responder received, in order.
 struct Received {
-    explicit Received(CallResponder* r)
-        : results(r, &CallResponder::result), faults(r, &CallResponder::fault)
-    {
-    }
+    explicit Received(CallResponder* r) : results(r, &CallResponder::result), faults(r, &CallResponder::fault) { }
     int total() const { return int(results.size() + faults.size()); }
     Fault fault(int i = 0) const { return faults.at(i).at(0).value<Fault>(); }
     QVariant result(int i = 0) const { return results.at(i).at(0); }
@@ -71,9 +68,23 @@ struct Received {
 };
 
 enum class Stage {
-    Refused, NoHost, CloseAtOnce, GarbageStatusLine, Status500Empty, Status404Html, Status500ServerFault,
-    CutWithLength, CutWithoutLength, EmptyBody, NotAmf, NoMatchingBody, NoBodies, NoMessage, OtherCorrelation,
-    TooLargeByLength, TooLargeStreamed,
+    Refused,
+    NoHost,
+    CloseAtOnce,
+    GarbageStatusLine,
+    Status500Empty,
+    Status404Html,
+    Status500ServerFault,
+    CutWithLength,
+    CutWithoutLength,
+    EmptyBody,
+    NotAmf,
+    NoMatchingBody,
+    NoBodies,
+    NoMessage,
+    OtherCorrelation,
+    TooLargeByLength,
+    TooLargeStreamed,
 };
 
 }  // namespace
@@ -167,9 +178,9 @@ void RemotingChannelTest::deliversResultsAndFaults()
     } else {
         QCOMPARE(got.results.size(), 1);
         QJsonValue want = expected.contains(u"result_file")
-                              ? parseJson(readFixture(expected.value(u"result_file").toString()))
-                              : expected.contains(u"result_as_declared") ? expected.value(u"result_as_declared")
-                                                                         : expected.value(u"result");
+            ? parseJson(readFixture(expected.value(u"result_file").toString()))
+            : expected.contains(u"result_as_declared") ? expected.value(u"result_as_declared")
+                                                       : expected.value(u"result");
         const QString d = firstDifference(jsonOf(got.result()), want);
         QVERIFY2(d.isEmpty(), qPrintable(d));
     }
@@ -189,7 +200,9 @@ void RemotingChannelTest::overlappingCallsOfOneOperation()
             return;
         const auto answer = [&held](int y, const char* file) {
             if (held[y].second)
-                TestHttpServer::send(held[y].second, TestHttpServer::response(200, fixtureAnswerFor(QString::fromUtf8(file), held[y].first)));
+                TestHttpServer::send(
+                    held[y].second,
+                    TestHttpServer::response(200, fixtureAnswerFor(QString::fromUtf8(file), held[y].first)));
         };
         answer(2024, "zend/cardnumber_number.response.amf");
         QTimer::singleShot(100, [answer] { answer(2025, "zend/cardnumber_string.response.amf"); });
@@ -255,7 +268,10 @@ void RemotingChannelTest::badAnswersAreFaults()
             TestHttpServer::send(s, TestHttpServer::response(404, "<html>Not here</html>", "text/html"));
             break;
         case Stage::Status500ServerFault:
-            TestHttpServer::send(s, TestHttpServer::response(500, fixtureAnswerFor(QStringLiteral("amfphp/fault_exception.response.amf"), r.body)));
+            TestHttpServer::send(
+                s,
+                TestHttpServer::response(
+                    500, fixtureAnswerFor(QStringLiteral("amfphp/fault_exception.response.amf"), r.body)));
             break;
         case Stage::CutWithLength: {
             QByteArray full = TestHttpServer::response(200, good);
@@ -293,7 +309,8 @@ void RemotingChannelTest::badAnswersAreFaults()
         case Stage::OtherCorrelation: {
             amf::IncomingCall call = callOf(r.body);
             call.messageId = amf::newMessageId();
-            TestHttpServer::send(s, TestHttpServer::response(200, amf::encodeReply({amf::acknowledgeBody(call, true)})));
+            TestHttpServer::send(s,
+                                 TestHttpServer::response(200, amf::encodeReply({amf::acknowledgeBody(call, true)})));
             break;
         }
         case Stage::TooLargeByLength:
@@ -413,14 +430,16 @@ void RemotingChannelTest::sessionIsKept()
         if (answered == 0)
             headers.push_back({QStringLiteral("AppendToGatewayUrl"), false, append});
         ++answered;
-        TestHttpServer::send(s, TestHttpServer::response(200, acknowledge(r.body, true, info, headers), "application/x-amf",
-                                                         {"Set-Cookie: ORVSESSION=abc123; Path=/"}));
+        TestHttpServer::send(s,
+                             TestHttpServer::response(200, acknowledge(r.body, true, info, headers),
+                                                      "application/x-amf", {"Set-Cookie: ORVSESSION=abc123; Path=/"}));
     });
     QObject screen;
     auto callOnce = [&](RemoteService* proxy) {
         CallResponder responder;
         Received got(&responder);
-        responder.handle(proxy->invoke(QStringLiteral("deletePatients"), {QString(), QStringLiteral("17"), QStringLiteral("1")}));
+        responder.handle(
+            proxy->invoke(QStringLiteral("deletePatients"), {QString(), QStringLiteral("17"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
         QCOMPARE(got.results.size(), 1);
         QCOMPARE(got.result(), QVariant(true));
@@ -469,7 +488,8 @@ void RemotingChannelTest::sessionStaysWithItsServer()
         OrvantaMobileDoctorService proxy(gatewayUrl, &screen);
         CallResponder responder;
         Received got(&responder);
-        responder.handle(proxy.invoke(QStringLiteral("deletePatients"), {QString(), QStringLiteral("17"), QStringLiteral("1")}));
+        responder.handle(
+            proxy.invoke(QStringLiteral("deletePatients"), {QString(), QStringLiteral("17"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
     };
     callOnce(oldServer.gatewayUrl());
@@ -501,8 +521,9 @@ void RemotingChannelTest::proxyKeepsTheAddressItWasBuiltWith()
     QObject newScreen;
     auto* newProxy = new OrvantaMobileDoctorService(&newScreen);
 
-    QCOMPARE(oldProxy->gatewayUrl(), QStringLiteral("http://") + before.address() + QStringLiteral("/orvanta/gateway.php?")
-                                         + ipClass::ovClientId());
+    QCOMPARE(oldProxy->gatewayUrl(),
+             QStringLiteral("http://") + before.address() + QStringLiteral("/orvanta/gateway.php?")
+                 + ipClass::ovClientId());
     CallResponder responder;
     Received got(&responder);
     responder.handle(oldProxy->getRooms());
@@ -593,7 +614,8 @@ void RemotingChannelTest::oneDeliveryAtATime()
         TestHttpServer::send(held[0].second, TestHttpServer::response(200, fixtureAnswerFor(file, held[0].first)));
         QTimer::singleShot(50, [held, file] {
             if (held[1].second)
-                TestHttpServer::send(held[1].second, TestHttpServer::response(200, fixtureAnswerFor(file, held[1].first)));
+                TestHttpServer::send(held[1].second,
+                                     TestHttpServer::response(200, fixtureAnswerFor(file, held[1].first)));
         });
     });
     QObject screen;

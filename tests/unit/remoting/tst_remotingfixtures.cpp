@@ -68,12 +68,17 @@ QString valueDifference(const amf::Value& got, const amf::Value& want, const QSt
     if (const amf::Object* g = got.asObject()) {
         const amf::Object* w = want.asObject();
         if (g->className() != w->className() || g->isDynamic() != w->isDynamic())
-            return path + QStringLiteral(": class %1 (dynamic %2), want %3 (dynamic %4)")
-                              .arg(g->className()).arg(g->isDynamic()).arg(w->className()).arg(w->isDynamic());
+            return path
+                + QStringLiteral(": class %1 (dynamic %2), want %3 (dynamic %4)")
+                      .arg(g->className())
+                      .arg(g->isDynamic())
+                      .arg(w->className())
+                      .arg(w->isDynamic());
         if (memberNames(*g) != memberNames(*w))
-            return path + QStringLiteral(": members differ: %1 / %2")
-                              .arg(QStringList(memberNames(*g).values()).join(u','),
-                                   QStringList(memberNames(*w).values()).join(u','));
+            return path
+                + QStringLiteral(": members differ: %1 / %2")
+                      .arg(QStringList(memberNames(*g).values()).join(u','),
+                           QStringList(memberNames(*w).values()).join(u','));
         for (qsizetype i = 0; i < g->size(); ++i) {
             const QString d = valueDifference(g->valueAt(i), w->value(g->nameAt(i)), path + u'.' + g->nameAt(i));
             if (!d.isEmpty())
@@ -92,7 +97,8 @@ QString valueDifference(const amf::Value& got, const amf::Value& want, const QSt
         }
         return {};
     }
-    return got == want ? QString() : path + QStringLiteral(": %1, want %2").arg(amf::toDebugString(got), amf::toDebugString(want));
+    return got == want ? QString()
+                       : path + QStringLiteral(": %1, want %2").arg(amf::toDebugString(got), amf::toDebugString(want));
 }
 
 }  // namespace
@@ -158,7 +164,8 @@ void RemotingFixturesTest::answersDecodeAsExpected()
     } else if (expected.contains(u"result_as_declared")) {
         want = expected.value(u"result_as_declared");
         // The value itself, before the declared conversion, is what the gateway sent.
-        const CallOutcome raw = decodeAnswer(bytes, responseIndexOf(entry), correlationOf(entry), ResultType::untyped());
+        const CallOutcome raw =
+            decodeAnswer(bytes, responseIndexOf(entry), correlationOf(entry), ResultType::untyped());
         QVERIFY(!raw.isFault);
         QCOMPARE(jsonOf(raw.value), expected.value(u"result"));
         QCOMPARE(outcome.value.metaType(), QMetaType::fromType<QString>());
@@ -181,7 +188,8 @@ void RemotingFixturesTest::jsonKeepsAliasFirstAndTableOrder_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("rooms with workplaces") << QStringLiteral("pyamf/rooms.response.amf");
-    QTest::newRow("schedule, sealed members alphabetical on the wire") << QStringLiteral("pyamf/schedule_mixed.response.amf");
+    QTest::newRow("schedule, sealed members alphabetical on the wire")
+        << QStringLiteral("pyamf/schedule_mixed.response.amf");
     QTest::newRow("sign-in result") << QStringLiteral("zend/check_ok.response.amf");
 }
 
@@ -233,8 +241,8 @@ void RemotingFixturesTest::requestsMatchCapturedRequests()
     const amf::Result<amf::Packet> captured = amf::decodePacket(readFixture(entry.value(u"request").toString()));
     QVERIFY2(captured.ok(), qPrintable(captured.error()));
     const int n = responseIndexOf(entry);
-    const amf::EncodedCall ours = encodeRequest(entry.value(u"service").toString(), entry.value(u"operation").toString(),
-                                                argumentsOf(entry), n, QString());
+    const amf::EncodedCall ours = encodeRequest(entry.value(u"service").toString(),
+                                                entry.value(u"operation").toString(), argumentsOf(entry), n, QString());
     QCOMPARE(ours.responseIndex, n);
     const amf::Result<amf::Packet> mine = amf::decodePacket(ours.bytes);
     QVERIFY2(mine.ok(), qPrintable(mine.error()));
@@ -259,7 +267,8 @@ void RemotingFixturesTest::requestsMatchCapturedRequests()
         const QString d = valueDifference(got->valueAt(i), want->value(name), name);
         QVERIFY2(d.isEmpty(), qPrintable(d));
     }
-    static const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     QVERIFY(uuid.match(got->value(u"messageId").asString()).hasMatch());
     QCOMPARE(got->value(u"messageId").asString(), ours.messageId);
 
@@ -296,8 +305,8 @@ void RemotingFixturesTest::requestCarriesTheClientMessageMembers()
     const amf::Object* want = remotingMessageOf(*captured);
     QVERIFY(want);
 
-    const amf::EncodedCall ours = encodeRequest(QStringLiteral("OrvantaMobileDoctorService"),
-                                                QStringLiteral("getRooms"), {}, 2, QString());
+    const amf::EncodedCall ours =
+        encodeRequest(QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms"), {}, 2, QString());
     const amf::Result<amf::Packet> mine = amf::decodePacket(ours.bytes);
     const amf::Object* got = remotingMessageOf(*mine);
     QVERIFY(got);

@@ -40,8 +40,8 @@ inline void removeBehindItsBack(const QString& key)
     s.sync();
 }
 
-// The value on disk, none only when the key is absent: a copy of the file is read under another name, so nothing cached in this
-// process can answer instead.
+// The value on disk, none only when the key is absent: a copy of the file is read under another name, so nothing cached
+// in this process can answer instead.
 inline QVariant onDisk(const QString& key)
 {
     static QTemporaryDir dir;

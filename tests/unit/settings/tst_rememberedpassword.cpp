@@ -12,8 +12,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -46,7 +46,10 @@ bool anyMessageContains(const QString& needle)
     return false;
 }
 
-QString login() { return QStringLiteral("ivanenko"); }
+QString login()
+{
+    return QStringLiteral("ivanenko");
+}
 
 // A password whose every byte sequence is unique to this run.
 struct Secret {
@@ -63,7 +66,8 @@ QStringList filesContaining(const QString& marker, const QStringList& roots)
     for (const QString& root : roots) {
         if (root.isEmpty())
             continue;
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!it.fileInfo().isFile())
@@ -153,9 +157,13 @@ void RememberedPasswordTest::passwordIsOnlyInProtectedStorage()
     QCOMPARE(Setting::rememberpassword().toString(), m_secret.text);
 
     QVERIFY(!onDisk(Setting::passwordKey()).isValid());
-    const QStringList roots{configHome().path(), qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_DATA_HOME"),
-                            qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CACHE_HOME"),
-                            qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath() + QStringLiteral("/.")};
+    const QStringList roots{configHome().path(),
+                            qEnvironmentVariable("HOME"),
+                            qEnvironmentVariable("XDG_DATA_HOME"),
+                            qEnvironmentVariable("XDG_CONFIG_HOME"),
+                            qEnvironmentVariable("XDG_CACHE_HOME"),
+                            qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                            QDir::tempPath() + QStringLiteral("/.")};
     const QStringList hits = filesContaining(m_secret.marker, roots);
     QVERIFY2(hits.isEmpty(), qPrintable(hits.join(u'\n')));
 
@@ -268,7 +276,8 @@ void RememberedPasswordTest::unreachableStorageSignsNobodyIn()
 
     QTemporaryDir nowhere;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
     env.insert(QString::fromLatin1(kSecretVar), m_secret.text);
     QVERIFY(runChild("unreachableStorage", env));
 
@@ -290,8 +299,8 @@ void RememberedPasswordTest::silentStorageCountsAsUnreachable()
     Setting::setRememberlogin(login());
 
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                              QStringLiteral("--print-address")});
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     const auto stopBus = qScopeGuard([&] {
         bus.terminate();
         bus.waitForFinished(10000);

@@ -27,11 +27,16 @@ Field field(const QString& name)
 {
     static const QHash<QString, Field> fields{
         {QStringLiteral("locale"), {&Setting::locale, &Setting::setLocale, QStringLiteral("locale")}},
-        {QStringLiteral("rememberflag"), {&Setting::rememberflag, &Setting::setRememberflag, QStringLiteral("rememberflag")}},
-        {QStringLiteral("rememberlogin"), {&Setting::rememberlogin, &Setting::setRememberlogin, QStringLiteral("rememberlogin")}},
-        {QStringLiteral("startworktime"), {&Setting::startworktime, &Setting::setStartworktime, QStringLiteral(".userstartworktime")}},
-        {QStringLiteral("endworktime"), {&Setting::endworktime, &Setting::setEndworktime, QStringLiteral(".userendworktime")}},
-        {QStringLiteral("defaultroomid"), {&Setting::defaultroomid, &Setting::setDefaultroomid, QStringLiteral(".defaultroom")}},
+        {QStringLiteral("rememberflag"),
+         {&Setting::rememberflag, &Setting::setRememberflag, QStringLiteral("rememberflag")}},
+        {QStringLiteral("rememberlogin"),
+         {&Setting::rememberlogin, &Setting::setRememberlogin, QStringLiteral("rememberlogin")}},
+        {QStringLiteral("startworktime"),
+         {&Setting::startworktime, &Setting::setStartworktime, QStringLiteral(".userstartworktime")}},
+        {QStringLiteral("endworktime"),
+         {&Setting::endworktime, &Setting::setEndworktime, QStringLiteral(".userendworktime")}},
+        {QStringLiteral("defaultroomid"),
+         {&Setting::defaultroomid, &Setting::setDefaultroomid, QStringLiteral(".defaultroom")}},
     };
     return fields.value(name);
 }
@@ -378,7 +383,8 @@ void SettingsTest::clientIdIsMadeOnceAndKept()
     // Whatever is stored is used as it is.
     clearStore();
     ipClass::resetForTests();
-    QSettings(Setting::storeFileName(), QSettings::IniFormat).setValue(QStringLiteral("ov_client_id"), QStringLiteral("handset-7 b"));
+    QSettings(Setting::storeFileName(), QSettings::IniFormat)
+        .setValue(QStringLiteral("ov_client_id"), QStringLiteral("handset-7 b"));
     QCOMPARE(ipClass::ovClientId(), QStringLiteral("handset-7 b"));
 }
 

@@ -53,8 +53,9 @@ void ScreenStackTest::pushBuildsAFreshScreenEveryTime()
     QPointer<ScreenController> firstSchedule = m_stack->top();
     m_stack->push(Screen::detailedSheduleView);
     m_stack->push(Screen::doctorsSheduleView);
-    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
-                                            QStringLiteral("detailedSheduleView"), QStringLiteral("doctorsSheduleView")}));
+    QCOMPARE(m_stack->names(),
+             (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
+                          QStringLiteral("detailedSheduleView"), QStringLiteral("doctorsSheduleView")}));
     QCOMPARE(m_built.value(QStringLiteral("doctorsSheduleView")), 2);
     QCOMPARE(m_shows.value(QStringLiteral("doctorsSheduleView")), 2);
     QVERIFY(m_stack->top() != firstSchedule.data());

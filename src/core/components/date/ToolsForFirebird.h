@@ -11,7 +11,7 @@ class ToolsForFirebird {
 public:
     ToolsForFirebird() = delete;
 
-    static QString dateToFirebirdDateString(const QDateTime& d);       // invalid -> ""
+    static QString dateToFirebirdDateString(const QDateTime& d);  // invalid -> ""
     static QString dateToFirebirdTimestampString(const QDateTime& d);  // invalid -> ""
 
     // Reads the first "dddd-dd-dd dd:dd:dd" anywhere in the text. The numbers carry over like a

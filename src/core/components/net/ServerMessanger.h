@@ -4,9 +4,9 @@
 // panel shows and on which screen it is.
 
 #include <QObject>
-#include <QtQmlIntegration>
 #include <QPointer>
 #include <QString>
+#include <QtQmlIntegration>
 
 namespace orvanta {
 

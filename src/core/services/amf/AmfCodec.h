@@ -17,11 +17,10 @@ struct Error {
 };
 
 // A value or an error text; the codec's API reports failures only through this type.
-template <typename T>
-class Result {
+template <typename T> class Result {
 public:
-    Result(T value) : m_value(std::move(value)) {}
-    Result(Error e) : m_error(std::move(e.text)) {}
+    Result(T value) : m_value(std::move(value)) { }
+    Result(Error e) : m_error(std::move(e.text)) { }
 
     bool ok() const noexcept { return m_value.has_value(); }
     explicit operator bool() const noexcept { return ok(); }

@@ -31,7 +31,7 @@ struct DecodeFailure {
 // Bounds-checked big-endian reads over one buffer.
 class ByteReader {
 public:
-    ByteReader(const uchar* begin, const uchar* pos, const uchar* end) : m_begin(begin), m_p(pos), m_end(end) {}
+    ByteReader(const uchar* begin, const uchar* pos, const uchar* end) : m_begin(begin), m_p(pos), m_end(end) { }
 
     const uchar* pos() const { return m_p; }
     size_t left() const { return size_t(m_end - m_p); }
@@ -394,17 +394,26 @@ private:
             const uchar f = flags[i];
             int reserved = 0;
             if (i == 0) {
-                if (f & 0x01) put(u"body", readValue());
-                if (f & 0x02) put(u"clientId", readValue());
-                if (f & 0x04) put(u"destination", readValue());
-                if (f & 0x08) put(u"headers", readValue());
-                if (f & 0x10) put(u"messageId", readValue());
-                if (f & 0x20) put(u"timestamp", readValue());
-                if (f & 0x40) put(u"timeToLive", readValue());
+                if (f & 0x01)
+                    put(u"body", readValue());
+                if (f & 0x02)
+                    put(u"clientId", readValue());
+                if (f & 0x04)
+                    put(u"destination", readValue());
+                if (f & 0x08)
+                    put(u"headers", readValue());
+                if (f & 0x10)
+                    put(u"messageId", readValue());
+                if (f & 0x20)
+                    put(u"timestamp", readValue());
+                if (f & 0x40)
+                    put(u"timeToLive", readValue());
                 reserved = 7;
             } else if (i == 1) {
-                if (f & 0x01) put(u"clientId", uuid(readValue()));
-                if (f & 0x02) put(u"messageId", uuid(readValue()));
+                if (f & 0x01)
+                    put(u"clientId", uuid(readValue()));
+                if (f & 0x02)
+                    put(u"messageId", uuid(readValue()));
                 reserved = 2;
             }
             skipUnknown(f, reserved);
@@ -415,8 +424,10 @@ private:
             const uchar f = flags[i];
             int reserved = 0;
             if (i == 0) {
-                if (f & 0x01) put(u"correlationId", readValue());
-                if (f & 0x02) put(u"correlationId", uuid(readValue()));
+                if (f & 0x01)
+                    put(u"correlationId", readValue());
+                if (f & 0x02)
+                    put(u"correlationId", uuid(readValue()));
                 reserved = 2;
             }
             skipUnknown(f, reserved);
@@ -428,7 +439,8 @@ private:
                 const uchar f = flags[i];
                 int reserved = 0;
                 if (i == 0 && kind == 'C') {
-                    if (f & 0x01) put(u"operation", readValue());
+                    if (f & 0x01)
+                        put(u"operation", readValue());
                     reserved = 1;
                 }
                 skipUnknown(f, reserved);
@@ -605,8 +617,7 @@ private:
     }
 
     // Reads "name, value" pairs up to the empty name followed by the object-end marker.
-    template <typename F>
-    void readProperties(F&& each)
+    template <typename F> void readProperties(F&& each)
     {
         for (;;) {
             QString key = m_r.utf8(m_r.u16());

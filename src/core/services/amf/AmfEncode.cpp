@@ -51,7 +51,7 @@ void putShortUtf8(QByteArray& out, const QString& s)
 // One AMF 3 encoding context with its three reference tables.
 class Amf3Writer {
 public:
-    explicit Amf3Writer(QByteArray& out) : m_out(out) {}
+    explicit Amf3Writer(QByteArray& out) : m_out(out) { }
 
     void write(const Value& v)
     {
@@ -240,8 +240,7 @@ private:
     {
         auto& candidates = m_traits[t.className];
         for (const auto& [known, index] : candidates) {
-            if (known == &t
-                || (known->dynamic == t.dynamic && known->sealedNames == t.sealedNames))
+            if (known == &t || (known->dynamic == t.dynamic && known->sealedNames == t.sealedNames))
                 return index;
         }
         candidates.emplace_back(&t, m_traitsCount++);
@@ -289,7 +288,7 @@ private:
 // One AMF 0 encoding context; its AMF 3 context (for 0x11 switches) lives as long as it does.
 class Amf0Writer {
 public:
-    Amf0Writer(QByteArray& out, ObjectEncoding encoding) : m_out(out), m_encoding(encoding) {}
+    Amf0Writer(QByteArray& out, ObjectEncoding encoding) : m_out(out), m_encoding(encoding) { }
 
     void write(const Value& v)
     {

@@ -38,20 +38,20 @@ QString uuidFromBytes(QByteArrayView bytes);
 
 // One remote call, as the HTTP channel describes it.
 struct RemotingCall {
-    QString destination;             // the service, e.g. "OrvantaMobileDoctorService"
-    QString source;                  // empty: same as destination
-    QString operation;               // e.g. "getPatientsShedule"
+    QString destination;  // the service, e.g. "OrvantaMobileDoctorService"
+    QString source;  // empty: same as destination
+    QString operation;  // e.g. "getPatientsShedule"
     std::vector<Value> arguments;
-    int responseIndex = 1;           // N of the body's response "/N": count calls per channel from 1
-    QString messageId;               // empty: a new one is made
-    QString dsId;                    // empty: "nil" (no id assigned by the server yet)
-    std::optional<QString> endpoint; // DSEndpoint header; nullopt sends null
+    int responseIndex = 1;  // N of the body's response "/N": count calls per channel from 1
+    QString messageId;  // empty: a new one is made
+    QString dsId;  // empty: "nil" (no id assigned by the server yet)
+    std::optional<QString> endpoint;  // DSEndpoint header; nullopt sends null
 };
 
 // What the channel posts, and what it needs to recognise the answer.
 struct EncodedCall {
-    QByteArray bytes;     // the POST body (Content-Type application/x-amf)
-    QString messageId;    // to match the answer's correlationId
+    QByteArray bytes;  // the POST body (Content-Type application/x-amf)
+    QString messageId;  // to match the answer's correlationId
     int responseIndex = 1;
 };
 
@@ -64,8 +64,8 @@ struct RemotingFault {
     Value faultCode;
     Value faultString;
     Value faultDetail;
-    Value rootCause;    // undefined when not sent
-    Value extendedData; // undefined when not sent
+    Value rootCause;  // undefined when not sent
+    Value extendedData;  // undefined when not sent
 
     // Text forms for display and logs: a string as is, an integral number in decimal.
     QString codeText() const;
@@ -76,15 +76,15 @@ struct RemotingFault {
 // The decoded answer to one call.
 struct RemotingReply {
     bool isFault = false;
-    Value result;            // onResult: the message's body
-    RemotingFault fault;     // onStatus
-    Value message;           // the whole message as decoded (AcknowledgeMessage, ErrorMessage, ...)
-    QString messageClass;    // its class name; small messages are reported by their full name
+    Value result;  // onResult: the message's body
+    RemotingFault fault;  // onStatus
+    Value message;  // the whole message as decoded (AcknowledgeMessage, ErrorMessage, ...)
+    QString messageClass;  // its class name; small messages are reported by their full name
     QString messageId;
     QString clientId;
     QString correlationId;
-    QString dsId;            // the DSId header the server sent; empty when none. Send it back.
-    QString appendToGatewayUrl; // value of the packet header AppendToGatewayUrl, empty when none
+    QString dsId;  // the DSId header the server sent; empty when none. Send it back.
+    QString appendToGatewayUrl;  // value of the packet header AppendToGatewayUrl, empty when none
     quint16 packetVersion = 0;
 };
 
@@ -92,8 +92,7 @@ struct RemotingReply {
 // correlationId is present and differs from `expectedMessageId` (compared case-insensitively) is an
 // error, as is a packet without a body for this call. A body that holds no message at all (an
 // AMF 0 style gateway) is taken as the result itself, or for onStatus as a fault object.
-Result<RemotingReply> decodeRemotingReply(QByteArrayView packet, int responseIndex,
-                                          QStringView expectedMessageId = {},
+Result<RemotingReply> decodeRemotingReply(QByteArrayView packet, int responseIndex, QStringView expectedMessageId = {},
                                           const DecodeOptions& options = {});
 
 // ---------------------------------------------------------------------------------------------
@@ -103,22 +102,22 @@ Result<RemotingReply> decodeRemotingReply(QByteArrayView packet, int responseInd
 struct IncomingCall {
     enum class Kind : quint8 {
         Remoting,  // a RemotingMessage
-        Command,   // a CommandMessage (operation 5 is a ping)
+        Command,  // a CommandMessage (operation 5 is a ping)
         Amf0Call,  // an AMF 0 style call: target "Service.method", value the argument array
     };
     Kind kind = Kind::Remoting;
-    QString target;          // the body's target as sent
-    QString responseUri;     // the body's response, "/N": the answer goes to responseUri + "/onResult"
-    QString destination;     // Remoting; for Amf0Call the part of the target before the last '.'
+    QString target;  // the body's target as sent
+    QString responseUri;  // the body's response, "/N": the answer goes to responseUri + "/onResult"
+    QString destination;  // Remoting; for Amf0Call the part of the target before the last '.'
     QString source;
-    QString operation;       // Remoting and Amf0Call
+    QString operation;  // Remoting and Amf0Call
     int commandOperation = -1;  // Command
     std::vector<Value> arguments;
-    QString messageId;       // Remoting and Command
+    QString messageId;  // Remoting and Command
     QString clientId;
-    QString dsId;            // headers.DSId; "nil" or empty before the server assigned one
-    Value headers;           // the message headers object
-    Value message;           // the message as decoded
+    QString dsId;  // headers.DSId; "nil" or empty before the server assigned one
+    Value headers;  // the message headers object
+    Value message;  // the message as decoded
     ObjectEncoding encoding = ObjectEncoding::Amf3;  // how the call arrived; answers use the same
 };
 
@@ -135,8 +134,8 @@ Result<IncomingRequest> decodeIncomingRequest(QByteArrayView packet, const Decod
 
 // What the server adds to every answer it builds.
 struct ReplyInfo {
-    QString dsId;       // sent back in the message headers as DSId
-    QString clientId;   // empty: dsId
+    QString dsId;  // sent back in the message headers as DSId
+    QString clientId;  // empty: dsId
     QString messageId;  // empty: a new one
     double timestampMs = -1;  // < 0: now
 };

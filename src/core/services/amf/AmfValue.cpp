@@ -9,15 +9,13 @@ static_assert(sizeof(Value) <= 32, "a Value is meant to stay small: scalars inli
 
 // ---- Value ----------------------------------------------------------------------------------
 
-Value::Value(Object o) : m_type(Type::Object), m_p(std::make_shared<const Object>(std::move(o))) {}
-Value::Value(Array a) : m_type(Type::Array), m_p(std::make_shared<const Array>(std::move(a))) {}
-Value::Value(VectorInt v) : m_type(Type::VectorInt), m_p(std::make_shared<const VectorInt>(std::move(v))) {}
-Value::Value(VectorUInt v) : m_type(Type::VectorUInt), m_p(std::make_shared<const VectorUInt>(std::move(v))) {}
-Value::Value(VectorDouble v)
-    : m_type(Type::VectorDouble), m_p(std::make_shared<const VectorDouble>(std::move(v))) {}
-Value::Value(VectorObject v)
-    : m_type(Type::VectorObject), m_p(std::make_shared<const VectorObject>(std::move(v))) {}
-Value::Value(Dictionary d) : m_type(Type::Dictionary), m_p(std::make_shared<const Dictionary>(std::move(d))) {}
+Value::Value(Object o) : m_type(Type::Object), m_p(std::make_shared<const Object>(std::move(o))) { }
+Value::Value(Array a) : m_type(Type::Array), m_p(std::make_shared<const Array>(std::move(a))) { }
+Value::Value(VectorInt v) : m_type(Type::VectorInt), m_p(std::make_shared<const VectorInt>(std::move(v))) { }
+Value::Value(VectorUInt v) : m_type(Type::VectorUInt), m_p(std::make_shared<const VectorUInt>(std::move(v))) { }
+Value::Value(VectorDouble v) : m_type(Type::VectorDouble), m_p(std::make_shared<const VectorDouble>(std::move(v))) { }
+Value::Value(VectorObject v) : m_type(Type::VectorObject), m_p(std::make_shared<const VectorObject>(std::move(v))) { }
+Value::Value(Dictionary d) : m_type(Type::Dictionary), m_p(std::make_shared<const Dictionary>(std::move(d))) { }
 
 Value::Value(std::shared_ptr<const Object> o) noexcept
 {
@@ -137,11 +135,13 @@ const QByteArray& Value::asByteArray() const noexcept
     return m_type == Type::ByteArray ? m_bytes : empty;
 }
 
+// clang-format off
 #define AMF_PTR_ACCESSOR(Name, T)                                                                  \
     const T* Value::Name() const noexcept                                                          \
     {                                                                                              \
         return m_type == Type::T ? static_cast<const T*>(m_p.get()) : nullptr;                    \
     }
+// clang-format on
 AMF_PTR_ACCESSOR(asObject, Object)
 AMF_PTR_ACCESSOR(asArray, Array)
 AMF_PTR_ACCESSOR(asVectorInt, VectorInt)
@@ -190,8 +190,7 @@ bool sameDouble(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-template <typename P>
-bool samePairs(const std::vector<P>& a, const std::vector<P>& b)
+template <typename P> bool samePairs(const std::vector<P>& a, const std::vector<P>& b)
 {
     if (a.size() != b.size())
         return false;
@@ -235,13 +234,12 @@ bool operator==(const Value& a, const Value& b)
         const Traits& tx = x.traits();
         const Traits& ty = y.traits();
         return tx.className == ty.className && tx.dynamic == ty.dynamic && tx.sealedNames == ty.sealedNames
-               && x.sealedValues() == y.sealedValues() && samePairs(x.dynamicMembers(), y.dynamicMembers());
+            && x.sealedValues() == y.sealedValues() && samePairs(x.dynamicMembers(), y.dynamicMembers());
     }
     case Type::VectorInt:
         return a.asVectorInt()->fixed == b.asVectorInt()->fixed && a.asVectorInt()->items == b.asVectorInt()->items;
     case Type::VectorUInt:
-        return a.asVectorUInt()->fixed == b.asVectorUInt()->fixed
-               && a.asVectorUInt()->items == b.asVectorUInt()->items;
+        return a.asVectorUInt()->fixed == b.asVectorUInt()->fixed && a.asVectorUInt()->items == b.asVectorUInt()->items;
     case Type::VectorDouble: {
         const auto& x = *a.asVectorDouble();
         const auto& y = *b.asVectorDouble();
@@ -311,7 +309,7 @@ const std::shared_ptr<const Traits>& anonymousTraits()
 
 }  // namespace
 
-Object::Object() : m_traits(anonymousTraits()) {}
+Object::Object() : m_traits(anonymousTraits()) { }
 
 Object::Object(const QString& className)
 {
@@ -487,7 +485,9 @@ void debugText(QString& out, const Value& v, int depth)
     case Type::Date: out += QStringLiteral("Date(") + v.toDateTime().toString(Qt::ISODateWithMs) + u')'; return;
     case Type::XmlDocument: out += QStringLiteral("XmlDocument(") + v.asString() + u')'; return;
     case Type::Xml: out += QStringLiteral("Xml(") + v.asString() + u')'; return;
-    case Type::ByteArray: out += QStringLiteral("ByteArray(") + QString::fromLatin1(v.asByteArray().toHex()) + u')'; return;
+    case Type::ByteArray:
+        out += QStringLiteral("ByteArray(") + QString::fromLatin1(v.asByteArray().toHex()) + u')';
+        return;
     default: break;
     }
     if (depth <= 0) {
@@ -556,7 +556,7 @@ void debugText(QString& out, const Value& v, int depth)
     case Type::VectorObject: {
         const auto& vo = *v.asVectorObject();
         out += QStringLiteral("Vector<") + (vo.typeName.isEmpty() ? QStringLiteral("*") : vo.typeName)
-               + QStringLiteral(">[");
+            + QStringLiteral(">[");
         list(vo.items.begin(), vo.items.end(), [&](const Value& e) { debugText(out, e, depth - 1); });
         out += u']';
         return;

@@ -23,7 +23,7 @@ namespace amf {
 namespace detail {
 class Amf3Reader;
 class Amf0Reader;
-}
+}  // namespace detail
 
 class Value;
 class Object;
@@ -40,12 +40,12 @@ enum class Type : quint8 {
     Undefined,
     Null,
     Bool,
-    Integer,      // AMF 3 integer; values built by us may hold any 64-bit integer
+    Integer,  // AMF 3 integer; values built by us may hold any 64-bit integer
     Double,
-    Date,         // milliseconds since the epoch, UTC
+    Date,  // milliseconds since the epoch, UTC
     String,
     XmlDocument,  // legacy flash.xml.XMLDocument (AMF 3 0x07, AMF 0 0x0F)
-    Xml,          // E4X XML (AMF 3 0x0B)
+    Xml,  // E4X XML (AMF 3 0x0B)
     ByteArray,
     Array,
     Object,
@@ -70,33 +70,33 @@ struct Xml {
 // One AMF value. Cheap to copy; see the file comment.
 class Value {
 public:
-    Value() noexcept : m_type(Type::Undefined), m_i(0) {}
-    Value(std::nullptr_t) noexcept : m_type(Type::Null), m_i(0) {}
-    Value(bool b) noexcept : m_type(Type::Bool), m_b(b) {}
-    Value(int i) noexcept : m_type(Type::Integer), m_i(i) {}
-    Value(unsigned i) noexcept : m_type(Type::Integer), m_i(i) {}
-    Value(long i) noexcept : m_type(Type::Integer), m_i(i) {}
-    Value(long long i) noexcept : m_type(Type::Integer), m_i(i) {}
+    Value() noexcept : m_type(Type::Undefined), m_i(0) { }
+    Value(std::nullptr_t) noexcept : m_type(Type::Null), m_i(0) { }
+    Value(bool b) noexcept : m_type(Type::Bool), m_b(b) { }
+    Value(int i) noexcept : m_type(Type::Integer), m_i(i) { }
+    Value(unsigned i) noexcept : m_type(Type::Integer), m_i(i) { }
+    Value(long i) noexcept : m_type(Type::Integer), m_i(i) { }
+    Value(long long i) noexcept : m_type(Type::Integer), m_i(i) { }
     // Above the 64-bit signed range: a double.
-    Value(unsigned long i) noexcept : Value((unsigned long long)(i)) {}
+    Value(unsigned long i) noexcept : Value((unsigned long long)(i)) { }
     Value(unsigned long long i) noexcept
         : m_type(i > 0x7FFFFFFFFFFFFFFFull ? Type::Double : Type::Integer), m_i(qint64(i & 0x7FFFFFFFFFFFFFFFull))
     {
         if (m_type == Type::Double)
             m_d = double(i);
     }
-    Value(double d) noexcept : m_type(Type::Double), m_d(d) {}
-    Value(const QString& s) : m_type(Type::String), m_s(s) {}
-    Value(QString&& s) noexcept : m_type(Type::String), m_s(std::move(s)) {}
+    Value(double d) noexcept : m_type(Type::Double), m_d(d) { }
+    Value(const QString& s) : m_type(Type::String), m_s(s) { }
+    Value(QString&& s) noexcept : m_type(Type::String), m_s(std::move(s)) { }
     // UTF-8 text (QT_NO_CAST_FROM_ASCII forbids the implicit QString route).
-    Value(const char* utf8) : m_type(Type::String), m_s(QString::fromUtf8(utf8)) {}
+    Value(const char* utf8) : m_type(Type::String), m_s(QString::fromUtf8(utf8)) { }
     // Catches a stray pointer that would otherwise silently become a bool.
     Value(const void*) = delete;
-    Value(const QByteArray& bytes) : m_type(Type::ByteArray), m_bytes(bytes) {}
-    Value(QByteArray&& bytes) noexcept : m_type(Type::ByteArray), m_bytes(std::move(bytes)) {}
-    Value(Date d) noexcept : m_type(Type::Date), m_d(d.msSinceEpoch) {}
-    Value(XmlDocument x) : m_type(Type::XmlDocument), m_s(std::move(x.text)) {}
-    Value(Xml x) : m_type(Type::Xml), m_s(std::move(x.text)) {}
+    Value(const QByteArray& bytes) : m_type(Type::ByteArray), m_bytes(bytes) { }
+    Value(QByteArray&& bytes) noexcept : m_type(Type::ByteArray), m_bytes(std::move(bytes)) { }
+    Value(Date d) noexcept : m_type(Type::Date), m_d(d.msSinceEpoch) { }
+    Value(XmlDocument x) : m_type(Type::XmlDocument), m_s(std::move(x.text)) { }
+    Value(Xml x) : m_type(Type::Xml), m_s(std::move(x.text)) { }
     Value(Object o);
     Value(Array a);
     Value(VectorInt v);
@@ -169,7 +169,7 @@ public:
 private:
     friend class detail::Amf3Reader;
     friend class detail::Amf0Reader;
-    Value(Type t, std::shared_ptr<const void> p) noexcept : m_type(t), m_p(std::move(p)) {}
+    Value(Type t, std::shared_ptr<const void> p) noexcept : m_type(t), m_p(std::move(p)) { }
     void copyFrom(const Value& o)
     {
         if (o.m_type < Type::String) {
@@ -213,10 +213,10 @@ private:
 // The class definition (traits) of objects: shared by every object of one class in a decoded answer,
 // which is what lets a record converter resolve member names once per class instead of per object.
 struct Traits {
-    QString className;                  // alias; empty for an anonymous object
-    std::vector<QString> sealedNames;   // in wire order
+    QString className;  // alias; empty for an anonymous object
+    std::vector<QString> sealedNames;  // in wire order
     bool dynamic = false;
-    bool externalizable = false;        // only seen while decoding; decoded objects never keep it
+    bool externalizable = false;  // only seen while decoding; decoded objects never keep it
 
     // Index of a sealed member, -1 when none.
     int indexOf(QStringView name) const noexcept;
@@ -234,11 +234,11 @@ public:
     explicit Object(std::shared_ptr<const Traits> traits);
 
 private:
-    struct Decoding {};
+    struct Decoding { };
 
 public:
     // For the decoders: members are appended as they are read.
-    Object(Decoding, std::shared_ptr<const Traits> traits) noexcept : m_traits(std::move(traits)) {}
+    Object(Decoding, std::shared_ptr<const Traits> traits) noexcept : m_traits(std::move(traits)) { }
 
     const QString& className() const noexcept { return m_traits->className; }
     bool isAnonymous() const noexcept { return m_traits->className.isEmpty(); }
@@ -281,7 +281,7 @@ private:
 // use one per thread.
 class MemberIndex {
 public:
-    explicit MemberIndex(std::vector<QString> names) : m_names(std::move(names)) {}
+    explicit MemberIndex(std::vector<QString> names) : m_names(std::move(names)) { }
 
     qsizetype size() const noexcept { return qsizetype(m_names.size()); }
     const QString& name(qsizetype field) const noexcept { return m_names[size_t(field)]; }
@@ -295,7 +295,7 @@ private:
 
     std::vector<QString> m_names;
     mutable std::shared_ptr<const Traits> m_traits;  // held, so its address cannot be reused
-    mutable std::vector<int> m_slots;                // sealed index per field, -1: look in dynamic members
+    mutable std::vector<int> m_slots;  // sealed index per field, -1: look in dynamic members
 };
 
 // An AMF array: the dense part (what a list is) and the associative part (string keys).
@@ -304,8 +304,8 @@ struct Array {
     std::vector<std::pair<QString, Value>> associative;
 
     Array() = default;
-    Array(std::vector<Value> items) : dense(std::move(items)) {}
-    Array(std::initializer_list<Value> items) : dense(items) {}
+    Array(std::vector<Value> items) : dense(std::move(items)) { }
+    Array(std::initializer_list<Value> items) : dense(items) { }
     qsizetype size() const noexcept { return qsizetype(dense.size()); }
     const Value& at(qsizetype i) const noexcept;
     const Value* find(QStringView key) const noexcept;  // associative part

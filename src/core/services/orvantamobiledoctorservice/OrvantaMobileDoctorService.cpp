@@ -26,7 +26,8 @@ const std::vector<OperationInfo>& OrvantaMobileDoctorService::operations()
 {
     static const std::vector<OperationInfo> ops{
         {QStringLiteral("registerTypes"), ResultType::untyped()},
-        {QStringLiteral("getPatientsShedule"), ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind())},
+        {QStringLiteral("getPatientsShedule"),
+         ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind())},
         {QStringLiteral("getLazyPatients"), ResultType::listOf(OrvantaMobileDoctorService_LazyPatient::staticKind())},
         {QStringLiteral("getRooms"), ResultType::listOf(OrvantaMobileDoctorService_Room::staticKind())},
         {QStringLiteral("addTask"), ResultType::boolean()},

@@ -4,7 +4,7 @@
 
 namespace orvanta {
 
-OrvantaMobileServiceModule::OrvantaMobileServiceModule(QObject* parent) : RemoteService(serviceName(), parent) {}
+OrvantaMobileServiceModule::OrvantaMobileServiceModule(QObject* parent) : RemoteService(serviceName(), parent) { }
 
 OrvantaMobileServiceModule::OrvantaMobileServiceModule(const QString& gatewayUrl, QObject* parent)
     : RemoteService(serviceName(), gatewayUrl, parent)

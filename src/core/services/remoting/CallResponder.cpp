@@ -4,7 +4,7 @@
 
 namespace orvanta {
 
-CallResponder::CallResponder(QObject* parent) : QObject(parent) {}
+CallResponder::CallResponder(QObject* parent) : QObject(parent) { }
 
 void CallResponder::handle(AsyncToken* token)
 {

@@ -28,20 +28,21 @@ public:
     {
         auto same = [](const QString& x, const QString& y) { return x == y && x.isNull() == y.isNull(); };
         return same(a.faultCode, b.faultCode) && same(a.faultString, b.faultString)
-               && same(a.faultDetail, b.faultDetail);
+            && same(a.faultDetail, b.faultDetail);
     }
 };
 
 // Codes of the faults the channel makes itself (server faults carry the server's code).
 namespace FaultCode {
-inline const QString InvalidUrl = QStringLiteral("Client.Error.InvalidUrl");          // no host, not http(s)
-inline const QString MessageSend = QStringLiteral("Client.Error.MessageSend");        // request never got through
-inline const QString DeliveryInDoubt = QStringLiteral("Client.Error.DeliveryInDoubt"); // lost after sending
+inline const QString InvalidUrl = QStringLiteral("Client.Error.InvalidUrl");  // no host, not http(s)
+inline const QString MessageSend = QStringLiteral("Client.Error.MessageSend");  // request never got through
+inline const QString DeliveryInDoubt = QStringLiteral("Client.Error.DeliveryInDoubt");  // lost after sending
 inline const QString RequestTimeout = QStringLiteral("Client.Error.RequestTimeout");  // nothing arrived for too long
 inline const QString ResponseTooLarge = QStringLiteral("Client.Error.ResponseTooLarge");
-inline const QString HttpStatus = QStringLiteral("Client.Error.HttpStatus");          // not a 2xx answer
-inline const QString BadAnswer = QStringLiteral("Client.Error.BadAnswer");            // not a readable answer to this call
-inline const QString UnexpectedAnswer = QStringLiteral("Client.Error.UnexpectedAnswer"); // readable, but of the wrong type
+inline const QString HttpStatus = QStringLiteral("Client.Error.HttpStatus");  // not a 2xx answer
+inline const QString BadAnswer = QStringLiteral("Client.Error.BadAnswer");  // not a readable answer to this call
+inline const QString UnexpectedAnswer =
+    QStringLiteral("Client.Error.UnexpectedAnswer");  // readable, but of the wrong type
 }  // namespace FaultCode
 
 Fault makeFault(const QString& code, const QString& string, const QString& detail = QString());

@@ -84,8 +84,7 @@ void appendList(QByteArray& out, const QVariantList& items)
     out += ']';
 }
 
-template <typename Map>
-void appendMap(QByteArray& out, const Map& m)
+template <typename Map> void appendMap(QByteArray& out, const Map& m)
 {
     out += '{';
     bool first = true;
@@ -127,46 +126,25 @@ void appendJson(QByteArray& out, const QVariant& v)
         return;
     }
     switch (type.id()) {
-    case QMetaType::Bool:
-        out += v.toBool() ? "true" : "false";
-        return;
+    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        out += QByteArray::number(v.toLongLong());
-        return;
+    case QMetaType::LongLong: out += QByteArray::number(v.toLongLong()); return;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        out += QByteArray::number(v.toULongLong());
-        return;
+    case QMetaType::ULongLong: out += QByteArray::number(v.toULongLong()); return;
     case QMetaType::Float:
-    case QMetaType::Double:
-        appendNumber(out, v.toDouble());
-        return;
-    case QMetaType::QString:
-        appendText(out, v.toString());
-        return;
-    case QMetaType::QByteArray:
-        appendString(out, QString::fromLatin1(v.toByteArray().toBase64()));
-        return;
-    case QMetaType::QDateTime:
-        appendString(out, v.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-        return;
+    case QMetaType::Double: appendNumber(out, v.toDouble()); return;
+    case QMetaType::QString: appendText(out, v.toString()); return;
+    case QMetaType::QByteArray: appendString(out, QString::fromLatin1(v.toByteArray().toBase64())); return;
+    case QMetaType::QDateTime: appendString(out, v.toDateTime().toUTC().toString(Qt::ISODateWithMs)); return;
     case QMetaType::QStringList:
-    case QMetaType::QVariantList:
-        appendList(out, v.toList());
-        return;
-    case QMetaType::QVariantMap:
-        appendMap(out, v.toMap());
-        return;
-    case QMetaType::QVariantHash:
-        appendMap(out, v.toHash());
-        return;
-    default:
-        break;
+    case QMetaType::QVariantList: appendList(out, v.toList()); return;
+    case QMetaType::QVariantMap: appendMap(out, v.toMap()); return;
+    case QMetaType::QVariantHash: appendMap(out, v.toHash()); return;
+    default: break;
     }
     if (type.flags().testFlag(QMetaType::PointerToQObject) || v.canConvert<QObject*>()) {
         if (const Record* r = qobject_cast<const Record*>(v.value<QObject*>())) {
@@ -220,12 +198,8 @@ bool argumentFromJson(const QJsonValue& json, QVariant* out, QString* error)
 {
     switch (json.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        *out = QVariant();
-        return true;
-    case QJsonValue::Bool:
-        *out = json.toBool();
-        return true;
+    case QJsonValue::Undefined: *out = QVariant(); return true;
+    case QJsonValue::Bool: *out = json.toBool(); return true;
     case QJsonValue::Double: {
         // An integral value (2, 2.0, 1e3) is an integer, as the parser itself reads it.
         const QVariant n = json.toVariant();
@@ -235,9 +209,7 @@ bool argumentFromJson(const QJsonValue& json, QVariant* out, QString* error)
             *out = json.toDouble();
         return true;
     }
-    case QJsonValue::String:
-        *out = json.toString();
-        return true;
+    case QJsonValue::String: *out = json.toString(); return true;
     case QJsonValue::Array: {
         QVariantList items;
         for (const QJsonValue& e : json.toArray()) {

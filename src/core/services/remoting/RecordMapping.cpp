@@ -21,8 +21,7 @@ bool isComposite(const amf::Value& v)
 
 // Records made here are fresh, nobody can observe them yet: they are filled through the quiet
 // Record::initValue when Record offers it, else through setValue (the same conversion either way).
-template <typename R>
-bool fillField(R& r, int index, QVariant&& v, QString* error)
+template <typename R> bool fillField(R& r, int index, QVariant&& v, QString* error)
 {
     if constexpr (requires { r.initValue(index, std::move(v), error); })
         return r.initValue(index, std::move(v), error);
@@ -140,8 +139,8 @@ void AmfReader::setField(Record& r, int index, const amf::Value& v)
         return;
     const FieldSpec& spec = r.kind().fields()[size_t(index)];
     if (spec.kind == FieldKind::List) {
-        if (v.isArray() || v.asVectorObject() || v.type() == amf::Type::VectorInt
-            || v.type() == amf::Type::VectorUInt || v.type() == amf::Type::VectorDouble) {
+        if (v.isArray() || v.asVectorObject() || v.type() == amf::Type::VectorInt || v.type() == amf::Type::VectorUInt
+            || v.type() == amf::Type::VectorDouble) {
             const RecordKind* element = spec.elementKind ? &spec.elementKind() : nullptr;
             fillField(r, index, QVariant::fromValue(makeList(readItems(v, element))), nullptr);
         } else {
@@ -267,12 +266,8 @@ bool AmfReader::convert(const amf::Value& v, const ResultType& type, QVariant* o
 {
     *out = QVariant();
     switch (type.shape) {
-    case ResultType::Shape::Untyped:
-        *out = read(v);
-        break;
-    case ResultType::Shape::Record:
-        *out = asKind(v, *type.kind);
-        break;
+    case ResultType::Shape::Untyped: *out = read(v); break;
+    case ResultType::Shape::Record: *out = asKind(v, *type.kind); break;
     case ResultType::Shape::List:
         if (v.isNullish())
             break;
@@ -334,12 +329,8 @@ amf::Value recordToAmf(const Record& r)
         case FieldKind::Text:
             o.set(spec.name, toAmf(value));  // absent (also a null QString) goes as null
             break;
-        case FieldKind::Integer:
-            o.set(spec.name, amf::Value(value.toInt()));
-            break;
-        case FieldKind::List:
-            o.set(spec.name, toAmf(value));
-            break;
+        case FieldKind::Integer: o.set(spec.name, amf::Value(value.toInt())); break;
+        case FieldKind::List: o.set(spec.name, toAmf(value)); break;
         }
     }
     return o;
@@ -356,12 +347,11 @@ amf::Array arrayOf(const QVariantList& items)
     return a;
 }
 
-template <typename Map>
-amf::Value objectOf(const Map& m)
+template <typename Map> amf::Value objectOf(const Map& m)
 {
     const auto alias = m.constFind(aliasKey());
-    const bool typed = alias != m.cend() && alias->metaType() == QMetaType::fromType<QString>()
-                       && !alias->toString().isEmpty();
+    const bool typed =
+        alias != m.cend() && alias->metaType() == QMetaType::fromType<QString>() && !alias->toString().isEmpty();
     amf::Object o = typed ? amf::Object(alias->toString()) : amf::Object();
     for (auto it = m.cbegin(); it != m.cend(); ++it) {
         if (it.key() != aliasKey())
@@ -386,10 +376,8 @@ amf::Value toAmf(const QVariant& v)
         return l ? amf::Value(arrayOf(l->items)) : amf::Value(nullptr);
     }
     switch (type.id()) {
-    case QMetaType::Nullptr:
-        return nullptr;
-    case QMetaType::Bool:
-        return v.toBool();
+    case QMetaType::Nullptr: return nullptr;
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -398,35 +386,26 @@ amf::Value toAmf(const QVariant& v)
     case QMetaType::UChar:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return amf::Value(v.toLongLong());
+    case QMetaType::LongLong: return amf::Value(v.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong u = v.toULongLong();
         return u <= qulonglong(std::numeric_limits<qint64>::max()) ? amf::Value(qint64(u)) : amf::Value(double(u));
     }
     case QMetaType::Float:
-    case QMetaType::Double:
-        return v.toDouble();
+    case QMetaType::Double: return v.toDouble();
     case QMetaType::QString: {
         const QString s = v.toString();
         return s.isNull() ? amf::Value(nullptr) : amf::Value(s);
     }
-    case QMetaType::QByteArray:
-        return v.toByteArray();
-    case QMetaType::QDateTime:
-        return amf::Value::fromDateTime(v.toDateTime());
-    case QMetaType::QDate:
-        return amf::Value::fromDateTime(v.toDate().startOfDay(Qt::UTC));
+    case QMetaType::QByteArray: return v.toByteArray();
+    case QMetaType::QDateTime: return amf::Value::fromDateTime(v.toDateTime());
+    case QMetaType::QDate: return amf::Value::fromDateTime(v.toDate().startOfDay(Qt::UTC));
     case QMetaType::QStringList:
-    case QMetaType::QVariantList:
-        return arrayOf(v.toList());
-    case QMetaType::QVariantMap:
-        return objectOf(v.toMap());
-    case QMetaType::QVariantHash:
-        return objectOf(v.toHash());
-    default:
-        break;
+    case QMetaType::QVariantList: return arrayOf(v.toList());
+    case QMetaType::QVariantMap: return objectOf(v.toMap());
+    case QMetaType::QVariantHash: return objectOf(v.toHash());
+    default: break;
     }
     // A record handed over from QML, or as a typed shared pointer.
     if (type.flags().testFlag(QMetaType::PointerToQObject) || v.canConvert<QObject*>()) {

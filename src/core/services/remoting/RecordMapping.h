@@ -32,8 +32,8 @@ private:
     struct Binding {
         const amf::Traits* traits = nullptr;
         const RecordKind* wanted = nullptr;  // the kind asked for; null: by the object's alias
-        const RecordKind* kind = nullptr;    // null: stays generic (or, when wanted, a mismatch)
-        std::vector<int> fieldOf;            // sealed member index -> field index, -1 for none
+        const RecordKind* kind = nullptr;  // null: stays generic (or, when wanted, a mismatch)
+        std::vector<int> fieldOf;  // sealed member index -> field index, -1 for none
     };
 
     const Binding& binding(const amf::Object& o, const RecordKind* wanted);

@@ -22,8 +22,7 @@ AsyncToken* RemoteService::invoke(const QString& operation, const QVariantList& 
     return invoke(operation, arguments, declaredResultType(m_destination, operation));
 }
 
-AsyncToken* RemoteService::invoke(const QString& operation, const QVariantList& arguments,
-                                  const ResultType& resultType)
+AsyncToken* RemoteService::invoke(const QString& operation, const QVariantList& arguments, const ResultType& resultType)
 {
     auto* token = new AsyncToken(m_destination, operation, resultType, this);
     RemotingChannel::instance().send(token, m_gatewayUrl, arguments);

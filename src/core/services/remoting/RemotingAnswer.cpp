@@ -4,8 +4,8 @@
 
 namespace orvanta {
 
-amf::EncodedCall encodeRequest(const QString& destination, const QString& operation,
-                               const QVariantList& arguments, int responseIndex, const QString& dsId)
+amf::EncodedCall encodeRequest(const QString& destination, const QString& operation, const QVariantList& arguments,
+                               int responseIndex, const QString& dsId)
 {
     amf::RemotingCall call;
     call.destination = destination;

@@ -14,16 +14,16 @@ namespace orvanta {
 // What an answer body comes to.
 struct CallOutcome {
     bool isFault = false;
-    QVariant value;          // the result converted to the declared type
+    QVariant value;  // the result converted to the declared type
     Fault fault;
     bool envelopeRead = false;  // the body was an answer to this call (result or server fault)
-    QString dsId;               // DSId the server sent, empty when none
-    QString appendToGatewayUrl; // the packet's AppendToGatewayUrl header, empty when none
+    QString dsId;  // DSId the server sent, empty when none
+    QString appendToGatewayUrl;  // the packet's AppendToGatewayUrl header, empty when none
 };
 
 // The POST body of a call: arguments in declared order, destination and source the service.
-amf::EncodedCall encodeRequest(const QString& destination, const QString& operation,
-                               const QVariantList& arguments, int responseIndex, const QString& dsId);
+amf::EncodedCall encodeRequest(const QString& destination, const QString& operation, const QVariantList& arguments,
+                               int responseIndex, const QString& dsId);
 
 // Reads the answer to call "/responseIndex" (`messageId` empty: no correlation check).
 CallOutcome decodeAnswer(QByteArrayView body, int responseIndex, QStringView messageId, const ResultType& type);

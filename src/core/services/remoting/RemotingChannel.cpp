@@ -233,7 +233,8 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
             out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The connection closed before the answer"),
                                   reply->errorString());
         } else if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError) {
-            out.fault = makeFault(FaultCode::BadAnswer, QStringLiteral("The answer could not be read"), reply->errorString());
+            out.fault =
+                makeFault(FaultCode::BadAnswer, QStringLiteral("The answer could not be read"), reply->errorString());
         } else {
             out.fault = makeFault(FaultCode::MessageSend, QStringLiteral("The server could not be reached"),
                                   reply->errorString());
@@ -253,11 +254,11 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
     }
     // Without a length (and not chunked) the body ends where the server closes; Qt sometimes
     // still reports that close as an error, depending on which thread sees it first.
-    const bool endsAtClose = error == QNetworkReply::RemoteHostClosedError
-                             && !reply->hasRawHeader("Content-Length")
-                             && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    const bool endsAtClose = error == QNetworkReply::RemoteHostClosedError && !reply->hasRawHeader("Content-Length")
+        && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     if (error != QNetworkReply::NoError && !endsAtClose) {
-        out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), reply->errorString());
+        out.fault =
+            makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), reply->errorString());
         return out;
     }
     return decodeAnswer(body, token->m_responseIndex, token->m_messageId, token->resultType());

@@ -58,9 +58,9 @@ private:
     QNetworkAccessManager* m_nam;
     int m_nextResponseIndex = 1;
     QString m_dsId;
-    QString m_dsIdGateway;                  // the gateway that assigned m_dsId
-    QHash<QString, QString> m_urlSuffix;    // gateway URL -> AppendToGatewayUrl text
-    QList<QPointer<AsyncToken>> m_ready;    // answered, in arrival order, not yet delivered
+    QString m_dsIdGateway;  // the gateway that assigned m_dsId
+    QHash<QString, QString> m_urlSuffix;  // gateway URL -> AppendToGatewayUrl text
+    QList<QPointer<AsyncToken>> m_ready;  // answered, in arrival order, not yet delivered
     bool m_delivering = false;
 };
 

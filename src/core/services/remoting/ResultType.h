@@ -8,8 +8,8 @@ namespace orvanta {
 struct ResultType {
     enum class Shape : quint8 {
         Untyped,  // the generic mapping: registered aliases become records, the rest stays generic
-        Record,   // one record of `kind`
-        List,     // a ListPtr of records of `kind`
+        Record,  // one record of `kind`
+        List,  // a ListPtr of records of `kind`
         Boolean,
         Text,
     };
@@ -23,10 +23,7 @@ struct ResultType {
     static ResultType boolean() { return {Shape::Boolean, nullptr}; }
     static ResultType text() { return {Shape::Text, nullptr}; }
 
-    friend bool operator==(const ResultType& a, const ResultType& b)
-    {
-        return a.shape == b.shape && a.kind == b.kind;
-    }
+    friend bool operator==(const ResultType& a, const ResultType& b) { return a.shape == b.shape && a.kind == b.kind; }
 };
 
 }  // namespace orvanta

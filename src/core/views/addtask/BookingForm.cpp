@@ -27,13 +27,9 @@ QDateTime initialSpinnerTime()
 }  // namespace
 
 BookingForm::BookingForm(ScreenStack& stack, Screen screen)
-    : BookingScreen(stack, screen),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      addTaskResult(new CallResponder(this)),
-      checkResult(new CallResponder(this)),
-      m_serverMessanger(new ServerMessanger(this)),
-      m_rooms(LoggedUser::rooms()),
-      m_startTaskTime(initialSpinnerTime()),
+    : BookingScreen(stack, screen), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      addTaskResult(new CallResponder(this)), checkResult(new CallResponder(this)),
+      m_serverMessanger(new ServerMessanger(this)), m_rooms(LoggedUser::rooms()), m_startTaskTime(initialSpinnerTime()),
       m_endTaskTime(initialSpinnerTime())
 {
     connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
@@ -46,13 +42,34 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
 
 BookingForm::~BookingForm() = default;
 
-QString BookingForm::homeButtonLabel() const { return text("bookingForm.homeButton.label"); }
-QString BookingForm::roomCaption() const { return text("bookingForm.room.caption"); }
-QString BookingForm::timeCaption() const { return text("bookingForm.time.caption"); }
-QString BookingForm::startCaption() const { return text("bookingForm.start.caption"); }
-QString BookingForm::endCaption() const { return text("bookingForm.end.caption"); }
-QString BookingForm::commentCaption() const { return text("bookingForm.comment.caption"); }
-QString BookingForm::workdescriptionCaption() const { return text("bookingForm.workdescription.caption"); }
+QString BookingForm::homeButtonLabel() const
+{
+    return text("bookingForm.homeButton.label");
+}
+QString BookingForm::roomCaption() const
+{
+    return text("bookingForm.room.caption");
+}
+QString BookingForm::timeCaption() const
+{
+    return text("bookingForm.time.caption");
+}
+QString BookingForm::startCaption() const
+{
+    return text("bookingForm.start.caption");
+}
+QString BookingForm::endCaption() const
+{
+    return text("bookingForm.end.caption");
+}
+QString BookingForm::commentCaption() const
+{
+    return text("bookingForm.comment.caption");
+}
+QString BookingForm::workdescriptionCaption() const
+{
+    return text("bookingForm.workdescription.caption");
+}
 
 QString BookingForm::createtaskButtonLabel() const
 {
@@ -143,7 +160,10 @@ void BookingForm::setWorkplaceSelectedIndex(int index)
     emit workplaceSelectedIndexChanged();
 }
 
-QString BookingForm::workplaceCaption() const { return text("bookingForm.workplace.caption"); }
+QString BookingForm::workplaceCaption() const
+{
+    return text("bookingForm.workplace.caption");
+}
 
 OrvantaMobileDoctorService_RoomPtr BookingForm::selectedRoom() const
 {
@@ -156,7 +176,8 @@ QString BookingForm::roomsLabelFunction(const QVariant& room)
     if (r)
         return roomLabel(r.data());
     // From QML a room arrives as the record object itself.
-    if (auto* o = dynamic_cast<Record*>(room.value<QObject*>()); o && &o->kind() == &OrvantaMobileDoctorService_Room::staticKind())
+    if (auto* o = dynamic_cast<Record*>(room.value<QObject*>());
+        o && &o->kind() == &OrvantaMobileDoctorService_Room::staticKind())
         return roomLabel(static_cast<OrvantaMobileDoctorService_Room*>(o));
     return roomLabel(nullptr);
 }
@@ -182,12 +203,9 @@ QString BookingForm::noticeText() const
     if (!m_faultReason.isEmpty())
         return m_faultReason;
     switch (m_notice) {
-    case Notice::NoWorkplace:
-        return text("bookingForm.notice.noWorkplace");
-    case Notice::NoPreparedTask:
-        return text("bookingForm.notice.noPreparedTask");
-    case Notice::None:
-        break;
+    case Notice::NoWorkplace: return text("bookingForm.notice.noWorkplace");
+    case Notice::NoPreparedTask: return text("bookingForm.notice.noPreparedTask");
+    case Notice::None: break;
     }
     return {};
 }
@@ -289,17 +307,11 @@ void BookingForm::setDoubt(Doubt d)
 bool BookingForm::continueAfterDoubt()
 {
     switch (m_doubt) {
-    case Doubt::Checking:
-        return true;
-    case Doubt::Booked:
-        addTaskResult_resultHandler(QVariant());
-        return true;
-    case Doubt::Unknown:
-        checkSentTask();
-        return true;
+    case Doubt::Checking: return true;
+    case Doubt::Booked: addTaskResult_resultHandler(QVariant()); return true;
+    case Doubt::Unknown: checkSentTask(); return true;
     case Doubt::None:
-    case Doubt::NotBooked:
-        break;
+    case Doubt::NotBooked: break;
     }
     return false;
 }

@@ -47,19 +47,19 @@ class BookingForm : public orvanta::BookingScreen {
     // The room list: LoggedUser.cabinets as the screen found them when built, labelled by
     // roomsLabelFunction; -1 / -3 mean none chosen.
     Q_PROPERTY(QStringList roomLabels READ roomLabels CONSTANT)
-    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex
-                   NOTIFY workRoomSelectedIndexChanged)
+    Q_PROPERTY(int workRoomSelectedIndex READ workRoomSelectedIndex WRITE setWorkRoomSelectedIndex NOTIFY
+                   workRoomSelectedIndexChanged)
     // The chosen room's workplaces, offered only where it has more than one; a new room starts on
     // its first, as a room with one workplace always has it.
     Q_PROPERTY(QStringList workplaceLabels READ workplaceLabels NOTIFY workRoomSelectedIndexChanged)
     Q_PROPERTY(bool workplaceChoiceVisible READ workplaceChoiceVisible NOTIFY workRoomSelectedIndexChanged)
-    Q_PROPERTY(int workplaceSelectedIndex READ workplaceSelectedIndex WRITE setWorkplaceSelectedIndex
-                   NOTIFY workplaceSelectedIndexChanged)
+    Q_PROPERTY(int workplaceSelectedIndex READ workplaceSelectedIndex WRITE setWorkplaceSelectedIndex NOTIFY
+                   workplaceSelectedIndexChanged)
     Q_PROPERTY(QString workplaceCaption READ workplaceCaption NOTIFY textsChanged)
 
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
-    Q_PROPERTY(QString workdescriptionText READ workdescriptionText WRITE setWorkdescriptionText
-                   NOTIFY workdescriptionTextChanged)
+    Q_PROPERTY(QString workdescriptionText READ workdescriptionText WRITE setWorkdescriptionText NOTIFY
+                   workdescriptionTextChanged)
 
     // Why the last create sent nothing, when the form cannot show it by focus alone; "" otherwise.
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)

@@ -7,7 +7,7 @@
 
 namespace orvanta {
 
-addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, Screen::addtaskView) {}
+addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, Screen::addtaskView) { }
 
 QString addtaskView::title() const
 {

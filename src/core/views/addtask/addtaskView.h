@@ -30,8 +30,14 @@ public:
     QString primaryPatientCreateTaskButtonLabel() const;
     QString slotCaption() const { return text("addtaskView.slot.caption"); }
     QString choiceCaption() const { return text("addtaskView.choice.caption"); }
-    QString regularPatientCreateTaskButtonHint() const { return text("addtaskView.regularPatientCreateTaskButton.hint"); }
-    QString primaryPatientCreateTaskButtonHint() const { return text("addtaskView.primaryPatientCreateTaskButton.hint"); }
+    QString regularPatientCreateTaskButtonHint() const
+    {
+        return text("addtaskView.regularPatientCreateTaskButton.hint");
+    }
+    QString primaryPatientCreateTaskButtonHint() const
+    {
+        return text("addtaskView.primaryPatientCreateTaskButton.hint");
+    }
     QString slotDateText() const;
     QString slotTimeText() const;
 

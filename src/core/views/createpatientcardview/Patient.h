@@ -9,8 +9,14 @@ namespace orvanta {
 class Patient : public SingleFieldHolder<Patient> {
 public:
     Patient() = delete;
-    static OrvantaMobileDoctorService_PatientPtr newpatient() { return heldRecord<OrvantaMobileDoctorService_Patient>(); }
-    static void set_newpatient(const OrvantaMobileDoctorService_PatientPtr& v) { assignRecord(v, QStringLiteral("newpatient")); }
+    static OrvantaMobileDoctorService_PatientPtr newpatient()
+    {
+        return heldRecord<OrvantaMobileDoctorService_Patient>();
+    }
+    static void set_newpatient(const OrvantaMobileDoctorService_PatientPtr& v)
+    {
+        assignRecord(v, QStringLiteral("newpatient"));
+    }
 };
 
 }  // namespace orvanta

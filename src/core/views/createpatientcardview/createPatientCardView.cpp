@@ -36,8 +36,7 @@ QString nextControl(const QString& control)
 
 createPatientCardView::createPatientCardView(ScreenStack& stack)
     : ScreenController(stack, Screen::createPatientCardView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      createPatientCardResult(new CallResponder(this))
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), createPatientCardResult(new CallResponder(this))
 {
     // After a fault the card stays prepared, the reason is shown, and the doctor may save again
     // or leave.
@@ -163,9 +162,9 @@ int createPatientCardView::sexFromMiddleName(const QString& middleName)
     const QString n = middleName.trimmed().toLower();
     if (n.size() < 4)
         return -1;
-    static const QStringList female{QStringLiteral("вна"), QStringLiteral("ична"), QStringLiteral("ічна"),
+    static const QStringList female{QStringLiteral("вна"), QStringLiteral("ична"),  QStringLiteral("ічна"),
                                     QStringLiteral("vna"), QStringLiteral("ichna"), QStringLiteral("ychna")};
-    static const QStringList male{QStringLiteral("ич"), QStringLiteral("іч"), QStringLiteral("vich"),
+    static const QStringList male{QStringLiteral("ич"),   QStringLiteral("іч"),  QStringLiteral("vich"),
                                   QStringLiteral("vych"), QStringLiteral("ich"), QStringLiteral("ych")};
     for (const QString& e : female) {
         if (n.endsWith(e))
@@ -287,17 +286,53 @@ void createPatientCardView::homeButton_clickHandler()
     stack().push(Screen::detailedSheduleView);
 }
 
-QString createPatientCardView::title() const { return text("createPatientCardView.title"); }
-QString createPatientCardView::homeButtonLabel() const { return text("createPatientCardView.homeButton.label"); }
-QString createPatientCardView::saveButtonLabel() const { return text("createPatientCardView.saveButton.label"); }
-QString createPatientCardView::lnameCaption() const { return text("createPatientCardView.lname.caption"); }
-QString createPatientCardView::fnameCaption() const { return text("createPatientCardView.fname.caption"); }
-QString createPatientCardView::snameCaption() const { return text("createPatientCardView.sname.caption"); }
-QString createPatientCardView::dobCaption() const { return text("createPatientCardView.dob.caption"); }
-QString createPatientCardView::sexCaption() const { return text("createPatientCardView.sex.caption"); }
-QString createPatientCardView::mphoneCaption() const { return text("createPatientCardView.mphone.caption"); }
-QString createPatientCardView::phoneCaption() const { return text("createPatientCardView.phone.caption"); }
-QString createPatientCardView::commentCaption() const { return text("createPatientCardView.comment.caption"); }
-QString createPatientCardView::cardNumberCaption() const { return text("createPatientCardView.cardNumber.caption"); }
+QString createPatientCardView::title() const
+{
+    return text("createPatientCardView.title");
+}
+QString createPatientCardView::homeButtonLabel() const
+{
+    return text("createPatientCardView.homeButton.label");
+}
+QString createPatientCardView::saveButtonLabel() const
+{
+    return text("createPatientCardView.saveButton.label");
+}
+QString createPatientCardView::lnameCaption() const
+{
+    return text("createPatientCardView.lname.caption");
+}
+QString createPatientCardView::fnameCaption() const
+{
+    return text("createPatientCardView.fname.caption");
+}
+QString createPatientCardView::snameCaption() const
+{
+    return text("createPatientCardView.sname.caption");
+}
+QString createPatientCardView::dobCaption() const
+{
+    return text("createPatientCardView.dob.caption");
+}
+QString createPatientCardView::sexCaption() const
+{
+    return text("createPatientCardView.sex.caption");
+}
+QString createPatientCardView::mphoneCaption() const
+{
+    return text("createPatientCardView.mphone.caption");
+}
+QString createPatientCardView::phoneCaption() const
+{
+    return text("createPatientCardView.phone.caption");
+}
+QString createPatientCardView::commentCaption() const
+{
+    return text("createPatientCardView.comment.caption");
+}
+QString createPatientCardView::cardNumberCaption() const
+{
+    return text("createPatientCardView.cardNumber.caption");
+}
 
 }  // namespace orvanta

@@ -52,8 +52,8 @@ class createPatientCardView : public orvanta::ScreenController {
     Q_PROPERTY(QStringList monthNames READ monthNames NOTIFY textsChanged)
 
     // Selected = female (patient_sex 1), not selected = male (0).
-    Q_PROPERTY(bool sexToggleSwitchSelected READ sexToggleSwitchSelected WRITE setSexToggleSwitchSelected
-                   NOTIFY sexToggleSwitchSelectedChanged)
+    Q_PROPERTY(bool sexToggleSwitchSelected READ sexToggleSwitchSelected WRITE setSexToggleSwitchSelected NOTIFY
+                   sexToggleSwitchSelectedChanged)
     Q_PROPERTY(QString sexToggleSwitchSelectedLabel READ sexToggleSwitchSelectedLabel NOTIFY textsChanged)
     Q_PROPERTY(QString sexToggleSwitchUnselectedLabel READ sexToggleSwitchUnselectedLabel NOTIFY textsChanged)
 

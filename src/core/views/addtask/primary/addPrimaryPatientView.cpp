@@ -13,19 +13,39 @@ bool requiredTextPasses(const QString& s)
 }
 }  // namespace
 
-addPrimaryPatientView::addPrimaryPatientView(ScreenStack& stack)
-    : BookingScreen(stack, Screen::addPrimaryPatientView)
+addPrimaryPatientView::addPrimaryPatientView(ScreenStack& stack) : BookingScreen(stack, Screen::addPrimaryPatientView)
 {
     connect(this, &BookingScreen::textsChanged, this, &addPrimaryPatientView::validationChanged);
 }
 
-QString addPrimaryPatientView::title() const { return text("addPrimaryPatientView.title"); }
-QString addPrimaryPatientView::homeButtonLabel() const { return text("addPrimaryPatientView.homeButton.label"); }
-QString addPrimaryPatientView::lnameCaption() const { return text("addPrimaryPatientView.lname.caption"); }
-QString addPrimaryPatientView::fnameCaption() const { return text("addPrimaryPatientView.fname.caption"); }
-QString addPrimaryPatientView::snameCaption() const { return text("addPrimaryPatientView.sname.caption"); }
-QString addPrimaryPatientView::phoneCaption() const { return text("addPrimaryPatientView.phone.caption"); }
-QString addPrimaryPatientView::nextButtonLabel() const { return text("addPrimaryPatientView.nextButton.label"); }
+QString addPrimaryPatientView::title() const
+{
+    return text("addPrimaryPatientView.title");
+}
+QString addPrimaryPatientView::homeButtonLabel() const
+{
+    return text("addPrimaryPatientView.homeButton.label");
+}
+QString addPrimaryPatientView::lnameCaption() const
+{
+    return text("addPrimaryPatientView.lname.caption");
+}
+QString addPrimaryPatientView::fnameCaption() const
+{
+    return text("addPrimaryPatientView.fname.caption");
+}
+QString addPrimaryPatientView::snameCaption() const
+{
+    return text("addPrimaryPatientView.sname.caption");
+}
+QString addPrimaryPatientView::phoneCaption() const
+{
+    return text("addPrimaryPatientView.phone.caption");
+}
+QString addPrimaryPatientView::nextButtonLabel() const
+{
+    return text("addPrimaryPatientView.nextButton.label");
+}
 
 QString addPrimaryPatientView::lnameValidatorError() const
 {

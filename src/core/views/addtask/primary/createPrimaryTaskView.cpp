@@ -5,16 +5,21 @@
 
 namespace orvanta {
 
-createPrimaryTaskView::createPrimaryTaskView(ScreenStack& stack)
-    : BookingForm(stack, Screen::createPrimaryTaskView)
+createPrimaryTaskView::createPrimaryTaskView(ScreenStack& stack) : BookingForm(stack, Screen::createPrimaryTaskView)
 {
     connect(PrimaryTask::notifier(), &HolderNotifier::changed, this, &createPrimaryTaskView::preparedTaskChanged);
 }
 
 createPrimaryTaskView::~createPrimaryTaskView() = default;
 
-QString createPrimaryTaskView::title() const { return text("createPrimaryTaskView.title"); }
-QString createPrimaryTaskView::patientCaption() const { return text("createPrimaryTaskView.patient.caption"); }
+QString createPrimaryTaskView::title() const
+{
+    return text("createPrimaryTaskView.title");
+}
+QString createPrimaryTaskView::patientCaption() const
+{
+    return text("createPrimaryTaskView.patient.caption");
+}
 
 QString createPrimaryTaskView::patientNameText() const
 {

@@ -47,15 +47,18 @@ OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
 }
 }  // namespace
 
-createRegularTaskView::createRegularTaskView(ScreenStack& stack)
-    : BookingForm(stack, Screen::createRegularTaskView)
-{
-}
+createRegularTaskView::createRegularTaskView(ScreenStack& stack) : BookingForm(stack, Screen::createRegularTaskView) { }
 
 createRegularTaskView::~createRegularTaskView() = default;
 
-QString createRegularTaskView::title() const { return text("createRegularTaskView.title"); }
-QString createRegularTaskView::patientCaption() const { return text("createRegularTaskView.patient.caption"); }
+QString createRegularTaskView::title() const
+{
+    return text("createRegularTaskView.title");
+}
+QString createRegularTaskView::patientCaption() const
+{
+    return text("createRegularTaskView.patient.caption");
+}
 QString createRegularTaskView::patientsComboBoxPrompt() const
 {
     return text("createRegularTaskView.patientsComboBox.prompt");

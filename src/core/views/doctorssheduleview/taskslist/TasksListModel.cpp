@@ -10,7 +10,7 @@ const QString taskRenderer = QStringLiteral("taskpatient_itemrenderer");
 const QString addRenderer = QStringLiteral("addtask_itemrenderer");
 }  // namespace
 
-TasksListModel::TasksListModel(QObject* parent) : QAbstractListModel(parent) {}
+TasksListModel::TasksListModel(QObject* parent) : QAbstractListModel(parent) { }
 
 QString TasksListModel::tasksList_itemRendererFunction(const OrvantaMobileDoctorService_TaskPatient& entry)
 {
@@ -48,37 +48,29 @@ QVariant TasksListModel::data(const QModelIndex& index, int role) const
         return {};
     const bool appointment = tasksList_itemRendererFunction(*entry) == taskRenderer;
     switch (role) {
-    case RendererRole:
-        return appointment ? taskRenderer : addRenderer;
-    case LabelRole:
-        return appointment ? taskpatient_itemrenderer::getLabel(*entry) : addtask_itemrenderer::getLabel();
+    case RendererRole: return appointment ? taskRenderer : addRenderer;
+    case LabelRole: return appointment ? taskpatient_itemrenderer::getLabel(*entry) : addtask_itemrenderer::getLabel();
     case MessageRole:
         return appointment ? taskpatient_itemrenderer::getMessage(*entry) : addtask_itemrenderer::getMessage(*entry);
     case BackgroundColorRole:
         return appointment ? taskpatient_itemrenderer::backgroundColor(*entry, index.row())
                            : addtask_itemrenderer::BACKGROUND_COLOR;
-    case MinHeightRole:
-        return appointment ? taskpatient_itemrenderer::MIN_HEIGHT : addtask_itemrenderer::MIN_HEIGHT;
-    case IconSourceRole:
-        return appointment ? QString() : addtask_itemrenderer::ICON_SOURCE;
-    case IconWidthRole:
-        return appointment ? 0 : addtask_itemrenderer::ICON_WIDTH;
-    case IconHeightRole:
-        return appointment ? 0 : addtask_itemrenderer::ICON_HEIGHT;
-    case EntryRole:
-        return QVariant::fromValue<QObject*>(entry.data());
-    default:
-        return {};
+    case MinHeightRole: return appointment ? taskpatient_itemrenderer::MIN_HEIGHT : addtask_itemrenderer::MIN_HEIGHT;
+    case IconSourceRole: return appointment ? QString() : addtask_itemrenderer::ICON_SOURCE;
+    case IconWidthRole: return appointment ? 0 : addtask_itemrenderer::ICON_WIDTH;
+    case IconHeightRole: return appointment ? 0 : addtask_itemrenderer::ICON_HEIGHT;
+    case EntryRole: return QVariant::fromValue<QObject*>(entry.data());
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> TasksListModel::roleNames() const
 {
     return {
-        {RendererRole, "renderer"},       {LabelRole, "label"},
-        {MessageRole, "message"},         {BackgroundColorRole, "backgroundColor"},
-        {MinHeightRole, "minHeight"},     {IconSourceRole, "iconSource"},
-        {IconWidthRole, "iconWidth"},     {IconHeightRole, "iconHeight"},
+        {RendererRole, "renderer"},   {LabelRole, "label"},
+        {MessageRole, "message"},     {BackgroundColorRole, "backgroundColor"},
+        {MinHeightRole, "minHeight"}, {IconSourceRole, "iconSource"},
+        {IconWidthRole, "iconWidth"}, {IconHeightRole, "iconHeight"},
         {EntryRole, "entry"},
     };
 }

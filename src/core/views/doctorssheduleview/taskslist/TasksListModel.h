@@ -23,7 +23,7 @@ public:
         IconSourceRole,  // "" without a picture
         IconWidthRole,
         IconHeightRole,
-        EntryRole,       // the record, for QML that wants a field
+        EntryRole,  // the record, for QML that wants a field
     };
 
     explicit TasksListModel(QObject* parent = nullptr);
