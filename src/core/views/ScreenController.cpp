@@ -1,5 +1,6 @@
 #include "ScreenController.h"
 
+#include "statics/Setting.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 
@@ -31,6 +32,19 @@ void ScreenController::setFocusedControl(const QString& control)
         return;
     m_focusedControl = control;
     emit focusedControlChanged();
+}
+
+int ScreenController::defaultRoomIndex(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms)
+{
+    const QVariant stored = Setting::defaultroomid();
+    if (!stored.isValid() || stored.isNull())
+        return -1;
+    const QString id = stored.toString();
+    for (int i = 0; i < rooms.size(); ++i) {
+        if (rooms[i] && rooms[i]->room_id().isValid() && rooms[i]->room_id().toString() == id)
+            return i;
+    }
+    return -1;
 }
 
 void ScreenController::moveFocus(const QString& control)

@@ -3,6 +3,7 @@
 // draws the properties and forwards the user's events. The frame every screen shares lives here
 // too: its texts, whether it is the top, the focus request its page carries out, the back key.
 
+#include "valueObjects/Records.h"
 #include "views/Screens.h"
 
 #include <QObject>
@@ -57,6 +58,8 @@ protected:
     // Always announced, so the page also takes the focus back from a control the doctor's taps
     // gave it to meanwhile.
     void moveFocus(const QString& control);
+    // Where the doctor's default room stands in `rooms`; -1 when none is set or it is not there.
+    static int defaultRoomIndex(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms);
 
 private:
     ScreenStack& m_stack;

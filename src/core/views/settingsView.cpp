@@ -211,19 +211,7 @@ void settingsView::getRoomsResult_resultHandler(const QVariant& result)
     LoggedUser::setCabinets(rooms);
     setRooms(LoggedUser::rooms());
 
-    const QVariant stored = Setting::defaultroomid();
-    int index = NOTHING_SELECTED;
-    if (stored.isValid() && !stored.isNull()) {
-        const QString id = stored.toString();
-        for (int i = 0; i < m_rooms.size(); ++i) {
-            const QVariant roomId = m_rooms[i]->room_id();
-            if (roomId.isValid() && roomId.toString() == id) {
-                index = i;
-                break;
-            }
-        }
-    }
-    setWorkRoomSelectedIndex(index);
+    setWorkRoomSelectedIndex(defaultRoomIndex(m_rooms));
 }
 
 void settingsView::localeDropDownList_changeHandler(int index)

@@ -236,16 +236,9 @@ void BookingForm::presetTimesAndRoom()
         if (!start.isEmpty())
             setStartTaskTime(TimeOfDay::fromText(start));
     }
-    const QVariant defaultRoom = Setting::defaultroomid();
-    if (defaultRoom.isValid() && !defaultRoom.isNull()) {
-        const QString id = defaultRoom.toString();
-        for (int i = 0; i < m_rooms.size(); ++i) {
-            if (m_rooms[i] && m_rooms[i]->room_id().isValid() && m_rooms[i]->room_id().toString() == id) {
-                setWorkRoomSelectedIndex(i);
-                break;
-            }
-        }
-    }
+    const int room = defaultRoomIndex(m_rooms);
+    if (room != NOTHING_SELECTED)
+        setWorkRoomSelectedIndex(room);
 }
 
 bool BookingForm::testRoom()
