@@ -278,7 +278,8 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
 
 void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date)
 {
-    if (date.isValid())
+    // Wheels that come back to the day shown change nothing: loading it again would only flicker.
+    if (date.isValid() && date.date() != ShowDate::date().date())
         setShowDate(date);
 }
 

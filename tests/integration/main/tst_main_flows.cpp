@@ -605,6 +605,9 @@ void MainFlowsTest::todayButton()
     QCOMPARE(ShowDate::date(), day("2024-03-05"));
     QCOMPARE(view->setNowDateLabel(), text("doctorsSheduleView", "setNowDate.label"));
     QVERIFY(waitLoaded());
+    // The wheels come back to the day shown: it is not loaded again.
+    view->calendarDateSpinner_changeHandler(day("2024-03-05", 9));
+    QVERIFY(!view->loading());
     view->serviceButton_clickHandler();
     view->setNowDate_clickHandler();
     QCOMPARE(ShowDate::date().date(), Clock::today());

@@ -1,5 +1,6 @@
-// A date as day, month and year wheels. `edited` hands on the date the wheels rest on once the
-// doctor let a wheel come to rest; placing the wheels on year, month and day never reports one.
+// A date as day, month and year wheels. `edited` hands on the date the wheels rest on each time
+// the doctor lets a wheel come to rest, as they stand: the screen holds the day to the month and
+// decides what an unchanged date means. Placing the wheels on year, month and day reports nothing.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -27,9 +28,6 @@ Rectangle {
     property bool active: true
     // Whether keys and a mouse wheel count as turning.
     property bool settlesOnJump: false
-    // Whether a rest on the date already shown is reported: a wheel turned is a choice even when
-    // it comes back.
-    property bool reportsUnchanged: false
     // Five rows for a callout of its own; otherwise three under bands, framed, to stand in a form.
     property bool tall: false
     signal edited(int year, int month, int day)
@@ -54,11 +52,7 @@ Rectangle {
     function commit() {
         if (!active || syncing || dayWheel.moving || monthWheel.moving || yearWheel.moving)
             return
-        const y = years[yearWheel.currentIndex]
-        const m = monthWheel.currentIndex + 1
-        const d = Math.min(dayWheel.currentIndex + 1, new Date(y, m, 0).getDate())
-        if (reportsUnchanged || y !== year || m !== month || d !== day)
-            edited(y, m, d)
+        edited(years[yearWheel.currentIndex], monthWheel.currentIndex + 1, dayWheel.currentIndex + 1)
     }
 
     onYearChanged: if (follows) Qt.callLater(sync)  // qmllint disable type

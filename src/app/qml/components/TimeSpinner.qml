@@ -28,17 +28,14 @@ Item {
         }
         return out
     }
-    onMinutesChanged: {
+    function followMinutes() {
         if (minutes % minuteStep !== 0)
             offStepMinute = minutes
         Qt.callLater(sync)  // qmllint disable type
     }
+    onMinutesChanged: followMinutes()
     onHoursChanged: Qt.callLater(sync)  // qmllint disable type
-    Component.onCompleted: {
-        if (minutes % minuteStep !== 0)
-            offStepMinute = minutes
-        Qt.callLater(sync)  // qmllint disable type
-    }
+    Component.onCompleted: followMinutes()
 
     // The wheels follow the controller's value. Set from here rather than bound: a wheel moves its
     // own current index as it is turned and as its model changes, which would undo a binding.

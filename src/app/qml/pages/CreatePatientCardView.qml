@@ -114,7 +114,6 @@ Page {
                 month: page.controller.dobMonth
                 day: page.controller.dobDay
                 days: page.controller.dobDaysInMonth
-                reportsUnchanged: true
                 onEdited: (y, m, d) => page.controller.dobDateSpinner_changeHandler(y, m, d)
             }
 
