@@ -8,6 +8,8 @@
 #include "views/Screens.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -27,6 +29,31 @@ orvantamobile::orvantamobile(int splashMs, QObject* parent) : QObject(parent), m
     connect(&m_splashTimer, &QTimer::timeout, this, &orvantamobile::updateSplash);
     connect(&m_stack, &orvanta::ScreenStack::shown, this, &orvantamobile::updateSplash);
     updateSplash();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    updateTheme();
+}
+
+bool orvantamobile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        updateTheme();
+    return QObject::eventFilter(watched, event);
+}
+
+void orvantamobile::updateTheme()
+{
+    const QString forced = qEnvironmentVariable("ORVANTA_THEME");
+    bool dark = false;
+    if (forced == QLatin1String("dark") || forced == QLatin1String("light"))
+        dark = forced == QLatin1String("dark");
+    else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        // What the system's theme gives the application: a dark window colour means a dark setting.
+        dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    if (dark == m_darkTheme)
+        return;
+    m_darkTheme = dark;
+    emit darkThemeChanged();
 }
 
 orvantamobile::~orvantamobile() = default;

@@ -3,6 +3,7 @@
 // picture up for its minimum time. Main.qml draws the stack's top page and this splash.
 
 #include "views/ScreenStack.h"
+#include "views/WideLayout.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,6 +17,9 @@ class orvantamobile : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* stack READ stackObject CONSTANT)
     Q_PROPERTY(bool splashVisible READ splashVisible NOTIFY splashVisibleChanged)
+    Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
+    // The system's dark setting (its palette), or ORVANTA_THEME=dark|light.
+    Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
 
 public:
     // The splash's minimum time counts from here, the nearest we get to the process start.
@@ -25,6 +29,9 @@ public:
     orvanta::ScreenStack& stack() { return m_stack; }
     QObject* stackObject() { return &m_stack; }
     bool splashVisible() const { return m_splashVisible; }
+    orvanta::WideLayout& layout() { return m_layout; }
+    QObject* layoutObject() { return &m_layout; }
+    bool darkTheme() const { return m_darkTheme; }
 
     // Loads Main.qml into the engine and follows language switches with retranslate().
     bool load(QQmlApplicationEngine& engine);
@@ -47,11 +54,18 @@ public:
 
 signals:
     void splashVisibleChanged();
+    void darkThemeChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateSplash();
+    void updateTheme();
 
     orvanta::ScreenStack m_stack;
+    orvanta::WideLayout m_layout{m_stack};
+    bool m_darkTheme = false;
     QElapsedTimer m_sinceStart;
     QTimer m_splashTimer;
     int m_splashMs;

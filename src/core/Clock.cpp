@@ -39,6 +39,13 @@ QDate Clock::today()
 void Clock::setNow(const QDateTime& at)
 {
     state() = State{true, at.isValid() ? at.toLocalTime() : QDateTime()};
+    emit notifier()->moved();
+}
+
+ClockNotifier* Clock::notifier()
+{
+    static ClockNotifier n;
+    return &n;
 }
 
 void Clock::resetForTests()

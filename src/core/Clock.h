@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 
 namespace orvanta {
 
@@ -19,6 +20,17 @@ public:
     // ("YYYY-MM-DDTHH:MM[:SS]", local) sets it for a whole process, for scripted runs.
     static void setNow(const QDateTime& at);
     static void resetForTests();  // back to the system clock (or ORVANTA_NOW)
+
+    // Announces every setNow: to what shows the time, a jump is time passing.
+    static class ClockNotifier* notifier();
+};
+
+class ClockNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void moved();
 };
 
 }  // namespace orvanta

@@ -141,18 +141,32 @@ void QmlHarness::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(window(), k, modifiers);
 }
 
+namespace {
+void dragBy(QQuickWindow* window, QPointF from, QPointF by)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    const int steps = 10;
+    for (int s = 1; s <= steps; ++s)
+        QTest::mouseMove(window, (from + by * s / steps).toPoint(), 16);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (from + by).toPoint(), 16);
+}
+}  // namespace
+
 bool QmlHarness::swipe(const QString& objectName, qreal dx)
 {
     QQuickItem* i = item(objectName);
     if (!isShown(i))
         return false;
-    const QPointF from = i->mapToScene(QPointF(i->width() / 2 - dx / 2, i->height() / 2));
-    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
-    const int steps = 10;
-    for (int s = 1; s <= steps; ++s) {
-        QTest::mouseMove(window(), (from + QPointF(dx * s / steps, 0)).toPoint(), 16);
-    }
-    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, (from + QPointF(dx, 0)).toPoint(), 16);
+    dragBy(window(), i->mapToScene(QPointF(i->width() / 2 - dx / 2, i->height() / 2)), QPointF(dx, 0));
+    return true;
+}
+
+bool QmlHarness::pull(const QString& objectName, qreal dy)
+{
+    QQuickItem* i = item(objectName);
+    if (!isShown(i))
+        return false;
+    dragBy(window(), i->mapToScene(QPointF(i->width() / 2, 24)), QPointF(0, dy));
     return true;
 }
 

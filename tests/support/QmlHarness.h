@@ -51,6 +51,8 @@ public:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A horizontal drag across the item, dx > 0 towards the right.
     bool swipe(const QString& objectName, qreal dx);
+    // A drag down from near the item's top by dy (a pull of a list past its top).
+    bool pull(const QString& objectName, qreal dy);
 
     // Lets pending bindings, layout and painting settle, then saves the window as PNG under
     // <build>/screenshots/<name>.png; returns the file, or "" when it could not be saved.

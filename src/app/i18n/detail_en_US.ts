@@ -24,6 +24,14 @@
         <translation>No mobile number</translation>
     </message>
     <message>
+        <source>detailedSheduleView.phoneLink.accessible</source>
+        <translation>Call the landline %1</translation>
+    </message>
+    <message>
+        <source>detailedSheduleView.mobileLink.accessible</source>
+        <translation>Call the mobile %1</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Create patient card</translation>
     </message>

@@ -24,6 +24,14 @@
         <translation>Нет мобильного номера</translation>
     </message>
     <message>
+        <source>detailedSheduleView.phoneLink.accessible</source>
+        <translation>Позвонить на городской %1</translation>
+    </message>
+    <message>
+        <source>detailedSheduleView.mobileLink.accessible</source>
+        <translation>Позвонить на мобильный %1</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Создать карту пациента</translation>
     </message>

@@ -24,6 +24,14 @@
         <translation>Немає мобільного номера</translation>
     </message>
     <message>
+        <source>detailedSheduleView.phoneLink.accessible</source>
+        <translation>Зателефонувати на стаціонарний %1</translation>
+    </message>
+    <message>
+        <source>detailedSheduleView.mobileLink.accessible</source>
+        <translation>Зателефонувати на мобільний %1</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Створити картку пацієнта</translation>
     </message>

@@ -122,6 +122,64 @@
         <source>tasksList.empty</source>
         <translation>Nothing is scheduled for this day</translation>
     </message>
+    <message numerus="yes">
+        <source>daySummary.appointments</source>
+        <translation>
+            <numerusform>%n appointment</numerusform>
+            <numerusform>%n appointments</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>daySummary.firstVisits</source>
+        <translation>
+            <numerusform>%n first visit</numerusform>
+            <numerusform>%n first visits</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>daySummary.freeHoursMinutes</source>
+        <translation>%1 h %2 min free</translation>
+    </message>
+    <message>
+        <source>daySummary.freeHours</source>
+        <translation>%1 h free</translation>
+    </message>
+    <message>
+        <source>daySummary.freeMinutes</source>
+        <translation>%1 min free</translation>
+    </message>
+    <message>
+        <source>todayButton.label</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>tasksList.pullHint</source>
+        <translation>Pull to refresh</translation>
+    </message>
+    <message>
+        <source>tasksList.releaseHint</source>
+        <translation>Release to refresh</translation>
+    </message>
+    <message>
+        <source>row.accessible.free</source>
+        <translation>free slot %1, book</translation>
+    </message>
+    <message>
+        <source>row.accessible.from</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>row.accessible.firstVisit</source>
+        <translation>first visit</translation>
+    </message>
+    <message>
+        <source>row.accessible.next</source>
+        <translation>next appointment</translation>
+    </message>
+    <message>
+        <source>nowLine.accessible</source>
+        <translation>Now %1</translation>
+    </message>
     <message>
         <source>calendarDateSpinner.title</source>
         <translation>Choose a date</translation>

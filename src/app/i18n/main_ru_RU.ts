@@ -122,6 +122,66 @@
         <source>tasksList.empty</source>
         <translation>На этот день в расписании ничего нет</translation>
     </message>
+    <message numerus="yes">
+        <source>daySummary.appointments</source>
+        <translation>
+            <numerusform>%n запись</numerusform>
+            <numerusform>%n записи</numerusform>
+            <numerusform>%n записей</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>daySummary.firstVisits</source>
+        <translation>
+            <numerusform>%n первичный визит</numerusform>
+            <numerusform>%n первичных визита</numerusform>
+            <numerusform>%n первичных визитов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>daySummary.freeHoursMinutes</source>
+        <translation>свободно %1 ч %2 мин</translation>
+    </message>
+    <message>
+        <source>daySummary.freeHours</source>
+        <translation>свободно %1 ч</translation>
+    </message>
+    <message>
+        <source>daySummary.freeMinutes</source>
+        <translation>свободно %1 мин</translation>
+    </message>
+    <message>
+        <source>todayButton.label</source>
+        <translation>Сегодня</translation>
+    </message>
+    <message>
+        <source>tasksList.pullHint</source>
+        <translation>Потяните, чтобы обновить</translation>
+    </message>
+    <message>
+        <source>tasksList.releaseHint</source>
+        <translation>Отпустите, чтобы обновить</translation>
+    </message>
+    <message>
+        <source>row.accessible.free</source>
+        <translation>свободное время %1, записать</translation>
+    </message>
+    <message>
+        <source>row.accessible.from</source>
+        <translation>с %1</translation>
+    </message>
+    <message>
+        <source>row.accessible.firstVisit</source>
+        <translation>первичный визит</translation>
+    </message>
+    <message>
+        <source>row.accessible.next</source>
+        <translation>следующая запись</translation>
+    </message>
+    <message>
+        <source>nowLine.accessible</source>
+        <translation>Сейчас %1</translation>
+    </message>
     <message>
         <source>calendarDateSpinner.title</source>
         <translation>Выберите дату</translation>

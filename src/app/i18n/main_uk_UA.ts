@@ -122,6 +122,66 @@
         <source>tasksList.empty</source>
         <translation>На цей день у розкладі нічого немає</translation>
     </message>
+    <message numerus="yes">
+        <source>daySummary.appointments</source>
+        <translation>
+            <numerusform>%n запис</numerusform>
+            <numerusform>%n записи</numerusform>
+            <numerusform>%n записів</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>daySummary.firstVisits</source>
+        <translation>
+            <numerusform>%n перший візит</numerusform>
+            <numerusform>%n перші візити</numerusform>
+            <numerusform>%n перших візитів</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>daySummary.freeHoursMinutes</source>
+        <translation>вільно %1 год %2 хв</translation>
+    </message>
+    <message>
+        <source>daySummary.freeHours</source>
+        <translation>вільно %1 год</translation>
+    </message>
+    <message>
+        <source>daySummary.freeMinutes</source>
+        <translation>вільно %1 хв</translation>
+    </message>
+    <message>
+        <source>todayButton.label</source>
+        <translation>Сьогодні</translation>
+    </message>
+    <message>
+        <source>tasksList.pullHint</source>
+        <translation>Потягніть, щоб оновити</translation>
+    </message>
+    <message>
+        <source>tasksList.releaseHint</source>
+        <translation>Відпустіть, щоб оновити</translation>
+    </message>
+    <message>
+        <source>row.accessible.free</source>
+        <translation>вільний час %1, записати</translation>
+    </message>
+    <message>
+        <source>row.accessible.from</source>
+        <translation>з %1</translation>
+    </message>
+    <message>
+        <source>row.accessible.firstVisit</source>
+        <translation>перший візит</translation>
+    </message>
+    <message>
+        <source>row.accessible.next</source>
+        <translation>наступний запис</translation>
+    </message>
+    <message>
+        <source>nowLine.accessible</source>
+        <translation>Зараз %1</translation>
+    </message>
     <message>
         <source>calendarDateSpinner.title</source>
         <translation>Оберіть дату</translation>

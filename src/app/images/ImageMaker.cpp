@@ -128,7 +128,7 @@ QPen whitePen(double w)
     return pen;
 }
 
-void drawCalendarIcon(QPainter& p)
+void drawCalendarFrame(QPainter& p)
 {
     p.setPen(whitePen(7));
     p.setBrush(Qt::NoBrush);
@@ -138,16 +138,21 @@ void drawCalendarIcon(QPainter& p)
     p.drawLine(QPointF(32, 10), QPointF(32, 24));
     p.drawLine(QPointF(68, 10), QPointF(68, 24));
     p.setPen(Qt::NoPen);
+}
+
+void drawCalendarIcon(QPainter& p)
+{
+    drawCalendarFrame(p);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
             p.drawRect(QRectF(26 + col * 18, 46 + row * 16, 10, 9));
 }
 
+// One day, marked: it must tell itself from the calendar even when tinted in one colour.
 void drawTodayIcon(QPainter& p)
 {
-    drawCalendarIcon(p);
-    p.setBrush(QColor(0xFF, 0xB3, 0x00));
-    p.drawEllipse(QRectF(60, 60, 22, 22));
+    drawCalendarFrame(p);
+    p.drawEllipse(QRectF(38, 44, 24, 24));
 }
 
 void drawSettingsIcon(QPainter& p)

@@ -9,6 +9,7 @@ ApplicationWindow {
 
     required property var app
     readonly property var stack: app.stack
+    readonly property var layout: app.layout
 
     width: 412
     height: 800
@@ -16,7 +17,19 @@ ApplicationWindow {
     title: "Orvanta Mobile"
     color: Theme.background
     font.pixelSize: Theme.fontSize
-    Material.theme: Material.Light
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: window.app.darkTheme
+    }
+    // Side by side from this width (a tablet, a phone held sideways).
+    Binding {
+        target: window.layout
+        property: "wide"
+        value: window.width >= 840
+    }
     Material.primary: Theme.primary
     Material.accent: Theme.accent
 
@@ -59,6 +72,47 @@ ApplicationWindow {
         function onChanged() { window.showTop() }
     }
 
+    // The schedule beside the top screen, while the layout has one.
+    property var besidePage: null
+    function showBeside() {
+        const old = besidePage
+        besidePage = null
+        const controller = layout.beside
+        if (controller) {
+            const c = componentFor(app.pageUrl("doctorsSheduleView"))
+            if (c.status === Component.Ready)
+                besidePage = c.createObject(besideArea, { controller: controller })
+            if (besidePage)
+                besidePage.anchors.fill = besideArea
+        }
+        if (old) {
+            old.visible = false
+            app.retirePage(old, old.controller)
+        }
+    }
+    Connections {
+        target: window.layout
+        function onBesideChanged() { window.showBeside() }
+    }
+
+    Item {
+        id: besideArea
+        objectName: "besideArea"
+        visible: window.besidePage !== null
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: visible ? Math.max(360, Math.min(480, Math.round(parent.width * 0.42))) : 0
+    }
+    Rectangle {
+        visible: besideArea.visible
+        anchors.left: besideArea.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 1
+        color: Theme.divider
+    }
+
     Component {
         id: missingScreen
         MissingScreen {}
@@ -69,7 +123,11 @@ ApplicationWindow {
     Item {
         id: pageArea
         objectName: "pageArea"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.left: besideArea.visible ? besideArea.right : parent.left
+        anchors.leftMargin: besideArea.visible ? 1 : 0
         focus: true
         Keys.onPressed: (event) => {
             if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)

@@ -34,6 +34,11 @@ QString Localizer::text(const char* bundle, const char* key)
     return QCoreApplication::translate(bundle, key);
 }
 
+QString Localizer::text(const char* bundle, const char* key, int n)
+{
+    return QCoreApplication::translate(bundle, key, nullptr, n);
+}
+
 QString Localizer::text(const QString& bundle, const QString& key)
 {
     return QCoreApplication::translate(bundle.toUtf8().constData(), key.toUtf8().constData());

@@ -26,6 +26,8 @@ public:
     // The text of `key` in `bundle` for the current locale.
     Q_INVOKABLE static QString text(const char* bundle, const char* key);
     static QString text(const QString& bundle, const QString& key);
+    // A text with a count: its plural form follows the language's rules, "%n" stands for n.
+    static QString text(const char* bundle, const char* key, int n);
 
 signals:
     // Every displayed text must be looked up again.

@@ -24,6 +24,12 @@ void ScreenStack::registerScreen(Screen screen, Factory factory)
     m_factories.insert(screen, std::move(factory));
 }
 
+std::unique_ptr<ScreenController> ScreenStack::build(Screen screen)
+{
+    auto f = m_factories.value(screen);
+    return f ? f(*this) : nullptr;
+}
+
 QStringList ScreenStack::names() const
 {
     QStringList out;

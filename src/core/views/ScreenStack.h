@@ -31,6 +31,9 @@ public:
     // A screen without a factory is still pushed, with no controller.
     void registerScreen(Screen screen, Factory factory);
     bool hasScreen(Screen screen) const { return m_factories.contains(screen); }
+    // A controller of `screen` that is not on the stack (null without a factory), e.g. a screen
+    // drawn beside the top one.
+    std::unique_ptr<ScreenController> build(Screen screen);
 
     // Makes `screen` the single, first entry (start-up).
     void start(Screen screen);

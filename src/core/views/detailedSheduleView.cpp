@@ -269,6 +269,46 @@ void detailedSheduleView::callButton_clickHandler()
     QDesktopServices::openUrl(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
 }
 
+QString detailedSheduleView::dialable(const QString& number)
+{
+    QString digits;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+        else if (c == u'+' && digits.isEmpty() && !number.left(i).contains(u'+'))
+            digits += c;
+        else if (!(c == u' ' || c == u'-' || c == u'(' || c == u')' || c == u'.'))
+            return {};
+    }
+    if (digits.count(u'+') == int(digits.size()))
+        return {};
+    return QStringLiteral("tel:") + digits;
+}
+
+QString detailedSheduleView::phoneHeld() const
+{
+    return m_task ? m_task->patient_phone().toString() : QString();
+}
+
+QString detailedSheduleView::phoneLinkName() const
+{
+    return text("detailedSheduleView.phoneLink.accessible").arg(phoneHeld());
+}
+
+QString detailedSheduleView::mobileLinkName() const
+{
+    return text("detailedSheduleView.mobileLink.accessible")
+        .arg(m_task ? m_task->patient_mobile().toString() : QString());
+}
+
+void detailedSheduleView::phoneLabel_clickHandler()
+{
+    const QString link = dialable(phoneHeld());
+    if (!link.isEmpty())
+        QDesktopServices::openUrl(QUrl(link));
+}
+
 void detailedSheduleView::deleteButton_clickHandler()
 {
     setMenuCalloutOpen(false);

@@ -52,6 +52,10 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(QString birthdayText READ birthdayText NOTIFY detailsChanged)
     Q_PROPERTY(QString phoneText READ phoneText NOTIFY detailsChanged)
     Q_PROPERTY(QString mobileText READ mobileText NOTIFY detailsChanged)
+    // The landline can be dialled: it holds a number and nothing but a number.
+    Q_PROPERTY(bool phoneCallable READ phoneCallable NOTIFY detailsChanged)
+    Q_PROPERTY(QString phoneLinkName READ phoneLinkName NOTIFY detailsChanged)
+    Q_PROPERTY(QString mobileLinkName READ mobileLinkName NOTIFY detailsChanged)
     Q_PROPERTY(QString cardNumberText READ cardNumberText NOTIFY detailsChanged)
     Q_PROPERTY(QString durationText READ durationText NOTIFY detailsChanged)
 
@@ -102,6 +106,13 @@ public:
     QString birthdayText() const;
     QString phoneText() const;
     QString mobileText() const;
+    bool phoneCallable() const { return !dialable(phoneHeld()).isEmpty(); }
+    QString phoneLinkName() const;
+    QString mobileLinkName() const;
+    // The link that dials a landline as written ("044 123-45-67" gives "tel:0441234567"): digits
+    // with an optional leading "+", separators dropped; empty for anything else, which no dialer
+    // should be handed.
+    static QString dialable(const QString& number);
     QString cardNumberText() const;
     QString durationText() const;
 
@@ -125,6 +136,8 @@ public:
     Q_INVOKABLE void detailedView_showHandler();
     Q_INVOKABLE void menuCalloutButton_clickHandler();
     Q_INVOKABLE void callButton_clickHandler();
+    // The landline shown as a link.
+    Q_INVOKABLE void phoneLabel_clickHandler();
     Q_INVOKABLE void deleteButton_clickHandler();
     Q_INVOKABLE void cancelDeletButton_clickHandler();
     Q_INVOKABLE void confirmDeleteButton_clickHandler();
@@ -158,6 +171,7 @@ signals:
     void deleteFaultTextChanged();
 
 private:
+    QString phoneHeld() const;
     void setDeleting(bool deleting);
     void setDeleteFaultText(const QString& text);
     void setState(const QString& state);

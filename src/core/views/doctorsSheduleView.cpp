@@ -15,6 +15,7 @@
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace orvanta {
@@ -50,6 +51,15 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     });
     connect(ConstantSettings::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::showDateTextChanged);
     connect(LoggedUser::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::doctorNameChanged);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, &doctorsSheduleView::daySummaryChanged);
+    connect(Localizer::instance(), &Localizer::localeChanged, this, &doctorsSheduleView::updateNow);
+    // The time line moves on by the minute; a clock set by hand moves it at once.
+    m_nowTimer.setInterval(30 * 1000);
+    connect(&m_nowTimer, &QTimer::timeout, this, &doctorsSheduleView::updateNow);
+    connect(Clock::notifier(), &ClockNotifier::moved, this, &doctorsSheduleView::updateNow);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { application_stateHandler(state); });
     doctorSheduleView_creationCompleteHandler();
 }
 
@@ -62,6 +72,8 @@ QDateTime doctorsSheduleView::showDate() const
 
 void doctorsSheduleView::setShowDate(const QDateTime& date)
 {
+    if (date.date() != ShowDate::date().date())
+        m_scrollOnLoad = true;
     ShowDate::setDate(atMidnight(date));
     getData();
     emit showDateChanged();
@@ -201,6 +213,12 @@ void doctorsSheduleView::getData()
         emit textsChanged();
     }
     showLoading();
+    // The old day's figures are not this day's.
+    if (m_scrollOnLoad && m_summaryKnown) {
+        m_summaryKnown = false;
+        m_summary = {};
+        emit daySummaryChanged();
+    }
 
     if (getPatientsSheduleResult) {
         getPatientsSheduleResult->disconnect(this);
@@ -295,6 +313,37 @@ void doctorsSheduleView::refreshButton_clickHandler()
     setCallouts(m_calendarOpen, false);
 }
 
+void doctorsSheduleView::tasksList_pullHandler()
+{
+    if (!m_biVisible)
+        getData();
+}
+
+void doctorsSheduleView::todayButton_clickHandler()
+{
+    setCallouts(false, false);
+    if (m_todayShown)
+        emit scrollToNowRequested();
+    setShowDate(Clock::now());
+}
+
+void doctorsSheduleView::application_stateHandler(int state)
+{
+    if (state != Qt::ApplicationActive) {
+        if (!m_wentAway.isValid())
+            m_wentAway = Clock::now();
+        return;
+    }
+    const QDateTime away = std::exchange(m_wentAway, QDateTime());
+    if (!away.isValid() || away.secsTo(Clock::now()) < RELOAD_AFTER_AWAY_SECONDS)
+        return;
+    // Today, left open over midnight, is the new today when the doctor comes back.
+    if (m_todayShown && ShowDate::date().date() != Clock::today())
+        setShowDate(Clock::now());
+    else
+        getData();
+}
+
 void doctorsSheduleView::reloadButton_clickHandler()
 {
     getData();
@@ -334,7 +383,76 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
 {
     hideLoading();
     hideError();
-    m_model.setList(result.value<ListPtr>());
+    const ListPtr list = result.value<ListPtr>();
+    m_model.setList(list);
+    m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
+    m_summaryKnown = true;
+    emit daySummaryChanged();
+    updateNow();
+    if (std::exchange(m_scrollOnLoad, false) && m_todayShown)
+        emit scrollToNowRequested();
+}
+
+std::optional<int> doctorsSheduleView::dayEndMinutes() const
+{
+    return DayAtAGlance::minutesOf(Setting::endworktime());
+}
+
+void doctorsSheduleView::updateNow()
+{
+    const int before = m_model.nowMark().row;
+    const QDateTime now = Clock::now();
+    const bool today = m_todayShown && ShowDate::date().date() == now.date();
+    if (today)
+        m_model.setNowMark(
+            DayAtAGlance::nowMark(m_model.list(), now.time().hour() * 60 + now.time().minute(), dayEndMinutes()));
+    else
+        m_model.setNowMark({});
+    if (today != m_nowTimer.isActive())
+        today ? m_nowTimer.start() : m_nowTimer.stop();
+    const QString nowText = m_model.nowMark().row < 0
+        ? QString()
+        : text("nowLine.accessible").arg(interfaceLocale().toString(now.time(), QStringLiteral("H:mm")));
+    if (m_model.nowMark().row != before || nowText != m_nowText) {
+        m_nowText = nowText;
+        emit nowChanged();
+    }
+}
+
+QString doctorsSheduleView::daySummaryText() const
+{
+    if (!m_summaryKnown)
+        return {};
+    const char* bundle = "doctorsSheduleView";
+    QStringList parts{Localizer::text(bundle, "daySummary.appointments", m_summary.appointments)};
+    if (m_summary.firstVisits > 0)
+        parts << Localizer::text(bundle, "daySummary.firstVisits", m_summary.firstVisits);
+    const int h = m_summary.freeMinutes / 60;
+    const int m = m_summary.freeMinutes % 60;
+    QString free;
+    if (h > 0 && m > 0)
+        free = Localizer::text(bundle, "daySummary.freeHoursMinutes").arg(h).arg(m);
+    else if (h > 0)
+        free = Localizer::text(bundle, "daySummary.freeHours").arg(h);
+    else
+        free = Localizer::text(bundle, "daySummary.freeMinutes").arg(m);
+    parts << free;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString doctorsSheduleView::todayButtonLabel() const
+{
+    return text("todayButton.label");
+}
+
+QString doctorsSheduleView::pullHintText() const
+{
+    return text("tasksList.pullHint");
+}
+
+QString doctorsSheduleView::releaseHintText() const
+{
+    return text("tasksList.releaseHint");
 }
 
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTimer>
 
 namespace orvanta {
 
@@ -50,6 +51,19 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY textsChanged)
     Q_PROPERTY(QString calendarTitle READ calendarTitle NOTIFY textsChanged)
     Q_PROPERTY(QStringList monthNames READ monthNames NOTIFY textsChanged)
+    // The day at a glance: "7 appointments · 2 first visits · 3 h 15 min free"; empty until loaded.
+    Q_PROPERTY(QString daySummaryText READ daySummaryText NOTIFY daySummaryChanged)
+    Q_PROPERTY(int appointmentCount READ appointmentCount NOTIFY daySummaryChanged)
+    Q_PROPERTY(int firstVisitCount READ firstVisitCount NOTIFY daySummaryChanged)
+    Q_PROPERTY(int freeMinutes READ freeMinutes NOTIFY daySummaryChanged)
+    Q_PROPERTY(bool todayShown READ todayShown NOTIFY textsChanged)
+    Q_PROPERTY(QString todayButtonLabel READ todayButtonLabel NOTIFY textsChanged)
+    // The row the current time line crosses while today is shown; -1 otherwise.
+    Q_PROPERTY(int nowRowIndex READ nowRowIndex NOTIFY nowChanged)
+    // "Now 10:42", read out with the row the line crosses; empty without a line.
+    Q_PROPERTY(QString nowText READ nowText NOTIFY nowChanged)
+    Q_PROPERTY(QString pullHintText READ pullHintText NOTIFY textsChanged)
+    Q_PROPERTY(QString releaseHintText READ releaseHintText NOTIFY textsChanged)
     // Years the date spinner offers: around today, and always the shown one.
     Q_PROPERTY(QList<int> spinnerYears READ spinnerYears NOTIFY showDateChanged)
 
@@ -91,6 +105,19 @@ public:
     QString calendarTitle() const;
     QStringList monthNames() const;
     QList<int> spinnerYears() const;
+    QString daySummaryText() const;
+    int appointmentCount() const { return m_summary.appointments; }
+    int firstVisitCount() const { return m_summary.firstVisits; }
+    int freeMinutes() const { return m_summary.freeMinutes; }
+    bool todayShown() const { return m_todayShown; }
+    QString todayButtonLabel() const;
+    int nowRowIndex() const { return m_model.nowMark().row; }
+    QString nowText() const { return m_nowText; }
+    QString pullHintText() const;
+    QString releaseHintText() const;
+
+    // Away for this long, the app reads the shown day again when it comes back to the foreground.
+    static constexpr int RELOAD_AFTER_AWAY_SECONDS = 120;
 
     // The spinner's wheels as one date: the day is kept within the month (31 in April is 30).
     Q_INVOKABLE QDateTime spinnerDate(int year, int month, int day) const;
@@ -117,6 +144,11 @@ public:
     Q_INVOKABLE void calendarDateSpinner_changeHandler(const QDateTime& date);
     Q_INVOKABLE void setNowDate_clickHandler();
     Q_INVOKABLE void refreshButton_clickHandler();
+    // The list pulled down past its top and let go.
+    Q_INVOKABLE void tasksList_pullHandler();
+    Q_INVOKABLE void todayButton_clickHandler();
+    // The app going to the background and coming back (Qt::ApplicationState).
+    Q_INVOKABLE void application_stateHandler(int state);
     Q_INVOKABLE void reloadButton_clickHandler();
     Q_INVOKABLE void settingsButton_clickHandler();
     Q_INVOKABLE void logoutButton_clickHandler();
@@ -140,10 +172,16 @@ signals:
     void displayChanged();
     void calloutsChanged();
     void swipeEnabledChanged();
+    void daySummaryChanged();
+    void nowChanged();
+    // The list should bring the current time into view: today has just been opened.
+    void scrollToNowRequested();
 
 private:
     void setDisplay(bool bi, bool contentEnabled, bool error);
     void setCallouts(bool calendar, bool service);
+    void updateNow();
+    std::optional<int> dayEndMinutes() const;
 
     TasksListModel m_model;
     int m_selectedIndex = -1;
@@ -154,6 +192,13 @@ private:
     bool m_serviceOpen = false;
     bool m_swipeEnabled = false;
     bool m_todayShown = true;
+    DaySummary m_summary;
+    bool m_summaryKnown = false;
+    // Set when a load is of a day other than the one shown before: its answer scrolls to now.
+    bool m_scrollOnLoad = true;
+    QTimer m_nowTimer;
+    QDateTime m_wentAway;
+    QString m_nowText;
 };
 
 }  // namespace orvanta

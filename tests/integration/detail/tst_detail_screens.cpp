@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 using namespace orvanta;
@@ -43,6 +44,16 @@ public slots:
 QVariant none()
 {
     return {};
+}
+
+// The links handed to the dialer while `act` runs.
+QList<QUrl> dialled(const std::function<void()>& act)
+{
+    Dialer dialer;
+    QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
+    act();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+    return dialer.opened;
 }
 
 OrvantaMobileDoctorService_TaskPatientPtr appointment()
@@ -89,6 +100,8 @@ private slots:
     void firstVisitDecidesCardAndColour();
     void callOpensTheDialer_data();
     void callOpensTheDialer();
+    void landlineCalledAsWritten_data();
+    void landlineCalledAsWritten();
     void everyShowTakesTheSelectedEntry();
 
     void formIsTheRecord();
@@ -259,23 +272,54 @@ void DetailScreensTest::callOpensTheDialer()
 {
     QFETCH(QVariant, mobile);
     QFETCH(QString, link);
-    Dialer dialer;
-    QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
     auto entry = appointment();
     entry->set_patient_mobile(mobile);
     auto* detail = showDetail(entry);
     QVERIFY(detail);
     QCOMPARE(detail->callButtonEnabled(), !link.isEmpty());
-    detail->callButton_clickHandler();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+    const QList<QUrl> opened = dialled([&] { detail->callButton_clickHandler(); });
     if (link.isEmpty()) {
-        QVERIFY(dialer.opened.isEmpty());
+        QVERIFY(opened.isEmpty());
         return;
     }
-    QCOMPARE(dialer.opened.size(), 1);
-    QCOMPARE(dialer.opened.first().scheme(), QStringLiteral("tel"));
-    QCOMPARE(dialer.opened.first().toString(), link);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().scheme(), QStringLiteral("tel"));
+    QCOMPARE(opened.first().toString(), link);
     QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+}
+
+void DetailScreensTest::landlineCalledAsWritten_data()
+{
+    QTest::addColumn<QVariant>("phone");
+    QTest::addColumn<QString>("link");  // "" : no link, nothing opens
+    QTest::newRow("absent") << none() << QString();
+    QTest::newRow("empty") << QVariant(QStringLiteral("")) << QString();
+    QTest::newRow("local") << QVariant(QStringLiteral("0442331662")) << QStringLiteral("tel:0442331662");
+    QTest::newRow("separators dropped") << QVariant(QStringLiteral("(044) 233-16.62"))
+                                        << QStringLiteral("tel:0442331662");
+    QTest::newRow("international") << QVariant(QStringLiteral("+38 044 233 16 62"))
+                                   << QStringLiteral("tel:+380442331662");
+    // What is not a number goes to no dialer: it could carry more than digits into the link.
+    QTest::newRow("words") << QVariant(QStringLiteral("044 233 ext. 5")) << QString();
+    QTest::newRow("a second plus") << QVariant(QStringLiteral("+38+044")) << QString();
+    QTest::newRow("link parts") << QVariant(QStringLiteral("044?call=1#x")) << QString();
+    QTest::newRow("only a plus") << QVariant(QStringLiteral("+")) << QString();
+    QTest::newRow("other digits") << QVariant(QStringLiteral("٠٤٤٢٣٣")) << QString();
+}
+
+void DetailScreensTest::landlineCalledAsWritten()
+{
+    QFETCH(QVariant, phone);
+    QFETCH(QString, link);
+    auto entry = appointment();
+    entry->set_patient_phone(phone);
+    auto* detail = showDetail(entry);
+    QVERIFY(detail);
+    QCOMPARE(detail->phoneCallable(), !link.isEmpty());
+    const QList<QUrl> opened = dialled([&] { detail->phoneLabel_clickHandler(); });
+    QCOMPARE(opened.size(), link.isEmpty() ? 0 : 1);
+    if (!link.isEmpty())
+        QCOMPARE(opened.first().toString(), link);
 }
 
 void DetailScreensTest::everyShowTakesTheSelectedEntry()

@@ -5,7 +5,9 @@
 #include "views/Localizer.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 
+#include "Clock.h"
 #include "LoggedUser.h"
+#include "statics/Setting.h"
 #include "views/ScreenStack.h"
 #include "views/doctorsSheduleView.h"
 
@@ -68,6 +70,10 @@ private slots:
     void textsFollowTheLanguage();
     void emptyOrAbsentAnswer_data();
     void emptyOrAbsentAnswer();
+    void dayAtAGlance_data();
+    void dayAtAGlance();
+    void rowsAsAScreenReaderSaysThem();
+    void nowLineFollowsTheClock();
 };
 
 void ScheduleRowsTest::rowKindAndTexts_data()
@@ -221,6 +227,173 @@ void ScheduleRowsTest::emptyOrAbsentAnswer()
     QCOMPARE(view->biVisible(), false);
     QCOMPARE(view->viewContentEnabled(), true);
     QCOMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+}
+
+namespace {
+
+// A day of free slots and appointments as "F 9:00 9:30" / "A 9:30 10:15" / "P ..." (first visit).
+ListPtr dayOf(const QStringList& rows)
+{
+    QList<OrvantaMobileDoctorService_TaskPatientPtr> entries;
+    for (const QString& row : rows) {
+        const QStringList p = row.split(u' ');
+        const bool appointment = p[0] != u"F"_s;
+        QVariantMap f = fields({{"task_startTime", p[1]}, {"patient_primaryflag", p[0] == u"P"_s ? 0 : 1}});
+        if (p.size() > 2)
+            f.insert(u"task_endTime"_s, p[2]);
+        entries << entry(appointment ? 1 : 0, f);
+    }
+    return listOf(entries);
+}
+
+}  // namespace
+
+void ScheduleRowsTest::dayAtAGlance_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("dayEnd");
+    QTest::addColumn<int>("appointments");
+    QTest::addColumn<int>("firstVisits");
+    QTest::addColumn<int>("freeMinutes");
+    const QStringList day{u"F 9:00 9:30"_s, u"A 9:30 10:15"_s, u"P 10:15 11:30"_s, u"F 11:30 13:00"_s,
+                          u"A 13:00 13:45"_s};
+    QTest::newRow("a working day") << day << u"18:00"_s << 3 << 1 << 120;
+    // A slot without an end runs to the end of the working day; without a known end it counts 0.
+    QTest::newRow("open slot") << (QStringList(day) << u"F 13:45"_s) << u"18:00"_s << 3 << 1 << 375;
+    QTest::newRow("open slot, no day end") << (QStringList(day) << u"F 13:45"_s) << u""_s << 3 << 1 << 120;
+    QTest::newRow("unreadable times") << QStringList{u"F nine 10:00"_s, u"F 10:00 9:00"_s, u"A x y"_s} << u"18:00"_s
+                                      << 1 << 0 << 0;
+    QTest::newRow("nothing") << QStringList() << u"18:00"_s << 0 << 0 << 0;
+}
+
+void ScheduleRowsTest::dayAtAGlance()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, dayEnd);
+    QFETCH(int, appointments);
+    QFETCH(int, firstVisits);
+    QFETCH(int, freeMinutes);
+    const DaySummary summary = DayAtAGlance::summarize(dayOf(rows), DayAtAGlance::minutesOf(dayEnd));
+    QCOMPARE(summary.appointments, appointments);
+    QCOMPARE(summary.firstVisits, firstVisits);
+    QCOMPARE(summary.freeMinutes, freeMinutes);
+
+    // The screen's line, in the plural forms of each language.
+    ScreenStack stack;
+    registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
+    stack.start(Screen::doctorsSheduleView);
+    auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
+    QVERIFY(view);
+    Setting::setEndworktime(dayEnd);
+    QVERIFY(view->daySummaryText().isEmpty());  // nothing is known before the answer
+    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf(rows)));
+    QCOMPARE(view->freeMinutes(), freeMinutes);
+    testsupport::useLocale(u"en_US"_s);
+    const QString en = view->daySummaryText();
+    QVERIFY2(
+        en.startsWith(QString::number(appointments) + (appointments == 1 ? u" appointment "_s : u" appointments"_s)),
+        qPrintable(en));
+    QCOMPARE(en.contains(u"first visit"_s), firstVisits > 0);
+    const QString free = freeMinutes % 60 == 0 && freeMinutes > 0 ? u"%1 h free"_s.arg(freeMinutes / 60)
+        : freeMinutes < 60                                        ? u"%1 min free"_s.arg(freeMinutes)
+                           : u"%1 h %2 min free"_s.arg(freeMinutes / 60).arg(freeMinutes % 60);
+    QVERIFY2(en.endsWith(free), qPrintable(en));
+    testsupport::useLocale(u"uk_UA"_s);
+    const QString uk = view->daySummaryText();
+    const QString records = appointments == 1    ? u" запис "_s
+        : appointments >= 2 && appointments <= 4 ? u" записи "_s
+                                                 : u" записів "_s;
+    QVERIFY2(uk.startsWith(QString::number(appointments) + records), qPrintable(uk));
+}
+
+void ScheduleRowsTest::rowsAsAScreenReaderSaysThem()
+{
+    auto first = entry(1,
+                       fields({{"task_startTime", u"9:30"_s},
+                               {"task_endTime", u"10:15"_s},
+                               {"patient_fio", u"Шевченко Тарас Григорович"_s},
+                               {"patient_primaryflag", 0},
+                               {"task_workdescription", u"Лікування карієсу 36"_s}}));
+    auto registered = entry(1,
+                            fields({{"task_startTime", u"10:15"_s},
+                                    {"task_endTime", u"11:00"_s},
+                                    {"patient_fio", u"Коваль Ірина"_s},
+                                    {"patient_primaryflag", 1}}));
+    auto free = entry(0, fields({{"task_startTime", u"11:30"_s}, {"task_endTime", u"13:00"_s}}));
+    auto open = entry(0, fields({{"task_startTime", u"17:00"_s}}));
+    testsupport::useLocale(u"en_US"_s);
+    QCOMPARE(TasksListModel::accessibleText(*first),
+             u"9:30\u201310:15, Шевченко Тарас Григорович, first visit, Лікування карієсу 36"_s);
+    QCOMPARE(TasksListModel::accessibleText(*registered), u"10:15\u201311:00, Коваль Ірина"_s);
+    QCOMPARE(TasksListModel::accessibleText(*free), u"free slot 11:30\u201313:00, book"_s);
+    QCOMPARE(TasksListModel::accessibleText(*open), u"free slot from 17:00, book"_s);
+    testsupport::useLocale(u"uk_UA"_s);
+    QCOMPARE(TasksListModel::accessibleText(*free), u"вільний час 11:30\u201313:00, записати"_s);
+}
+
+// Today's line crosses the row of the current time and the next appointment is marked; both move
+// on with the clock, and another day has neither.
+void ScheduleRowsTest::nowLineFollowsTheClock()
+{
+    const QDate today = Clock::today();
+    Clock::setNow(QDateTime(today, QTime(10, 0)));
+    ScreenStack stack;
+    registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
+    stack.start(Screen::doctorsSheduleView);
+    auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
+    QVERIFY(view);
+    QVERIFY(view->todayShown());
+    QSignalSpy scroll(view, &doctorsSheduleView::scrollToNowRequested);
+    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(
+        dayOf({u"F 9:00 9:30"_s, u"A 9:30 10:15"_s, u"P 10:15 11:30"_s, u"F 11:30 13:00"_s, u"A 13:00 13:45"_s})));
+    TasksListModel* model = view->tasksModel();
+    const auto at = [&](int row, Row role) { return model->data(model->index(row), role); };
+    QCOMPARE(scroll.size(), 1);  // today opened: the list brings the line into view
+    QCOMPARE(view->nowRowIndex(), 1);
+    QCOMPARE(at(1, Row::NowFractionRole).toDouble(), 30.0 / 45.0);
+    QCOMPARE(at(0, Row::NowFractionRole).toDouble(), -1.0);
+    QCOMPARE(at(2, Row::IsNextRole).toBool(), true);
+    QVERIFY(at(2, Row::AccessibleTextRole)
+                .toString()
+                .endsWith(Localizer::text("doctorsSheduleView", "row.accessible.next")));
+    QVERIFY(!view->nowText().isEmpty());
+
+    QSignalSpy moved(view, &doctorsSheduleView::nowChanged);
+    Clock::setNow(QDateTime(today, QTime(12, 15)));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(view->nowRowIndex(), 3);
+    QCOMPARE(at(3, Row::NowFractionRole).toDouble(), 0.5);
+    QCOMPARE(at(2, Row::IsNextRole).toBool(), false);
+    QCOMPARE(at(4, Row::IsNextRole).toBool(), true);
+    // After the last appointment: the line at the bottom, nothing next.
+    Clock::setNow(QDateTime(today, QTime(19, 0)));
+    QCOMPARE(view->nowRowIndex(), 4);
+    QCOMPARE(at(4, Row::NowFractionRole).toDouble(), 1.0);
+    QCOMPARE(at(4, Row::IsNextRole).toBool(), false);
+    // Before the first row: at its top.
+    Clock::setNow(QDateTime(today, QTime(7, 0)));
+    QCOMPARE(view->nowRowIndex(), 0);
+    QCOMPARE(at(0, Row::NowFractionRole).toDouble(), 0.0);
+    QCOMPARE(at(1, Row::IsNextRole).toBool(), true);
+
+    // A reload of the same day keeps the list where the doctor has it.
+    view->refreshButton_clickHandler();
+    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    QCOMPARE(scroll.size(), 1);
+    // Another day: no line, no mark.
+    view->swipe_eventHandler(-1);
+    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    QVERIFY(!view->todayShown());
+    QCOMPARE(view->nowRowIndex(), -1);
+    QCOMPARE(at(0, Row::NowFractionRole).toDouble(), -1.0);
+    QCOMPARE(at(0, Row::IsNextRole).toBool(), false);
+    QVERIFY(view->nowText().isEmpty());
+    // Today in one tap: the line again, brought into view.
+    view->todayButton_clickHandler();
+    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    QVERIFY(view->todayShown());
+    QCOMPARE(scroll.size(), 2);
+    QCOMPARE(view->nowRowIndex(), 0);
 }
 
 QTEST_GUILESS_MAIN(ScheduleRowsTest)

@@ -20,6 +20,7 @@
 #include "views/settingsView.h"
 
 #include <QDesktopServices>
+#include <QFont>
 #include <QQuickItem>
 #include <QTest>
 #include <QUrl>
@@ -241,6 +242,7 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
     // Every optional section, so the screenshot shows the whole screen.
     entry->set_task_comment(QStringLiteral("Просить зателефонувати за день до прийому."));
     entry->set_patient_notes(QStringLiteral("Алергія на лідокаїн. Підвищений тиск."));
+    entry->set_patient_phone(QStringLiteral("044 233-16-62"));
     detail->detailedView_showHandler();
     QTRY_VERIFY(isShown(item(QStringLiteral("patientnotesGroup"))));
     QVERIFY(isShown(item(QStringLiteral("commentsGroup"))));
@@ -253,19 +255,29 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
     QCOMPARE(textOf(item(QStringLiteral("patientNameLabel"))), entry->patient_fio().toString());
     QVERIFY(!shot(QStringLiteral("appointment_first_visit")).isEmpty());
 
-    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
-    QTRY_VERIFY(isShown(item(QStringLiteral("callButton"))));
-    QVERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
-    QTRY_VERIFY(calloutOpened());
-    shot(QStringLiteral("appointment_menu"));
-
+    // The call is on the screen, one tap away; both numbers are links, the landline as written.
+    QVERIFY(isShown(item(QStringLiteral("callButton"))));
+    QVERIFY(item(QStringLiteral("callButton"))->isEnabled());
     Dialer dialer;
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
     QVERIFY(m_ui->click(QStringLiteral("callButton")));
+    QVERIFY(m_ui->click(QStringLiteral("mobileLabel")));
+    QVERIFY(m_ui->click(QStringLiteral("phoneLabel")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
-    QCOMPARE(dialer.opened.size(), 1);
-    QCOMPARE(dialer.opened.first().toString(), QStringLiteral("tel:+") + entry->patient_mobile().toString());
-    QTRY_VERIFY(!isShown(item(QStringLiteral("callButton"))));
+    const QString mobile = QStringLiteral("tel:+") + entry->patient_mobile().toString();
+    QCOMPARE(dialer.opened.size(), 3);
+    QCOMPARE(dialer.opened.at(0).toString(), mobile);
+    QCOMPARE(dialer.opened.at(1).toString(), mobile);
+    QCOMPARE(dialer.opened.at(2).toString(), QStringLiteral("tel:0442331662"));
+    QCOMPARE(item(QStringLiteral("phoneLabel"))->property("text").toString(), QStringLiteral("044 233-16-62"));
+
+    // The menu holds what is left: the first-visit patient's card.
+    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
+    QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
+    QTRY_VERIFY(calloutOpened());
+    shot(QStringLiteral("appointment_menu"));
+    m_ui->key(Qt::Key_Escape);
+    QTRY_VERIFY(!detail->menuCalloutOpen());
 
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteGroup"))));
@@ -306,15 +318,13 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
     QCOMPARE(item(QStringLiteral("rangeLabel"))->property("color").value<QColor>(), QColor(0x0D, 0xB6, 0x00));
     shot(QStringLiteral("appointment_registered"));
 
-    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
-    QTRY_VERIFY(isShown(item(QStringLiteral("callButton"))));
-    // No mobile number: nothing to dial; a registered patient has his card already.
+    // No mobile number: nothing to dial, and the number is no link; a registered patient has his
+    // card already, so there is no menu at all.
+    QVERIFY(isShown(item(QStringLiteral("callButton"))));
     QVERIFY(!item(QStringLiteral("callButton"))->isEnabled());
+    QCOMPARE(item(QStringLiteral("mobileLabel"))->property("font").value<QFont>().underline(), false);
+    QVERIFY(!isShown(item(QStringLiteral("menuCalloutButton"))));
     QVERIFY(!isShown(item(QStringLiteral("createPatientCardButton"))));
-    QTRY_VERIFY(calloutOpened());
-    shot(QStringLiteral("appointment_registered_menu"));
-    m_ui->key(Qt::Key_Escape);
-    QTRY_VERIFY(!detail->menuCalloutOpen());
 
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteGroup"))));

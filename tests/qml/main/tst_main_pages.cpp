@@ -13,11 +13,17 @@
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/Localizer.h"
+#include "views/WideLayout.h"
 #include "views/doctorsSheduleView.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 #include "views/loginView.h"
 
+#include "BookingServerSteps.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace testsupport;
@@ -58,6 +64,11 @@ private slots:
     void signInAskedForAgain();
     void startUpLocale_data();
     void startUpLocale();
+    void dayAtAGlance_data() { signInThroughTheLoginPage_data(); }
+    void dayAtAGlance();
+    void pullToRefreshAndComingBack();
+    void layoutsAndThemes_data();
+    void layoutsAndThemes();
 
 private:
     void startIn(const QString& locale);
@@ -100,6 +111,18 @@ void MainPagesTest::startIn(const QString& locale)
     QVERIFY(m_ui->start());
     QCOMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
 }
+
+namespace {
+
+// The time line of the row it crosses, where the list shows it; null when no row has one shown.
+QQuickItem* shownNowLine(QmlHarness& ui, int row)
+{
+    QQuickItem* r = ui.item(QStringLiteral("tasksListRow%1").arg(row));
+    auto* line = r ? r->findChild<QQuickItem*>(QStringLiteral("nowLine")) : nullptr;
+    return line && line->isVisible() ? line : nullptr;
+}
+
+}  // namespace
 
 QString MainPagesTest::shot(const QString& state)
 {
@@ -402,6 +425,218 @@ void MainPagesTest::startUpLocale()
     QCOMPARE(orvanta::Setting::readStore(QStringLiteral("locale")), QVariant(chain));
     QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(),
              orvanta::Localizer::text("loginView", "loginView.title"));
+}
+
+// Today on a working day: the day's figures, the current time's line brought into view, the next
+// appointment marked; the line moves on with the time, and today is one tap away from any day.
+void MainPagesTest::dayAtAGlance()
+{
+    QFETCH(QString, locale);
+    const QDateTime was = Clock::now();
+    const QDateTime noon(busyDay().date(), QTime(12, 10));
+    Clock::setNow(noon);
+    orvanta::ShowDate::setDate(noon);
+    startIn(locale);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QVERIFY(view->todayShown());
+    auto* model = view->tasksModel();
+    int appointments = 0;
+    int firstVisits = 0;
+    int next = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->entryAt(r)->is_plus_object() == 1) {
+            ++appointments;
+            firstVisits += model->entryAt(r)->patient_primaryflag() == 0;
+        }
+        if (model->data(model->index(r), TasksListModel::IsNextRole).toBool())
+            next = r;
+    }
+    QVERIFY(appointments > 0);
+    QCOMPARE(view->appointmentCount(), appointments);
+    QCOMPARE(view->firstVisitCount(), firstVisits);
+    QTRY_COMPARE(m_ui->item(QStringLiteral("daySummaryLabel"))->property("text").toString(), view->daySummaryText());
+    QVERIFY(!view->daySummaryText().isEmpty());
+
+    const int nowRow = view->nowRowIndex();
+    QVERIFY(nowRow >= 0);
+    QQuickItem* line = nullptr;
+    QTRY_VERIFY((line = shownNowLine(*m_ui, nowRow)));
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QTRY_VERIFY([&] {
+        const qreal y = line->mapToItem(list, QPointF(0, line->height() / 2)).y();
+        return y >= 0 && y <= list->height();
+    }());
+    if (next >= 0) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, next), Q_ARG(int, 3 /* Center */));
+        QQuickItem* nextRow = nullptr;
+        QTRY_VERIFY((nextRow = m_ui->item(QStringLiteral("tasksListRow%1").arg(next))));
+        QVERIFY(nextRow->findChild<QQuickItem*>(QStringLiteral("nextMark"))->isVisible());
+        QVERIFY(nextRow->property("accessibleText")
+                    .toString()
+                    .endsWith(orvanta::Localizer::text("doctorsSheduleView", "row.accessible.next")));
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, nowRow), Q_ARG(int, 3 /* Center */));
+    QTRY_VERIFY((line = shownNowLine(*m_ui, nowRow)));
+    shot(QStringLiteral("schedule_today"));
+
+    // Time passes: the line is further down the list.
+    const qreal before = line->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+    Clock::setNow(noon.addSecs(3 * 3600));
+    QTRY_VERIFY(view->nowRowIndex() >= nowRow);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, view->nowRowIndex()), Q_ARG(int, 3));
+    QTRY_VERIFY((line = shownNowLine(*m_ui, view->nowRowIndex())));
+    QVERIFY(line->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF()).y() > before);
+
+    // Another day has no line; today is one tap away.
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_COMPARE(view->showDate().date(), noon.date().addDays(1));
+    QTRY_VERIFY(!view->loading());
+    QCOMPARE(view->nowRowIndex(), -1);
+    for (int r = 0; r < view->tasksModel()->rowCount(); ++r)
+        QVERIFY(!shownNowLine(*m_ui, r));
+    QVERIFY(m_ui->click(QStringLiteral("todayButton")));
+    QTRY_COMPARE(view->showDate().date(), noon.date());
+    QTRY_VERIFY(!view->loading());
+    QTRY_VERIFY(shownNowLine(*m_ui, view->nowRowIndex()));
+    Clock::setNow(was);
+}
+
+// Bookings made at the reception desk appear with a pull of the list, or by themselves when the
+// doctor comes back to the app after a while; a short pull or a short absence reads nothing.
+void MainPagesTest::pullToRefreshAndComingBack()
+{
+    const QDate day = bookingtest::dayOfItsOwn();
+    orvanta::ShowDate::setDate(QDateTime(day, QTime(10, 0)));
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QCOMPARE(view->appointmentCount(), 0);
+    const QString patient = bookingtest::someRegisteredPatientId();
+    QVERIFY(!patient.isEmpty());
+    int reads = 0;
+    connect(m_relay.get(), &GatewayRelay::requestSeen, this,
+            [&](const QByteArray& body) { reads += body.contains("getPatientsShedule"); });
+
+    QVERIFY(bookingtest::bookElsewhere(day, QStringLiteral("12:00"), QStringLiteral("12:45"), patient));
+    QVERIFY(m_ui->pull(QStringLiteral("tasksList"), 40));
+    QTest::qWait(200);
+    QCOMPARE(reads, 0);
+    QVERIFY(m_ui->pull(QStringLiteral("tasksList"), 300));
+    QTRY_COMPARE(reads, 1);
+    QTRY_COMPARE(view->appointmentCount(), 1);
+    QTRY_VERIFY(!view->loading());
+
+    QVERIFY(bookingtest::bookElsewhere(day, QStringLiteral("14:00"), QStringLiteral("14:30"), patient));
+    const QDateTime was = Clock::now();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+    Clock::setNow(was.addSecs(30));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(200);
+    QCOMPARE(reads, 1);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    Clock::setNow(was.addSecs(30 + doctorsSheduleView::RELOAD_AFTER_AWAY_SECONDS));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(reads, 2);
+    QTRY_COMPARE(view->appointmentCount(), 2);
+    Clock::setNow(was);
+}
+
+void MainPagesTest::layoutsAndThemes_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("dark");
+    for (const char* locale : {"uk_UA", "en_US"}) {
+        for (const QSize size : {QSize(412, 800), QSize(800, 412), QSize(1280, 800)}) {
+            for (const bool dark : {false, true}) {
+                QTest::addRow("%s %dx%d %s", locale, size.width(), size.height(), dark ? "dark" : "light")
+                    << QString::fromLatin1(locale) << size << dark;
+            }
+        }
+    }
+}
+
+// The schedule and an opened appointment (then a free slot's booking) on a phone, a phone held
+// sideways and a tablet, in the system's light and dark looks: side by side from 840 wide.
+void MainPagesTest::layoutsAndThemes()
+{
+    QFETCH(QString, locale);
+    QFETCH(QSize, size);
+    QFETCH(bool, dark);
+    const QPalette systemPalette = QGuiApplication::palette();
+    QPalette palette = systemPalette;
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        palette.setColor(QPalette::WindowText, Qt::white);
+    }
+    QGuiApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(systemPalette); });
+    const QDateTime was = Clock::now();
+    const auto clockBack = qScopeGuard([&] { Clock::setNow(was); });
+    const QDateTime noon(busyDay().date(), QTime(12, 10));
+    Clock::setNow(noon);
+    orvanta::ShowDate::setDate(noon);
+    startIn(locale);
+    QCOMPARE(m_ui->app().darkTheme(), dark);
+    m_ui->window()->resize(size);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QTRY_COMPARE(m_ui->window()->width(), size.width());
+    // The look follows the system: a dark window behind dark pages.
+    QCOMPARE(m_ui->window()->color().lightness() < 128, dark);
+    const QString tag = QStringLiteral("%1x%2_%3")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    shot(QStringLiteral("layout_schedule_") + tag);
+
+    auto* model = view->tasksModel();
+    int appointment = -1;
+    int slot = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const bool isAppointment = model->entryAt(r)->is_plus_object() == 1;
+        if (isAppointment && appointment < 0 && model->entryAt(r)->patient_primaryflag() == 0)
+            appointment = r;
+        if (!isAppointment && slot < 0)
+            slot = r;
+    }
+    QVERIFY(appointment >= 0 && slot >= 0);
+    view->tasksList_changeHandler(appointment);
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+    const bool wide = size.width() >= orvanta::WideLayout::WIDE_FROM;
+    auto* beside = m_ui->item(QStringLiteral("besideArea"));
+    QVERIFY(beside);
+    QTRY_COMPARE(beside->isVisible(), wide);
+    QCOMPARE(m_ui->app().layout().beside() != nullptr, wide);
+    auto* pageArea = m_ui->item(QStringLiteral("pageArea"));
+    if (wide) {
+        // The schedule on the left keeps its rows; the appointment fills the rest.
+        QTRY_VERIFY(beside->findChild<QQuickItem*>(QStringLiteral("tasksList")));
+        QTRY_VERIFY(beside->findChild<QQuickItem*>(QStringLiteral("tasksList"))->property("count").toInt() > 0);
+        QVERIFY(pageArea->x() >= beside->width());
+        QCOMPARE(m_ui->page()->width(), pageArea->width());
+    } else {
+        QCOMPARE(pageArea->width(), qreal(size.width()));
+    }
+    shot(QStringLiteral("layout_appointment_") + tag);
+
+    if (wide) {
+        // A free slot chosen beside the appointment opens its booking there; the schedule stays.
+        auto* besideSchedule = qobject_cast<doctorsSheduleView*>(m_ui->app().layout().beside());
+        QVERIFY(besideSchedule);
+        besideSchedule->tasksList_changeHandler(slot);
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+        QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
+        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
+        shot(QStringLiteral("layout_booking_") + tag);
+        // Home: the schedule alone again.
+        QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+        QTRY_VERIFY(!beside->isVisible());
+        QVERIFY(!m_ui->app().layout().beside());
+    }
 }
 
 QTEST_MAIN(MainPagesTest)

@@ -1,6 +1,7 @@
 // The screen stack: fresh screens per push, return to the first screen, and what stays alive.
 #include "views/ScreenController.h"
 #include "views/ScreenStack.h"
+#include "views/WideLayout.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@ private slots:
     void returnToFirstShowsTheFirstScreenAgain();
     void onlyTopAndFirstStayAlive();
     void screenWithoutFactoryIsStillRecorded();
+    void wideLayoutKeepsAScheduleBeside();
 
 private:
     std::unique_ptr<ScreenStack> m_stack;
@@ -102,6 +104,39 @@ void ScreenStackTest::screenWithoutFactoryIsStillRecorded()
     QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
     QVERIFY(!m_stack->top());
     QVERIFY(!m_stack->backRequested());
+}
+
+// A wide window keeps a schedule of its own beside what was opened from it, one for as long as
+// such screens follow each other, and none beside the schedule itself or the settings.
+void ScreenStackTest::wideLayoutKeepsAScheduleBeside()
+{
+    WideLayout layout(*m_stack);
+    QSignalSpy changed(&layout, &WideLayout::besideChanged);
+    m_stack->push(Screen::doctorsSheduleView);
+    m_stack->push(Screen::detailedSheduleView);
+    QVERIFY(!layout.beside());
+    layout.setWide(true);
+    QVERIFY(layout.beside());
+    QPointer<ScreenController> beside = layout.beside();
+    QCOMPARE(beside->screen(), Screen::doctorsSheduleView);
+    QVERIFY(!beside->isTop());
+    QCOMPARE(m_stack->names().size(), 3);  // not on the stack
+    m_stack->push(Screen::detailedSheduleView);
+    QCOMPARE(layout.beside(), beside.data());
+    QCOMPARE(changed.size(), 1);
+    for (const Screen alone : {Screen::settingsView, Screen::doctorsSheduleView}) {
+        m_stack->push(Screen::detailedSheduleView);
+        QVERIFY(layout.beside());
+        m_stack->push(alone);
+        QVERIFY(!layout.beside());
+    }
+    m_stack->push(Screen::detailedSheduleView);
+    QVERIFY(layout.beside());
+    layout.setWide(false);
+    QVERIFY(!layout.beside());
+    // Dropped ones go once the event loop runs, as the stack's own screens do.
+    QVERIFY(beside);
+    QTRY_VERIFY(!beside);
 }
 
 QTEST_GUILESS_MAIN(ScreenStackTest)

@@ -1,4 +1,5 @@
-// One row of the day schedule, drawn from what the row's renderer decided in the core.
+// One row of the day schedule, drawn from what the row's renderer decided in the core; on today,
+// the current time's line where it crosses the row and the mark of the next appointment.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,14 +17,54 @@ Rectangle {
     required property string iconSource
     required property int iconWidth
     required property int iconHeight
+    required property string accessibleText
+    required property bool isNext
+    required property real nowFraction
+    // "Now 10:42", read out with the row the line crosses.
+    property string nowText
 
     signal chosen(int index)
 
     objectName: "tasksListRow" + index
     width: ListView.view ? ListView.view.width : 0
     height: Math.max(minHeight, texts.implicitHeight + 16)
-    color: backgroundColor
+    color: Theme.rowBackground(backgroundColor)
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: nowFraction >= 0 && nowText !== "" ? accessibleText + ". " + nowText : accessibleText
+    Accessible.focusable: true
+    Accessible.onPressAction: row.chosen(row.index)
+
+    // The next appointment: a bar in the accent colour along its leading edge.
+    Rectangle {
+        objectName: "nextMark"
+        visible: row.isNext
+        width: 6
+        height: parent.height
+        color: Theme.nextMark
+    }
+
+    // The current time, across the list (under the texts, which stay readable): a dot and a line.
+    Item {
+        objectName: "nowLine"
+        visible: row.nowFraction >= 0
+        width: parent.width
+        height: 10
+        y: Math.max(0, Math.min(parent.height, parent.height * row.nowFraction)) - height / 2
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 2
+            color: Theme.nowLine
+        }
+        Rectangle {
+            x: 2
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.nowLine
+        }
+    }
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: Theme.margin
@@ -49,14 +90,14 @@ Rectangle {
                 wrapMode: Text.Wrap
                 font.pixelSize: 17
                 font.weight: Font.Medium
-                color: Theme.textPrimary
+                color: Theme.rowText(row.backgroundColor)
             }
             Label {
                 Layout.fillWidth: true
                 text: row.message
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.smallSize
-                color: Theme.textSecondary
+                color: Theme.rowSecondaryText(row.backgroundColor)
             }
         }
     }

@@ -1,24 +1,61 @@
-// The app's look in one place: colours, text sizes and spacing (160-dpi units).
+// The app's look in one place: colours, text sizes and spacing (160-dpi units), light and dark.
 pragma Singleton
 import QtQuick
 
 QtObject {
-    readonly property color primary: "#0E7C86"
-    readonly property color primaryDark: "#085A62"
-    readonly property color accent: "#00897B"
-    readonly property color background: "#F4F7F7"
+    // Follows the system's setting; the window sets it.
+    property bool dark: false
+
+    readonly property color primary: dark ? "#0B6C75" : "#0E7C86"
+    readonly property color primaryDark: dark ? "#7FD3DA" : "#085A62"
+    readonly property color accent: dark ? "#4DB6AC" : "#00897B"
+    readonly property color background: dark ? "#121A1B" : "#F4F7F7"
     readonly property color splashBackground: "#E0F2F1"
-    readonly property color surface: "#FFFFFF"
-    readonly property color textPrimary: "#1C2B2D"
-    readonly property color textSecondary: "#4A5C5F"
+    readonly property color surface: dark ? "#1C2628" : "#FFFFFF"
+    readonly property color textPrimary: dark ? "#E6EEEF" : "#1C2B2D"
+    readonly property color textSecondary: dark ? "#B4C3C5" : "#4A5C5F"
     readonly property color textOnPrimary: "#FFFFFF"
-    readonly property color error: "#B3261E"
-    readonly property color errorSurface: "#FDECEA"
-    readonly property color hintSurface: "#E3F4F5"
+    readonly property color error: dark ? "#FFB4AB" : "#B3261E"
+    readonly property color errorSurface: dark ? "#3B1E1B" : "#FDECEA"
+    readonly property color hintSurface: dark ? "#1D3436" : "#E3F4F5"
     // The list's normal alternating row colours.
-    readonly property color rowEven: "#FFFFFF"
-    readonly property color rowOdd: "#EDF3F4"
-    readonly property color divider: "#D5DFE0"
+    readonly property color rowEven: dark ? "#1C2628" : "#FFFFFF"
+    readonly property color rowOdd: dark ? "#222E30" : "#EDF3F4"
+    readonly property color divider: dark ? "#334345" : "#D5DFE0"
+    // Filled buttons: white text on it reads at 5.4:1 in both looks.
+    readonly property color actionFill: "#00796B"
+    readonly property color link: dark ? "#80CBC4" : "#00695C"
+    // Today's time line and the mark of the next appointment.
+    readonly property color nowLine: dark ? "#FF8A80" : "#C62828"
+    readonly property color nextMark: dark ? "#FFB74D" : "#E65100"
+    // Text on the colours that mark a first visit or a free slot, which are light in both looks.
+    readonly property color textOnMarked: "#1C2B2D"
+    readonly property color textSecondaryOnMarked: "#2E3E41"
+
+    // The meaningful row colours keep their hue in the dark look, darkened so that light text
+    // reads on them: the first-visit blue and the free-slot green.
+    readonly property color firstVisitDark: "#1E4E70"
+    readonly property color freeSlotDark: "#2A4A1C"
+
+    function isMarked(c) {
+        const name = String(c).toUpperCase()
+        return name === "#74C9FF" || name === "#BAFE90"
+    }
+    // The background a row draws for the colour its renderer gave.
+    function rowBackground(c) {
+        const name = String(c).toUpperCase()
+        if (!dark)
+            return c
+        if (name === "#74C9FF")
+            return firstVisitDark
+        if (name === "#BAFE90")
+            return freeSlotDark
+        if (name === "#EDF3F4")
+            return rowOdd
+        return rowEven
+    }
+    function rowText(c) { return isMarked(c) && !dark ? textOnMarked : textPrimary }
+    function rowSecondaryText(c) { return isMarked(c) && !dark ? textSecondaryOnMarked : textSecondary }
 
     readonly property int fontSize: 16
     readonly property int titleSize: 19

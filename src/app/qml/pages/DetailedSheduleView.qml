@@ -27,6 +27,8 @@ Page {
         ActionButton {
             id: menuCalloutButton
             objectName: "menuCalloutButton"
+            // The menu holds only the card of a first-visit patient; the call is on the screen.
+            visible: page.controller.createPatientCardButtonVisible
             text: page.controller.menuCalloutButtonLabel
             iconSource: "qrc:/images/detail/moreIcon.png"
             onClicked: page.controller.menuCalloutButton_clickHandler()
@@ -52,13 +54,6 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 0
-            CalloutItem {
-                objectName: "callButton"
-                text: page.controller.callButtonLabel
-                iconSource: "qrc:/images/detail/callIcon.png"
-                enabled: page.controller.callButtonEnabled
-                onClicked: page.controller.callButton_clickHandler()
-            }
             CalloutItem {
                 objectName: "createPatientCardButton"
                 visible: page.controller.createPatientCardButtonVisible
@@ -127,6 +122,22 @@ Page {
                 wrapMode: Text.Wrap
             }
 
+            // The call in one tap, under the name.
+            Button {
+                objectName: "callButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                highlighted: enabled
+                enabled: page.controller.callButtonEnabled
+                text: page.controller.callButtonLabel
+                icon.source: "qrc:/images/detail/callIcon.png"
+                icon.width: 24
+                icon.height: 24
+                Material.accent: Theme.actionFill
+                Material.foreground: "#FFFFFF"
+                onClicked: page.controller.callButton_clickHandler()
+            }
+
             // A first-visit patient has no card yet: say so where the card would be.
             Rectangle {
                 objectName: "primaryPatientNotice"
@@ -134,7 +145,7 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: noticeRow.implicitHeight + 16
                 radius: 8
-                color: "#E8F6FF"
+                color: Theme.dark ? "#16364D" : "#E8F6FF"
                 border.color: "#74C9FF"
                 RowLayout {
                     id: noticeRow
@@ -175,12 +186,18 @@ Page {
                         caption: page.controller.mobileCaption
                         value: page.controller.mobileText
                         valueObjectName: "mobileLabel"
+                        link: page.controller.callButtonEnabled
+                        linkName: page.controller.mobileLinkName
+                        onActivated: page.controller.callButton_clickHandler()
                     }
                     DetailInfoRow {
                         width: parent.width
                         caption: page.controller.phoneCaption
                         value: page.controller.phoneText
                         valueObjectName: "phoneLabel"
+                        link: page.controller.phoneCallable
+                        linkName: page.controller.phoneLinkName
+                        onActivated: page.controller.phoneLabel_clickHandler()
                     }
                     DetailInfoRow {
                         objectName: "patientCardGroup"

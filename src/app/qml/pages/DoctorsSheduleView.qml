@@ -20,6 +20,12 @@ Page {
             Layout.fillWidth: true
             title: page.controller.showDateText
             ActionButton {
+                objectName: "todayButton"
+                text: page.controller.todayButtonLabel
+                iconSource: "qrc:/images/todayIcon.png"
+                onClicked: page.controller.todayButton_clickHandler()
+            }
+            ActionButton {
                 id: calendarButton
                 objectName: "calendarButton"
                 text: page.controller.calendarButtonLabel
@@ -34,24 +40,39 @@ Page {
                 onClicked: page.controller.serviceButton_clickHandler()
             }
         }
-        // Whose schedule this is.
+        // Whose schedule this is, and the day at a glance.
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: 52
+            implicitHeight: Math.max(52, whoRow.implicitHeight + 12)
             color: Theme.surface
             RowLayout {
+                id: whoRow
                 anchors.fill: parent
                 anchors.leftMargin: Theme.margin
                 anchors.rightMargin: Theme.margin
                 spacing: Theme.spacing
                 Image { source: "qrc:/images/doctorIcon.png" }
-                Label {
-                    objectName: "doctorName"
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: page.controller.doctorName
-                    elide: Text.ElideRight
-                    font.weight: Font.Medium
-                    color: Theme.textPrimary
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 0
+                    Label {
+                        objectName: "doctorName"
+                        Layout.fillWidth: true
+                        text: page.controller.doctorName
+                        elide: Text.ElideRight
+                        font.weight: Font.Medium
+                        color: Theme.textPrimary
+                    }
+                    Label {
+                        objectName: "daySummaryLabel"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: page.controller.daySummaryText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.smallSize
+                        color: Theme.textSecondary
+                    }
                 }
             }
             Rectangle {
@@ -76,10 +97,29 @@ Page {
             anchors.fill: parent
             clip: true
             model: page.controller.tasksModel
-            boundsBehavior: Flickable.StopAtBounds
+            // Pulled down past its top the list stays put and the pull shows above it; let go
+            // far enough, it reads the day again.
+            boundsBehavior: Flickable.DragOverBounds
+            boundsMovement: Flickable.StopAtBounds
             reuseItems: true
             ScrollIndicator.vertical: ScrollIndicator {}
+            readonly property real pullDistance: Math.max(0, -verticalOvershoot)
+            readonly property real pullThreshold: 72
+            property bool pullArmed: false
+            onVerticalOvershootChanged: {
+                if (dragging && pullDistance >= pullThreshold)
+                    pullArmed = true
+                else if (dragging && pullDistance < pullThreshold)
+                    pullArmed = false
+            }
+            onDraggingChanged: {
+                if (dragging || !pullArmed)
+                    return
+                pullArmed = false
+                page.controller.tasksList_pullHandler()
+            }
             delegate: ScheduleRow {
+                nowText: page.controller.nowText
                 onChosen: (index) => page.controller.tasksList_changeHandler(index)
             }
 
@@ -97,6 +137,32 @@ Page {
                     const dx = translation.x
                     if (Math.abs(dx) >= Math.min(96, tasksList.width / 5))
                         page.controller.swipe_eventHandler(dx > 0 ? 1 : -1, 0)
+                }
+            }
+        }
+
+        // What a pull will do, above the list while it is pulled.
+        Item {
+            objectName: "pullIndicator"
+            visible: tasksList.pullDistance > 0
+            width: parent.width
+            height: Math.min(tasksList.pullDistance, 96)
+            clip: true
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/images/refreshIcon.png"
+                    width: 24
+                    height: 24
+                    rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tasksList.pullArmed ? page.controller.releaseHintText : page.controller.pullHintText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.smallSize
                 }
             }
         }
@@ -158,6 +224,10 @@ Page {
 
     Connections {
         target: page.controller
+        function onScrollToNowRequested() {
+            if (page.controller.nowRowIndex >= 0)
+                tasksList.positionViewAtIndex(page.controller.nowRowIndex, ListView.Center)
+        }
         function onCalloutsChanged() {
             page.controller.calendarCalloutOpen ? calendarCallout.open() : calendarCallout.close()
             page.controller.serviceCalloutOpen ? serviceCallout.open() : serviceCallout.close()

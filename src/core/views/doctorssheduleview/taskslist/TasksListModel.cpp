@@ -2,6 +2,7 @@
 
 #include "renderers/addtask/addtask_itemrenderer.h"
 #include "renderers/task/taskpatient_itemrenderer.h"
+#include "views/Localizer.h"
 
 namespace orvanta {
 
@@ -22,6 +23,7 @@ void TasksListModel::setList(const ListPtr& list)
     const int before = rowCount();
     beginResetModel();
     m_list = list;
+    m_now = {};
     endResetModel();
     if (rowCount() != before)
         emit countChanged();
@@ -60,6 +62,13 @@ QVariant TasksListModel::data(const QModelIndex& index, int role) const
     case IconWidthRole: return appointment ? 0 : addtask_itemrenderer::ICON_WIDTH;
     case IconHeightRole: return appointment ? 0 : addtask_itemrenderer::ICON_HEIGHT;
     case EntryRole: return QVariant::fromValue<QObject*>(entry.data());
+    case AccessibleTextRole:
+        if (index.row() == m_now.nextAppointment)
+            return accessibleText(*entry) + QStringLiteral(", ")
+                + Localizer::text("doctorsSheduleView", "row.accessible.next");
+        return accessibleText(*entry);
+    case IsNextRole: return index.row() == m_now.nextAppointment;
+    case NowFractionRole: return index.row() == m_now.row ? m_now.fraction : -1.0;
     default: return {};
     }
 }
@@ -71,14 +80,50 @@ QHash<int, QByteArray> TasksListModel::roleNames() const
         {MessageRole, "message"},     {BackgroundColorRole, "backgroundColor"},
         {MinHeightRole, "minHeight"}, {IconSourceRole, "iconSource"},
         {IconWidthRole, "iconWidth"}, {IconHeightRole, "iconHeight"},
-        {EntryRole, "entry"},
+        {EntryRole, "entry"},         {AccessibleTextRole, "accessibleText"},
+        {IsNextRole, "isNext"},       {NowFractionRole, "nowFraction"},
     };
 }
 
 void TasksListModel::retranslate()
 {
     if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1), {LabelRole, MessageRole});
+        emit dataChanged(index(0), index(rowCount() - 1), {LabelRole, MessageRole, AccessibleTextRole});
+}
+
+void TasksListModel::rowsChanged(int a, int b, const QList<int>& roles)
+{
+    for (int row : {a, b}) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row), index(row), roles);
+    }
+}
+
+void TasksListModel::setNowMark(const NowMark& mark)
+{
+    const NowMark old = m_now;
+    m_now = mark;
+    if (old.row != mark.row || old.fraction != mark.fraction)
+        rowsChanged(old.row, mark.row, {NowFractionRole});
+    if (old.nextAppointment != mark.nextAppointment)
+        rowsChanged(old.nextAppointment, mark.nextAppointment, {IsNextRole, AccessibleTextRole});
+}
+
+QString TasksListModel::accessibleText(const OrvantaMobileDoctorService_TaskPatient& entry)
+{
+    const auto tr = [](const char* key) { return Localizer::text("doctorsSheduleView", key); };
+    const QString start = entry.task_startTime().toString();
+    const QString end = entry.task_endTime().toString();
+    const QString range = end.isEmpty() ? tr("row.accessible.from").arg(start) : start + u'\u2013' + end;
+    if (tasksList_itemRendererFunction(entry) != taskRenderer)
+        return tr("row.accessible.free").arg(range);
+    QStringList parts{range, entry.patient_fio().toString()};
+    if (entry.patient_primaryflag() == 0)
+        parts << tr("row.accessible.firstVisit");
+    const QString work = entry.task_workdescription().toString();
+    if (!work.isEmpty())
+        parts << work;
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace orvanta

@@ -4,6 +4,7 @@
 // delegate stays one light item whatever the length of the day.
 
 #include "valueObjects/Records.h"
+#include "views/doctorssheduleview/DayAtAGlance.h"
 
 #include <QAbstractListModel>
 
@@ -24,6 +25,9 @@ public:
         IconWidthRole,
         IconHeightRole,
         EntryRole,  // the record, for QML that wants a field
+        AccessibleTextRole,  // the whole row as a screen reader says it
+        IsNextRole,  // the next appointment of today
+        NowFractionRole,  // where the current time crosses this row (0 top, 1 bottom); -1: not here
     };
 
     explicit TasksListModel(QObject* parent = nullptr);
@@ -49,11 +53,20 @@ public:
     // Texts follow the interface language.
     void retranslate();
 
+    // Today's time line and next appointment; an invalid mark (row -1) takes them away.
+    void setNowMark(const NowMark& mark);
+    NowMark nowMark() const { return m_now; }
+
+    static QString accessibleText(const OrvantaMobileDoctorService_TaskPatient& entry);
+
 signals:
     void countChanged();
 
 private:
+    void rowsChanged(int a, int b, const QList<int>& roles);
+
     ListPtr m_list;
+    NowMark m_now;
 };
 
 }  // namespace orvanta
