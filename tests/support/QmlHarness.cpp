@@ -175,7 +175,8 @@ QString QmlHarness::screenshot(const QString& name)
     // Away from the buttons, so no tooltip stands in the picture.
     QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 2));
     QTest::qWait(50);  // animations of a state change settle, the frame is drawn
-    const QString file = QStringLiteral(ORVANTA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    const QString look = m_app->darkTheme() ? QStringLiteral("dark/") : QString();
+    const QString file = QStringLiteral(ORVANTA_SCREENSHOT_DIR "/") + look + name + QStringLiteral(".png");
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QImage image = window()->grabWindow();
     return !image.isNull() && image.save(file) ? file : QString();

@@ -55,7 +55,8 @@ public:
     bool pull(const QString& objectName, qreal dy);
 
     // Lets pending bindings, layout and painting settle, then saves the window as PNG under
-    // <build>/screenshots/<name>.png; returns the file, or "" when it could not be saved.
+    // <build>/screenshots/<name>.png (dark/<name>.png in the dark look); returns the file, or ""
+    // when it could not be saved.
     QString screenshot(const QString& name);
 
 private:

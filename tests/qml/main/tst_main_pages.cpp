@@ -262,7 +262,9 @@ void MainPagesTest::scheduleStates()
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, slot), Q_ARG(int, 1 /* Beginning */));
     QQuickItem* slotRow = nullptr;
     QTRY_VERIFY((slotRow = m_ui->item(QStringLiteral("tasksListRow%1").arg(slot))));
-    QCOMPARE(slotRow->property("color").value<QColor>(), QColor(0xBA, 0xFE, 0x90));
+    // The free-slot green; darkened in the dark look.
+    QCOMPARE(slotRow->property("color").value<QColor>(),
+             m_ui->app().darkTheme() ? QColor(0x2A, 0x4A, 0x1C) : QColor(0xBA, 0xFE, 0x90));
     QVERIFY(slotRow->height() >= 65);
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QCOMPARE(m_ui->item(QStringLiteral("titleLabel"))->property("text").toString(), view->showDateText());
@@ -522,8 +524,24 @@ void MainPagesTest::pullToRefreshAndComingBack()
     QVERIFY(m_ui->pull(QStringLiteral("tasksList"), 40));
     QTest::qWait(200);
     QCOMPARE(reads, 0);
-    QVERIFY(m_ui->pull(QStringLiteral("tasksList"), 300));
+    // Pulled far enough, the list says that letting go reads the day again.
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    const QPoint from = list->mapToScene(QPointF(list->width() / 2, 24)).toPoint();
+    QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_ui->window(), from + QPoint(0, 30 * step), 16);
+    QTRY_VERIFY(list->property("pullArmed").toBool());
+    QQuickItem* indicator = m_ui->item(QStringLiteral("pullIndicator"));
+    QVERIFY(indicator && indicator->isVisible() && indicator->height() > 40);
+    QCOMPARE(reads, 0);
+    const QImage pulled = m_ui->window()->grabWindow();
+    QVERIFY(pulled.save(QStringLiteral(ORVANTA_SCREENSHOT_DIR "/main/schedule_pulled_uk_UA.png")));
+    QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 16);
     QTRY_COMPARE(reads, 1);
+    // The quick way there too.
+    QTRY_VERIFY(!view->loading());
+    QVERIFY(m_ui->pull(QStringLiteral("tasksList"), 300));
+    QTRY_COMPARE(reads, 2);
     QTRY_COMPARE(view->appointmentCount(), 1);
     QTRY_VERIFY(!view->loading());
 
@@ -533,11 +551,11 @@ void MainPagesTest::pullToRefreshAndComingBack()
     Clock::setNow(was.addSecs(30));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(200);
-    QCOMPARE(reads, 1);
+    QCOMPARE(reads, 2);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     Clock::setNow(was.addSecs(30 + doctorsSheduleView::RELOAD_AFTER_AWAY_SECONDS));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QTRY_COMPARE(reads, 2);
+    QTRY_COMPARE(reads, 3);
     QTRY_COMPARE(view->appointmentCount(), 2);
     Clock::setNow(was);
 }

@@ -30,6 +30,9 @@ FocusScope {
         inputMethodHints: Qt.ImhNoPredictiveText
         leftPadding: 12
         rightPadding: 12
+        // The box's colours (chosen or not) are light in both looks.
+        color: Theme.textOnMarked
+        placeholderTextColor: Theme.textSecondaryOnMarked
         background: Rectangle {
             objectName: "patientsComboBoxBackground"
             implicitHeight: 48

@@ -8,7 +8,8 @@ QtObject {
 
     readonly property color primary: dark ? "#0B6C75" : "#0E7C86"
     readonly property color primaryDark: dark ? "#7FD3DA" : "#085A62"
-    readonly property color accent: dark ? "#4DB6AC" : "#00897B"
+    // Filled buttons take it, with white text at 5.3:1 in both looks.
+    readonly property color accent: "#00796B"
     readonly property color background: dark ? "#121A1B" : "#F4F7F7"
     readonly property color splashBackground: "#E0F2F1"
     readonly property color surface: dark ? "#1C2628" : "#FFFFFF"
@@ -22,8 +23,6 @@ QtObject {
     readonly property color rowEven: dark ? "#1C2628" : "#FFFFFF"
     readonly property color rowOdd: dark ? "#222E30" : "#EDF3F4"
     readonly property color divider: dark ? "#334345" : "#D5DFE0"
-    // Filled buttons: white text on it reads at 5.4:1 in both looks.
-    readonly property color actionFill: "#00796B"
     readonly property color link: dark ? "#80CBC4" : "#00695C"
     // Today's time line and the mark of the next appointment.
     readonly property color nowLine: dark ? "#FF8A80" : "#C62828"

@@ -41,7 +41,7 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: slotColumn.implicitHeight + 2 * Theme.spacing
                 radius: 8
-                color: "#BAFE90"
+                color: Theme.rowBackground("#BAFE90")
                 border.color: Qt.darker("#BAFE90", 1.25)
                 ColumnLayout {
                     id: slotColumn
@@ -50,14 +50,14 @@ Page {
                     spacing: 2
                     Label {
                         text: page.controller.slotCaption
-                        color: Theme.textSecondary
+                        color: Theme.rowSecondaryText("#BAFE90")
                         font.pixelSize: Theme.smallSize
                     }
                     Label {
                         objectName: "slotTimeLabel"
                         Layout.fillWidth: true
                         text: page.controller.slotTimeText
-                        color: Theme.textPrimary
+                        color: Theme.rowText("#BAFE90")
                         font.pixelSize: 28
                         font.weight: Font.Medium
                     }

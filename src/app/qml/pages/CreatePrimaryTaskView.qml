@@ -63,7 +63,7 @@ Page {
                 visible: page.controller.patientNameText !== ""
                 implicitHeight: patientColumn.implicitHeight + 2 * Theme.spacing
                 radius: 8
-                color: "#E1F3FF"
+                color: Theme.dark ? "#16364D" : "#E1F3FF"
                 border.color: "#74C9FF"
                 ColumnLayout {
                     id: patientColumn

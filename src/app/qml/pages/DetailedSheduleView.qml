@@ -133,8 +133,6 @@ Page {
                 icon.source: "qrc:/images/detail/callIcon.png"
                 icon.width: 24
                 icon.height: 24
-                Material.accent: Theme.actionFill
-                Material.foreground: "#FFFFFF"
                 onClicked: page.controller.callButton_clickHandler()
             }
 

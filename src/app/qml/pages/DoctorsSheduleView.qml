@@ -91,16 +91,41 @@ Page {
         enabled: page.controller.viewContentEnabled
         opacity: enabled ? 1 : 0.55
 
+        // What a pull will do, in the room the pulled rows leave above them.
+        Item {
+            objectName: "pullIndicator"
+            visible: tasksList.pullDistance > 0
+            width: parent.width
+            height: tasksList.pullDistance
+            clip: true
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u21BB"
+                    font.pixelSize: 22
+                    color: Theme.primary
+                    rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tasksList.pullArmed ? page.controller.releaseHintText : page.controller.pullHintText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.smallSize
+                }
+            }
+        }
+
         ListView {
             id: tasksList
             objectName: "tasksList"
             anchors.fill: parent
             clip: true
             model: page.controller.tasksModel
-            // Pulled down past its top the list stays put and the pull shows above it; let go
-            // far enough, it reads the day again.
+            // Pulled down past its top, the rows follow the finger and uncover what the pull will
+            // do; let go far enough down, the list reads the day again.
             boundsBehavior: Flickable.DragOverBounds
-            boundsMovement: Flickable.StopAtBounds
             reuseItems: true
             ScrollIndicator.vertical: ScrollIndicator {}
             readonly property real pullDistance: Math.max(0, -verticalOvershoot)
@@ -137,32 +162,6 @@ Page {
                     const dx = translation.x
                     if (Math.abs(dx) >= Math.min(96, tasksList.width / 5))
                         page.controller.swipe_eventHandler(dx > 0 ? 1 : -1, 0)
-                }
-            }
-        }
-
-        // What a pull will do, above the list while it is pulled.
-        Item {
-            objectName: "pullIndicator"
-            visible: tasksList.pullDistance > 0
-            width: parent.width
-            height: Math.min(tasksList.pullDistance, 96)
-            clip: true
-            Row {
-                anchors.centerIn: parent
-                spacing: 8
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: "qrc:/images/refreshIcon.png"
-                    width: 24
-                    height: 24
-                    rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tasksList.pullArmed ? page.controller.releaseHintText : page.controller.pullHintText
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.smallSize
                 }
             }
         }
