@@ -45,24 +45,27 @@ Rectangle {
     }
 
     // The current time, across the list (under the texts, which stay readable): a dot and a line.
-    Item {
-        objectName: "nowLine"
-        visible: row.nowFraction >= 0
+    // Only one row of the day has it, so the others build none of it.
+    Loader {
+        active: row.nowFraction >= 0
         width: parent.width
         height: 10
-        y: Math.max(0, Math.min(parent.height, parent.height * row.nowFraction)) - height / 2
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width
-            height: 2
-            color: Theme.nowLine
-        }
-        Rectangle {
-            x: 2
-            width: 10
-            height: 10
-            radius: 5
-            color: Theme.nowLine
+        y: Math.max(0, Math.min(row.height, row.height * row.nowFraction)) - height / 2
+        sourceComponent: Item {
+            objectName: "nowLine"
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 2
+                color: Theme.nowLine
+            }
+            Rectangle {
+                x: 2
+                width: 10
+                height: 10
+                radius: 5
+                color: Theme.nowLine
+            }
         }
     }
     RowLayout {
