@@ -74,6 +74,7 @@ private slots:
     void dayAtAGlance();
     void rowsAsAScreenReaderSaysThem();
     void nowLineFollowsTheClock();
+    void comingBackAfterAWhile();
 };
 
 void ScheduleRowsTest::rowKindAndTexts_data()
@@ -394,6 +395,39 @@ void ScheduleRowsTest::nowLineFollowsTheClock()
     QVERIFY(view->todayShown());
     QCOMPARE(scroll.size(), 2);
     QCOMPARE(view->nowRowIndex(), 0);
+}
+
+// Back in the foreground after a while the shown day is read again; today left open over midnight
+// becomes the new today. A short absence reads nothing.
+void ScheduleRowsTest::comingBackAfterAWhile()
+{
+    testsupport::pointAt(u"127.0.0.1:1"_s);
+    const QDate today = Clock::today();
+    Clock::setNow(QDateTime(today, QTime(23, 50)));
+    ScreenStack stack;
+    registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
+    stack.start(Screen::doctorsSheduleView);
+    auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
+    QVERIFY(view);
+    const auto shown = [&] { view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(makeList())); };
+    const auto away = [&](const QDateTime& back) {
+        view->application_stateHandler(Qt::ApplicationSuspended);
+        Clock::setNow(back);
+        view->application_stateHandler(Qt::ApplicationActive);
+    };
+    shown();
+    away(QDateTime(today, QTime(23, 51)));
+    QVERIFY(!view->loading());
+    away(QDateTime(today.addDays(1), QTime(8, 0)));
+    QVERIFY(view->loading());
+    QCOMPARE(view->showDate().date(), today.addDays(1));
+    shown();
+    // Another day stays the day shown; it is only read again.
+    view->swipe_eventHandler(-1);
+    shown();
+    away(QDateTime(today.addDays(1), QTime(8, 10)));
+    QVERIFY(view->loading());
+    QCOMPARE(view->showDate().date(), today.addDays(2));
 }
 
 QTEST_GUILESS_MAIN(ScheduleRowsTest)
