@@ -158,12 +158,15 @@ private slots:
     void controlsHaveNames();
     void wheelsReadAsTheyStand_data();
     void wheelsReadAsTheyStand();
+    void wheelTurnedByAScreenReader();
 
 private:
     static const QList<PageState>& states();
     static int stateNamed(const char* tag);
     // Brings the window into the state and lets a screen reader in.
     bool openForReader(int state);
+    // What a screen reader meets of the wheel of that objectName.
+    QAccessibleInterface* wheelElement(const QString& wheel) const;
 
     bool showPage(Screen screen);
     // Taps the control and waits until what it brings up (an item or a popup) can be seen.
@@ -447,14 +450,37 @@ void A11yPagesTest::wheelsReadAsTheyStand()
     // Without leading zeros: a nine, not "zero nine".
     const QString expected =
         caption + u", "_s + QString::number(m_ui->stack().top()->property(value.constData()).toInt());
-    QAccessibleInterface* element = nullptr;
-    QAccessibleInterface* tumbler = QAccessible::queryAccessibleInterface(m_ui->item(wheel));
-    for (int i = 0; tumbler && i < tumbler->childCount() && !element; ++i) {
-        if (tumbler->child(i)->role() == QAccessible::SpinBox)
-            element = tumbler->child(i);
-    }
+    QAccessibleInterface* element = wheelElement(wheel);
     QVERIFY2(element, "the wheel is not read as a spin box");
     QTRY_COMPARE(element->text(QAccessible::Name), expected);
+}
+
+void A11yPagesTest::wheelTurnedByAScreenReader()
+{
+    testsupport::useLocale(u"en_US"_s);
+    QVERIFY(openForReader(stateNamed("settings, signed in")));
+    auto* settings = qobject_cast<settingsView*>(m_ui->stack().top());
+    QVERIFY(settings);
+    QAccessibleInterface* element = wheelElement(u"startWorkTimeHours"_s);
+    QVERIFY(element && element->actionInterface());
+
+    // A swipe up turns the wheel one hour on, and the settings take it as the doctor's turn.
+    element->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    QTRY_COMPARE(settings->startHours(), 10);
+    QCOMPARE(settings->startMinutes(), 5);
+    QTRY_COMPARE(element->text(QAccessible::Name), u"Hour, 10"_s);
+    element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    QTRY_COMPARE(settings->startHours(), 9);
+}
+
+QAccessibleInterface* A11yPagesTest::wheelElement(const QString& wheel) const
+{
+    QAccessibleInterface* tumbler = QAccessible::queryAccessibleInterface(m_ui->item(wheel));
+    for (int i = 0; tumbler && i < tumbler->childCount(); ++i) {
+        if (tumbler->child(i)->role() == QAccessible::SpinBox)
+            return tumbler->child(i);
+    }
+    return nullptr;
 }
 
 QTEST_MAIN(A11yPagesTest)
