@@ -5,12 +5,16 @@ import QtQuick
 QtObject {
     readonly property color primary: "#0E7C86"
     readonly property color primaryDark: "#085A62"
-    readonly property color accent: "#00897B"
+    // Dark enough for the white label of a highlighted button (5.3:1).
+    readonly property color accent: "#00796B"
     readonly property color background: "#F4F7F7"
     readonly property color splashBackground: "#E0F2F1"
     readonly property color surface: "#FFFFFF"
     readonly property color textPrimary: "#1C2B2D"
     readonly property color textSecondary: "#4A5C5F"
+    // Secondary text on the backgrounds with a meaning (first visit, free slot), which stay as they
+    // are: 4.7:1 on the first-visit blue, where textSecondary reaches only 3.9:1.
+    readonly property color textSecondaryOnMarked: "#3E4F52"
     readonly property color textOnPrimary: "#FFFFFF"
     readonly property color error: "#B3261E"
     readonly property color errorSurface: "#FDECEA"

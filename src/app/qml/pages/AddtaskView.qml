@@ -52,7 +52,7 @@ Page {
                     spacing: 2
                     Label {
                         text: page.controller.slotCaption
-                        color: Theme.textSecondary
+                        color: Theme.textSecondaryOnMarked
                         font.pixelSize: Theme.smallSize
                     }
                     Label {
