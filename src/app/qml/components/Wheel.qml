@@ -36,7 +36,9 @@ Tumbler {
         if (i === currentIndex)
             return
         show(i)
-        settled()
+        // A wheel that settles on a jump has reported it already.
+        if (!settlesOnJump)
+            settled()
     }
 
     implicitWidth: 64
