@@ -203,6 +203,26 @@
         <source>common.screenMissing.label</source>
         <translation>This screen is not part of this build of the app yet.</translation>
     </message>
+    <message>
+        <source>common.wheel.day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>common.wheel.month</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>common.wheel.year</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>common.wheel.hour</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>common.wheel.minute</source>
+        <translation>Minutes</translation>
+    </message>
 </context>
 <context>
     <name>faults</name>

@@ -205,6 +205,26 @@
         <source>common.screenMissing.label</source>
         <translation>Этот экран ещё не входит в эту сборку приложения.</translation>
     </message>
+    <message>
+        <source>common.wheel.day</source>
+        <translation>День</translation>
+    </message>
+    <message>
+        <source>common.wheel.month</source>
+        <translation>Месяц</translation>
+    </message>
+    <message>
+        <source>common.wheel.year</source>
+        <translation>Год</translation>
+    </message>
+    <message>
+        <source>common.wheel.hour</source>
+        <translation>Час</translation>
+    </message>
+    <message>
+        <source>common.wheel.minute</source>
+        <translation>Минуты</translation>
+    </message>
 </context>
 <context>
     <name>faults</name>

@@ -205,6 +205,26 @@
         <source>common.screenMissing.label</source>
         <translation>Цей екран ще не входить до цієї збірки застосунку.</translation>
     </message>
+    <message>
+        <source>common.wheel.day</source>
+        <translation>День</translation>
+    </message>
+    <message>
+        <source>common.wheel.month</source>
+        <translation>Місяць</translation>
+    </message>
+    <message>
+        <source>common.wheel.year</source>
+        <translation>Рік</translation>
+    </message>
+    <message>
+        <source>common.wheel.hour</source>
+        <translation>Година</translation>
+    </message>
+    <message>
+        <source>common.wheel.minute</source>
+        <translation>Хвилини</translation>
+    </message>
 </context>
 <context>
     <name>faults</name>

@@ -41,7 +41,6 @@ ToolBar {
                 text: bar.subtitle
                 font.pixelSize: Theme.smallSize
                 color: Theme.textOnPrimary
-                opacity: 0.9
                 elide: Text.ElideRight
             }
         }

@@ -27,6 +27,8 @@ FocusScope {
         focus: true
         text: box.controller.patientsComboBoxText
         placeholderText: box.controller.patientsComboBoxPrompt
+        Accessible.name: box.controller.patientCaption
+        Accessible.description: placeholderText
         inputMethodHints: Qt.ImhNoPredictiveText
         leftPadding: 12
         rightPadding: 12
@@ -76,6 +78,7 @@ FocusScope {
                 // under the finger.
                 focusPolicy: Qt.NoFocus
                 text: modelData.label
+                Accessible.name: text
                 onClicked: box.pick(index)
             }
         }

@@ -25,6 +25,8 @@ ColumnLayout {
         model: fields.controller.roomLabels
         currentIndex: fields.controller.workRoomSelectedIndex
         displayText: currentIndex < 0 ? fields.controller.roomPrompt : currentText
+        Accessible.name: fields.controller.roomCaption
+        Accessible.description: displayText
         onActivated: (index) => fields.controller.workRoomSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -32,6 +34,7 @@ ColumnLayout {
             objectName: "workRoom" + index
             width: ListView.view ? ListView.view.width : roomList.width
             text: modelData
+            Accessible.name: text
             highlighted: roomList.highlightedIndex === index
         }
     }
@@ -50,6 +53,8 @@ ColumnLayout {
         Layout.fillWidth: true
         model: fields.controller.workplaceLabels
         currentIndex: fields.controller.workplaceSelectedIndex
+        Accessible.name: fields.controller.workplaceCaption
+        Accessible.description: displayText
         onActivated: (index) => fields.controller.workplaceSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -57,6 +62,7 @@ ColumnLayout {
             objectName: "workplace" + index
             width: ListView.view ? ListView.view.width : workplaceList.width
             text: modelData
+            Accessible.name: text
             highlighted: workplaceList.highlightedIndex === index
         }
     }
@@ -98,6 +104,7 @@ ColumnLayout {
     }
     NoteArea {
         objectName: "commentTextInput"
+        Accessible.name: fields.controller.commentCaption
         Layout.fillWidth: true
         Layout.minimumHeight: 72
         text: fields.controller.commentText
@@ -112,6 +119,7 @@ ColumnLayout {
     }
     NoteArea {
         objectName: "workdescriptionTextInput"
+        Accessible.name: fields.controller.workdescriptionCaption
         Layout.fillWidth: true
         Layout.minimumHeight: 72
         text: fields.controller.workdescriptionText
@@ -137,6 +145,8 @@ ColumnLayout {
         Layout.preferredHeight: 52
         highlighted: true
         text: fields.controller.createtaskButtonLabel
+        Accessible.name: text
+        Accessible.description: fields.controller.noticeText
         font.pixelSize: Theme.fontSize
         onClicked: fields.controller.createtaskButton_clickHandler()
     }

@@ -13,4 +13,5 @@ ItemDelegate {
     icon.width: 24
     icon.height: 24
     font.pixelSize: Theme.fontSize
+    Accessible.name: text
 }

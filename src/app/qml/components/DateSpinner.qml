@@ -83,6 +83,8 @@ Rectangle {
             Layout.preferredWidth: spinner.tall ? 64 : 56
             model: spinner.days
             textOf: (i) => String(i + 1)
+            spokenCaption: qsTranslate("common", "common.wheel.day")
+            spokenValue: dayWheel.currentIndex < 0 ? "" : String(dayWheel.currentIndex + 1)
         }
         DateWheel {
             id: monthWheel
@@ -90,6 +92,8 @@ Rectangle {
             Layout.fillWidth: true
             model: spinner.monthNames
             textOf: (i) => spinner.monthNames[i]
+            spokenCaption: qsTranslate("common", "common.wheel.month")
+            spokenValue: monthWheel.currentIndex < 0 ? "" : spinner.monthNames[monthWheel.currentIndex]
             fontSize: spinner.tall ? 17 : 18
         }
         DateWheel {
@@ -98,6 +102,8 @@ Rectangle {
             Layout.preferredWidth: spinner.tall ? 80 : 84
             model: spinner.years
             textOf: (i) => String(spinner.years[i])
+            spokenCaption: qsTranslate("common", "common.wheel.year")
+            spokenValue: yearWheel.currentIndex < 0 ? "" : String(spinner.years[yearWheel.currentIndex])
         }
     }
 }

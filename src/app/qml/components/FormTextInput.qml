@@ -38,6 +38,8 @@ ColumnLayout {
         font.pixelSize: Theme.fontSize
         // Names and numbers are not words: suggestions only get in the way.
         inputMethodHints: Qt.ImhNoPredictiveText
+        Accessible.name: input.caption
+        Accessible.description: input.error
         onTextEdited: input.textEdited()
         onAccepted: input.accepted()
     }

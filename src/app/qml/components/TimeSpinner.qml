@@ -66,6 +66,7 @@ Item {
         boldCurrent: !spinner.compact
         fade: spinner.compact ? 0.7 : 0.75
         band: !spinner.compact
+        spokenDetail: spinner.caption
         onSettled: spinner.report()
     }
 
@@ -107,6 +108,8 @@ Item {
                     objectName: spinner.objectName + "Hours"
                     model: 24
                     textOf: (i) => spinner.pad(i)
+                    spokenCaption: qsTranslate("common", "common.wheel.hour")
+                    spokenValue: hourWheel.currentIndex < 0 ? "" : String(hourWheel.currentIndex)
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,6 +124,8 @@ Item {
                     model: spinner.minuteValues
                     onModelChanged: Qt.callLater(spinner.sync)  // qmllint disable type
                     textOf: (i) => spinner.pad(spinner.minuteValues[i])
+                    spokenCaption: qsTranslate("common", "common.wheel.minute")
+                    spokenValue: minuteWheel.currentIndex < 0 ? "" : String(spinner.minuteValues[minuteWheel.currentIndex])
                 }
             }
         }

@@ -16,12 +16,29 @@ Tumbler {
     // The band of the chosen value under this wheel alone.
     property bool band: true
     property bool settlesOnJump: false
+    // A screen reader reads the wheel as what it sets and the value it stands on ("Day, 25"), which
+    // may be said otherwise than shown (9 rather than 09).
+    property string spokenCaption
+    property string spokenValue
+    // Which of a pair of spinners it belongs to ("Start").
+    property string spokenDetail
     signal settled()
 
     // Puts the wheel on a value at once.
     function show(i) {
         currentIndex = i
         positionViewAtIndex(i, Tumbler.Center)
+    }
+
+    // A screen reader's swipe up or down: one value on, as if turned and let go.
+    function step(by) {
+        const i = wrap ? (currentIndex + by + count) % count : Math.max(0, Math.min(count - 1, currentIndex + by))
+        if (i === currentIndex)
+            return
+        show(i)
+        // A wheel that settles on a jump has reported it already.
+        if (!settlesOnJump)
+            settled()
     }
 
     implicitWidth: 64
@@ -46,6 +63,17 @@ Tumbler {
         color: wheel.textColor
         opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2) * wheel.fade
         elide: Text.ElideRight
+    }
+
+    // What a screen reader meets of the wheel. A control's own role is reset as accessibility comes
+    // on, so the reading lies on an item of its own.
+    Item {
+        anchors.fill: parent
+        Accessible.role: Accessible.SpinBox
+        Accessible.name: wheel.spokenValue === "" ? wheel.spokenCaption : wheel.spokenCaption + ", " + wheel.spokenValue
+        Accessible.description: wheel.spokenDetail
+        Accessible.onIncreaseAction: wheel.step(1)
+        Accessible.onDecreaseAction: wheel.step(-1)
     }
 
     Rectangle {

@@ -10,6 +10,8 @@ Page {
 
     required property AddPrimaryPatientViewController controller
 
+    Accessible.name: controller.title
+
     objectName: "addPrimaryPatientView"
     background: Rectangle { color: Theme.background }
 
@@ -94,6 +96,7 @@ Page {
                 highlighted: true
                 enabled: page.controller.nextButtonEnabled
                 text: page.controller.nextButtonLabel
+                Accessible.name: text
                 onClicked: page.controller.nextButton_clickHandler()
             }
         }

@@ -10,6 +10,8 @@ Page {
 
     required property AddtaskViewController controller
 
+    Accessible.name: controller.title
+
     objectName: "addtaskView"
     background: Rectangle { color: Theme.background }
 

@@ -13,6 +13,8 @@ Page {
 
     required property CreatePatientCardViewController controller
 
+    Accessible.name: controller.title
+
     background: Rectangle { color: Theme.background }
 
     header: ActionBar {
@@ -137,6 +139,13 @@ Page {
                     color: !sexToggleSwitch.checked ? Theme.textPrimary : Theme.textSecondary
                     MouseArea {
                         anchors.fill: parent
+                        // A tap on a side chooses it, for a screen reader too (a label cannot be
+                        // more than text to it).
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: page.controller.sexToggleSwitchUnselectedLabel
+                        Accessible.checkable: true
+                        Accessible.checked: !sexToggleSwitch.checked
+                        Accessible.onPressAction: page.controller.sexToggleSwitchSelected = false
                         onClicked: page.controller.sexToggleSwitchSelected = false
                     }
                 }
@@ -144,6 +153,10 @@ Page {
                     id: sexToggleSwitch
                     objectName: "sexToggleSwitch"
                     checked: page.controller.sexToggleSwitchSelected
+                    // The switch's side means nothing by itself: it is read as the sex it stands for.
+                    Accessible.name: page.controller.sexCaption + ": "
+                                     + (checked ? page.controller.sexToggleSwitchSelectedLabel
+                                                : page.controller.sexToggleSwitchUnselectedLabel)
                     onToggled: page.controller.sexToggleSwitchSelected = checked
                 }
                 Label {
@@ -155,6 +168,11 @@ Page {
                     color: sexToggleSwitch.checked ? Theme.textPrimary : Theme.textSecondary
                     MouseArea {
                         anchors.fill: parent
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: page.controller.sexToggleSwitchSelectedLabel
+                        Accessible.checkable: true
+                        Accessible.checked: sexToggleSwitch.checked
+                        Accessible.onPressAction: page.controller.sexToggleSwitchSelected = true
                         onClicked: page.controller.sexToggleSwitchSelected = true
                     }
                 }
@@ -188,6 +206,7 @@ Page {
             NoteArea {
                 id: commentArea
                 objectName: "patient_comment_textArea"
+                Accessible.name: page.controller.commentCaption
                 Layout.fillWidth: true
                 Layout.minimumHeight: 96
                 text: page.controller.patient_comment_text
@@ -229,6 +248,8 @@ Page {
                 highlighted: true
                 enabled: page.controller.saveButtonEnabled && !page.controller.saving
                 text: page.controller.saveButtonLabel
+                Accessible.name: text
+                Accessible.description: page.controller.saveFaultText
                 icon.source: "qrc:/images/detail/saveIcon.png"
                 onClicked: page.controller.saveButton_clickHandler()
                 BusyIndicator {

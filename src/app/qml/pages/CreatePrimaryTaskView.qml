@@ -10,6 +10,8 @@ Page {
 
     required property CreatePrimaryTaskViewController controller
 
+    Accessible.name: controller.title
+
     objectName: "createPrimaryTaskView"
     background: Rectangle { color: Theme.background }
 

@@ -10,6 +10,8 @@ Page {
 
     required property CreateRegularTaskViewController controller
 
+    Accessible.name: controller.title
+
     objectName: "createRegularTaskView"
     background: Rectangle { color: Theme.background }
 

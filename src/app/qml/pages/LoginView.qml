@@ -12,6 +12,8 @@ Page {
 
     required property LoginViewController controller
 
+    Accessible.name: controller.title
+
     background: Rectangle { color: Theme.background }
 
     header: ActionBar {
@@ -26,6 +28,7 @@ Page {
         ToolButton {
             objectName: "loginButton"
             text: page.controller.loginButtonLabel
+            Accessible.name: text
             font.pixelSize: Theme.fontSize
             font.weight: Font.DemiBold
             font.capitalization: Font.MixedCase
@@ -124,6 +127,7 @@ Page {
                     objectName: "loginTextInput"
                     Layout.fillWidth: true
                     placeholderText: page.controller.loginPrompt
+                    Accessible.name: placeholderText
                     text: page.controller.loginText
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     onTextEdited: page.controller.loginText = text
@@ -135,6 +139,9 @@ Page {
                     objectName: "passwordTextInput"
                     Layout.fillWidth: true
                     placeholderText: page.controller.passwordPrompt
+                    // Qt gives a password field no name, whatever it is given: it says what it is
+                    // for in its description.
+                    Accessible.description: placeholderText
                     text: page.controller.passwordText
                     echoMode: TextInput.Password
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
@@ -146,6 +153,7 @@ Page {
                     objectName: "autoLogin"
                     Layout.fillWidth: true
                     text: page.controller.autoLoginLabel
+                    Accessible.name: text
                     checked: page.controller.autoLoginSelected
                     onToggled: page.controller.autoLoginSelected = checked
                 }
@@ -173,6 +181,7 @@ Page {
                     visible: page.controller.cancelButtonVisible
                     flat: true
                     text: page.controller.cancelButtonLabel
+                    Accessible.name: text
                     Material.foreground: Theme.primary
                     onClicked: page.controller.cancelButton_clickHandler()
                 }

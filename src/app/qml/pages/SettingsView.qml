@@ -13,6 +13,8 @@ Page {
 
     required property SettingsViewController controller
 
+    Accessible.name: controller.title
+
     background: Rectangle { color: Theme.background }
 
     header: ActionBar {
@@ -58,6 +60,8 @@ Page {
                 Layout.fillWidth: true
                 text: page.controller.serverAddressText
                 placeholderText: page.controller.serverAddressHint
+                Accessible.name: page.controller.serverAddressCaption
+                Accessible.description: page.controller.serverAddressHint
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onTextEdited: page.controller.serverAddressText = text
             }
@@ -74,6 +78,7 @@ Page {
                 Layout.fillWidth: true
                 flat: true
                 text: page.controller.quellonModeButtonLabel
+                Accessible.name: text
                 Material.foreground: Theme.primary
                 // A long label in some languages takes two lines rather than being cut off.
                 contentItem: Label {
@@ -94,6 +99,8 @@ Page {
                 model: page.controller.localeLabels
                 currentIndex: page.controller.localeSelectedIndex
                 displayText: currentIndex < 0 ? "-" : currentText
+                Accessible.name: page.controller.localeCaption
+                Accessible.description: displayText
                 onActivated: (index) => page.controller.localeDropDownList_changeHandler(index)
             }
 
@@ -109,6 +116,8 @@ Page {
                 model: page.controller.roomLabels
                 currentIndex: page.controller.workRoomSelectedIndex
                 displayText: page.controller.workRoomLabel
+                Accessible.name: page.controller.roomCaption
+                Accessible.description: displayText
                 onActivated: (index) => page.controller.workRoomSelectedIndex = index
             }
             Label {
@@ -127,6 +136,8 @@ Page {
                 visible: page.controller.loginControlsVisible && page.controller.roomsFaultText !== ""
                 flat: true
                 text: page.controller.roomsRetryButtonLabel
+                Accessible.name: text
+                Accessible.description: page.controller.roomsFaultText
                 Material.foreground: Theme.primary
                 onClicked: page.controller.roomsRetryButton_clickHandler()
             }
@@ -202,6 +213,7 @@ Page {
             height: 52
             highlighted: true
             text: page.controller.saveSettingsButtonLabel
+            Accessible.name: text
             icon.source: "qrc:/images/detail/saveIcon.png"
             onClicked: page.controller.saveSettingsButton_clickHandler()
         }

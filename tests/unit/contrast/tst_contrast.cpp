@@ -1,0 +1,150 @@
+// Text against its background by the WCAG 2.x contrast ratio: every pair of colours the app draws
+// text in reaches 4.5:1, the level for normal text. The text colours are the theme's as the pages
+// load it; the backgrounds with a meaning come from the schedule's rows and the booking forms.
+#include "views/addtask/regular/createRegularTaskView.h"
+#include "views/doctorssheduleview/taskslist/TasksListModel.h"
+#include "views/doctorssheduleview/taskslist/renderers/addtask/addtask_itemrenderer.h"
+#include "views/doctorssheduleview/taskslist/renderers/task/taskpatient_itemrenderer.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+using namespace orvanta;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+class ContrastTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void ratio_data();
+    void ratio();
+    void textIsReadable_data();
+    void textIsReadable();
+
+private:
+    QColor theme(const char* name) const;
+
+    QQmlEngine m_engine;
+    QPointer<QObject> m_theme;
+};
+
+void ContrastTest::initTestCase()
+{
+    m_engine.addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport Orvanta\nQtObject { readonly property var theme: Theme }", QUrl());
+    std::unique_ptr<QObject> holder(component.create());
+    QVERIFY2(holder, qPrintable(component.errorString()));
+    // The singleton belongs to the engine, and outlives the object that reached it.
+    m_theme = holder->property("theme").value<QObject*>();
+    QVERIFY(m_theme);
+}
+
+QColor ContrastTest::theme(const char* name) const
+{
+    const QVariant value = m_theme ? m_theme->property(name) : QVariant();
+    return value.isValid() ? value.value<QColor>() : QColor();
+}
+
+// The formula against the values every contrast checker gives.
+void ContrastTest::ratio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black, the same") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("lightest grey that passes") << QColor(0x767676) << QColor(Qt::white) << 4.54;
+    QTest::newRow("one step lighter fails") << QColor(0x777777) << QColor(Qt::white) << 4.48;
+    QTest::newRow("the dark half of the curve") << QColor(0x050505) << QColor(Qt::black) << 1.03;
+    QTest::newRow("equal colours") << QColor(0x74C9FF) << QColor(0x74C9FF) << 1.0;
+}
+
+void ContrastTest::ratio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, expected);
+    QVERIFY2(std::abs(contrast(a, b) - expected) < 0.005, qPrintable(QString::number(contrast(a, b), 'f', 3)));
+}
+
+void ContrastTest::textIsReadable_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    const QColor firstVisit(taskpatient_itemrenderer::FIRST_VISIT_COLOR);
+    const QColor freeSlot(addtask_itemrenderer::BACKGROUND_COLOR);
+    const QColor evenRow(TasksListModel::EVEN_ROW_COLOR);
+    const QColor oddRow(TasksListModel::ODD_ROW_COLOR);
+    const auto row = [](const char* tag, const QColor& text, const QColor& background) {
+        QTest::newRow(tag) << text << background;
+    };
+
+    row("text on the page", theme("textPrimary"), theme("background"));
+    row("caption on the page", theme("textSecondary"), theme("background"));
+    row("caption on a card", theme("textSecondary"), theme("surface"));
+    row("caption on a wheel's band", theme("textSecondary"), theme("hintSurface"));
+    row("heading on a hint", theme("primaryDark"), theme("hintSurface"));
+    row("flat button on the page", theme("primary"), theme("background"));
+    row("flat button on a card", theme("primary"), theme("surface"));
+    row("error on the page", theme("error"), theme("background"));
+    row("error on the error surface", theme("error"), theme("errorSurface"));
+    row("title on the tool bar", theme("textOnPrimary"), theme("primary"));
+    row("label of a highlighted button", theme("textOnPrimary"), theme("accent"));
+
+    row("appointment, even row", theme("textPrimary"), evenRow);
+    row("appointment, odd row", theme("textPrimary"), oddRow);
+    row("appointment, second line, even row", theme("textSecondary"), evenRow);
+    row("appointment, second line, odd row", theme("textSecondary"), oddRow);
+    row("first visit", theme("textPrimary"), firstVisit);
+    row("first visit, second line", theme("textSecondaryOnMarked"), firstVisit);
+    row("free slot", theme("textPrimary"), freeSlot);
+    row("free slot, second line", theme("textSecondaryOnMarked"), freeSlot);
+
+    row("patient box, none chosen", theme("textPrimary"), QColor(QRgb(createRegularTaskView::COLOR_NOT_CHOSEN)));
+    row("patient box, chosen", theme("textPrimary"), QColor(QRgb(createRegularTaskView::COLOR_CHOSEN)));
+}
+
+void ContrastTest::textIsReadable()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QVERIFY2(text.isValid() && background.isValid(), "a colour the theme does not have");
+    const double ratio = contrast(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(u"%1 on %2: %3:1"_s.arg(text.name(), background.name()).arg(ratio, 0, 'f', 2)));
+}
+
+QTEST_MAIN(ContrastTest)
+#include "tst_contrast.moc"
