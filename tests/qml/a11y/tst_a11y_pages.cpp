@@ -28,9 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Pages whose controls are not named yet; they join the walk as soon as they are taken off here.
-const QStringList kNotWalkedYet{u"doctorsSheduleView"_s, u"detailedSheduleView"_s};
-
 // The roles a person acts on, and so has to be able to tell apart by name.
 bool isInteractive(QAccessible::Role role)
 {
@@ -178,9 +175,11 @@ private:
     bool schedule();
     bool scheduleCalendar() { return schedule() && tapAndWait(u"calendarButton"_s, u"calendarCallout"_s); }
     bool scheduleMenu() { return schedule() && tapAndWait(u"serviceButton"_s, u"serviceCallout"_s); }
-    bool appointment();
-    bool appointmentMenu() { return appointment() && tapAndWait(u"menuCalloutButton"_s, u"menuCallout"_s); }
-    bool appointmentDeleteAsked() { return appointment() && tapAndWait(u"deleteButton"_s, u"confirmDeleteButton"_s); }
+    bool appointment(bool firstVisit);
+    bool anyAppointment() { return appointment(false); }
+    // The menu is there for a first-visit patient, whose card it offers.
+    bool appointmentMenu() { return appointment(true) && tapAndWait(u"menuCalloutButton"_s, u"menuCallout"_s); }
+    bool appointmentDeleteAsked() { return anyAppointment() && tapAndWait(u"deleteButton"_s, u"confirmDeleteButton"_s); }
     bool bookingChoice();
     bool newPatientDetails();
     bool newPatientForm();
@@ -202,7 +201,7 @@ const QList<A11yPagesTest::PageState>& A11yPagesTest::states()
         {"schedule with rows", Screen::doctorsSheduleView, &A11yPagesTest::schedule},
         {"schedule, calendar open", Screen::doctorsSheduleView, &A11yPagesTest::scheduleCalendar},
         {"schedule, service menu open", Screen::doctorsSheduleView, &A11yPagesTest::scheduleMenu},
-        {"appointment", Screen::detailedSheduleView, &A11yPagesTest::appointment},
+        {"appointment", Screen::detailedSheduleView, &A11yPagesTest::anyAppointment},
         {"appointment, menu open", Screen::detailedSheduleView, &A11yPagesTest::appointmentMenu},
         {"appointment, delete asked", Screen::detailedSheduleView, &A11yPagesTest::appointmentDeleteAsked},
         {"booking choice", Screen::addtaskView, &A11yPagesTest::bookingChoice},
@@ -308,11 +307,18 @@ bool A11yPagesTest::schedule()
     return view && QTest::qWaitFor([&] { return !view->loading() && m_ui->item(u"tasksListRow0"_s); }, 10000);
 }
 
-bool A11yPagesTest::appointment()
+bool A11yPagesTest::appointment(bool firstVisit)
 {
     QDate day;
-    const auto entry =
-        signedIn() ? detailtest::findAppointment([](const detailtest::Entry&) { return true; }, &day) : nullptr;
+    const auto entry = signedIn()
+        ? detailtest::findAppointment(
+            [firstVisit](const detailtest::Entry& e) {
+                // Both numbers, so that both links are walked.
+                return (!firstVisit || e->patient_primaryflag() == 0) && !e->patient_mobile().toString().isEmpty()
+                    && !e->patient_phone().toString().isEmpty();
+            },
+            &day)
+        : nullptr;
     if (!entry)
         return false;
     ShowDate::setDate(QDateTime(day, QTime(0, 0)));
@@ -402,8 +408,7 @@ void A11yPagesTest::controlsHaveNames_data()
 {
     QTest::addColumn<int>("state");
     for (int i = 0; i < states().size(); ++i) {
-        if (!kNotWalkedYet.contains(screenName(states()[i].screen)))
-            QTest::newRow(states()[i].tag) << i;
+        QTest::newRow(states()[i].tag) << i;
     }
 }
 

@@ -55,6 +55,8 @@ private slots:
 
 private:
     QColor theme(const char* name) const;
+    // One of the theme's row functions applied to a renderer's colour.
+    QColor rowCall(const char* function, const QColor& colour) const;
 
     QQmlEngine m_engine;
     QPointer<QObject> m_theme;
@@ -76,6 +78,14 @@ QColor ContrastTest::theme(const char* name) const
 {
     const QVariant value = m_theme ? m_theme->property(name) : QVariant();
     return value.isValid() ? value.value<QColor>() : QColor();
+}
+
+QColor ContrastTest::rowCall(const char* function, const QColor& colour) const
+{
+    QVariant out;
+    QMetaObject::invokeMethod(m_theme, function, Q_RETURN_ARG(QVariant, out),
+                              Q_ARG(QVariant, QVariant(colour.name().toUpper())));
+    return out.value<QColor>();
 }
 
 // The formula against the values every contrast checker gives.
@@ -108,33 +118,43 @@ void ContrastTest::textIsReadable_data()
     const QColor freeSlot(addtask_itemrenderer::BACKGROUND_COLOR);
     const QColor evenRow(TasksListModel::EVEN_ROW_COLOR);
     const QColor oddRow(TasksListModel::ODD_ROW_COLOR);
-    const auto row = [](const char* tag, const QColor& text, const QColor& background) {
-        QTest::newRow(tag) << text << background;
-    };
 
-    row("text on the page", theme("textPrimary"), theme("background"));
-    row("caption on the page", theme("textSecondary"), theme("background"));
-    row("caption on a card", theme("textSecondary"), theme("surface"));
-    row("caption on a wheel's band", theme("textSecondary"), theme("hintSurface"));
-    row("heading on a hint", theme("primaryDark"), theme("hintSurface"));
-    row("flat button on the page", theme("primary"), theme("background"));
-    row("flat button on a card", theme("primary"), theme("surface"));
-    row("error on the page", theme("error"), theme("background"));
-    row("error on the error surface", theme("error"), theme("errorSurface"));
-    row("title on the tool bar", theme("textOnPrimary"), theme("primary"));
-    row("label of a highlighted button", theme("textOnPrimary"), theme("accent"));
+    for (const bool dark : {false, true}) {
+        m_theme->setProperty("dark", dark);
+        const char* look = dark ? "dark" : "light";
+        const auto row = [look](const char* tag, const QColor& text, const QColor& background) {
+            QTest::addRow("%s: %s", look, tag) << text << background;
+        };
+        row("text on the page", theme("textPrimary"), theme("background"));
+        row("caption on the page", theme("textSecondary"), theme("background"));
+        row("caption on a card", theme("textSecondary"), theme("surface"));
+        row("caption on a wheel's band", theme("textSecondary"), theme("hintSurface"));
+        row("heading on a hint", theme("primaryDark"), theme("hintSurface"));
+        row("heading on a card", theme("primaryDark"), theme("surface"));
+        row("flat button on the page", theme("primaryText"), theme("background"));
+        row("flat button on a card", theme("primaryText"), theme("surface"));
+        row("error on the page", theme("error"), theme("background"));
+        row("error on the error surface", theme("error"), theme("errorSurface"));
+        row("title on the tool bar", theme("textOnPrimary"), theme("primary"));
+        row("label of a highlighted button", theme("textOnPrimary"), theme("accent"));
+        row("a number to call", theme("link"), theme("surface"));
 
-    row("appointment, even row", theme("textPrimary"), evenRow);
-    row("appointment, odd row", theme("textPrimary"), oddRow);
-    row("appointment, second line, even row", theme("textSecondary"), evenRow);
-    row("appointment, second line, odd row", theme("textSecondary"), oddRow);
-    row("first visit", theme("textPrimary"), firstVisit);
-    row("first visit, second line", theme("textSecondaryOnMarked"), firstVisit);
-    row("free slot", theme("textPrimary"), freeSlot);
-    row("free slot, second line", theme("textSecondaryOnMarked"), freeSlot);
-
-    row("patient box, none chosen", theme("textPrimary"), QColor(QRgb(createRegularTaskView::COLOR_NOT_CHOSEN)));
-    row("patient box, chosen", theme("textPrimary"), QColor(QRgb(createRegularTaskView::COLOR_CHOSEN)));
+        // Each row kind as the row draws it: the renderer's colour through the look.
+        const std::pair<const char*, QColor> kinds[] = {
+            {"even row", evenRow}, {"odd row", oddRow}, {"first visit", firstVisit}, {"free slot", freeSlot}};
+        for (const auto& [kind, colour] : kinds) {
+            const QColor background = rowCall("rowBackground", colour);
+            row(qPrintable(QStringLiteral("%1, first line").arg(QLatin1String(kind))), rowCall("rowText", colour),
+                background);
+            row(qPrintable(QStringLiteral("%1, second line").arg(QLatin1String(kind))),
+                rowCall("rowSecondaryText", colour), background);
+        }
+        // The patient box keeps its light colours in both looks, with dark text.
+        row("patient box, none chosen", theme("textOnMarked"), QColor(QRgb(createRegularTaskView::COLOR_NOT_CHOSEN)));
+        row("patient box, chosen", theme("textOnMarked"), QColor(QRgb(createRegularTaskView::COLOR_CHOSEN)));
+        row("free slot box, caption", theme("textSecondaryOnMarked"), freeSlot);
+    }
+    m_theme->setProperty("dark", false);
 }
 
 void ContrastTest::textIsReadable()

@@ -9,7 +9,7 @@ ItemDelegate {
     Layout.fillWidth: true
     implicitHeight: Theme.touch
     icon.source: iconSource
-    icon.color: Theme.primary
+    icon.color: Theme.primaryText
     icon.width: 24
     icon.height: 24
     font.pixelSize: Theme.fontSize

@@ -31,17 +31,18 @@ Column {
         font.pixelSize: Theme.fontSize + 1
         font.underline: row.link
         wrapMode: Text.Wrap
-        Accessible.role: row.link ? Accessible.Link : Accessible.StaticText
-        Accessible.name: row.link ? row.linkName : text
-        Accessible.focusable: row.link
-        Accessible.onPressAction: if (row.link) row.activated()
-        TapHandler {
+        // A Label's own role does not survive a screen reader coming on, so the link is an item
+        // of its own over the text.
+        MouseArea {
+            anchors.fill: parent
             enabled: row.link
-            onTapped: row.activated()
-        }
-        HoverHandler {
-            enabled: row.link
+            visible: row.link
             cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Link
+            Accessible.name: row.linkName
+            Accessible.focusable: true
+            Accessible.onPressAction: row.activated()
+            onClicked: row.activated()
         }
     }
 }

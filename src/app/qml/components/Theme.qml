@@ -8,6 +8,9 @@ QtObject {
 
     readonly property color primary: dark ? "#0B6C75" : "#0E7C86"
     readonly property color primaryDark: dark ? "#7FD3DA" : "#085A62"
+    // The brand colour as text and icons on the page (flat buttons): the dark look's bar colour
+    // would read at under 3:1 on its background.
+    readonly property color primaryText: dark ? "#7FD3DA" : "#0E7C86"
     // Filled buttons take it, with white text at 5.3:1 in both looks.
     readonly property color accent: "#00796B"
     readonly property color background: dark ? "#121A1B" : "#F4F7F7"

@@ -13,6 +13,8 @@ Page {
 
     required property DetailedSheduleViewController controller
 
+    Accessible.name: controller.title
+
     background: Rectangle { color: Theme.background }
 
     header: ActionBar {
@@ -130,6 +132,7 @@ Page {
                 highlighted: enabled
                 enabled: page.controller.callButtonEnabled
                 text: page.controller.callButtonLabel
+                Accessible.name: text
                 icon.source: "qrc:/images/detail/callIcon.png"
                 icon.width: 24
                 icon.height: 24
@@ -273,6 +276,7 @@ Page {
                     Layout.preferredHeight: 52
                     flat: true
                     text: page.controller.deleteButtonLabel
+                    Accessible.name: text
                     icon.source: "qrc:/images/detail/deleteIcon.png"
                     icon.color: Theme.error
                     Material.foreground: Theme.error
@@ -303,6 +307,7 @@ Page {
                         Layout.preferredWidth: 1
                         Layout.preferredHeight: 52
                         text: page.controller.cancelDeletButtonLabel
+                        Accessible.name: text
                         onClicked: page.controller.cancelDeletButton_clickHandler()
                     }
                     Button {
@@ -314,6 +319,7 @@ Page {
                         Material.accent: Theme.error
                         enabled: !page.controller.deleting
                         text: page.controller.confirmDeleteButtonLabel
+                        Accessible.name: text
                         onClicked: page.controller.confirmDeleteButton_clickHandler()
                         BusyIndicator {
                             objectName: "deleteBusyIndicator"

@@ -12,6 +12,10 @@ Page {
 
     required property DoctorsSheduleViewController controller
 
+    // The page reads as its day ("30.12.2026 Wednesday"), the doctor's figures with it.
+    Accessible.name: controller.showDateText
+    Accessible.description: controller.daySummaryText
+
     background: Rectangle { color: Theme.background }
 
     header: ColumnLayout {
@@ -105,7 +109,7 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u21BB"
                     font.pixelSize: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                     rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
                 }
                 Label {
@@ -206,6 +210,8 @@ Page {
                     objectName: "reloadButton"
                     Layout.alignment: Qt.AlignRight
                     text: page.controller.reloadButtonLabel
+                    Accessible.name: text
+                    Accessible.description: page.controller.errorMessage
                     highlighted: true
                     onClicked: page.controller.reloadButton_clickHandler()
                 }

@@ -182,7 +182,7 @@ Page {
                     flat: true
                     text: page.controller.cancelButtonLabel
                     Accessible.name: text
-                    Material.foreground: Theme.primary
+                    Material.foreground: Theme.primaryText
                     onClicked: page.controller.cancelButton_clickHandler()
                 }
             }

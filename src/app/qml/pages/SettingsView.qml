@@ -79,12 +79,12 @@ Page {
                 flat: true
                 text: page.controller.quellonModeButtonLabel
                 Accessible.name: text
-                Material.foreground: Theme.primary
+                Material.foreground: Theme.primaryText
                 // A long label in some languages takes two lines rather than being cut off.
                 contentItem: Label {
                     text: demoButton.text
                     font: demoButton.font
-                    color: Theme.primary
+                    color: Theme.primaryText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -138,7 +138,7 @@ Page {
                 text: page.controller.roomsRetryButtonLabel
                 Accessible.name: text
                 Accessible.description: page.controller.roomsFaultText
-                Material.foreground: Theme.primary
+                Material.foreground: Theme.primaryText
                 onClicked: page.controller.roomsRetryButton_clickHandler()
             }
             Caption {
