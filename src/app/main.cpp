@@ -3,6 +3,7 @@
 #include "orvantamobile.h"
 
 #include "services/ipClass.h"
+#include "services/remoting/TlsTrust.h"
 #include "statics/Setting.h"
 #include "views/ScreenController.h"
 
@@ -51,6 +52,11 @@ int main(int argc, char* argv[])
     QGuiApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvantamobile"));
     QCoreApplication::setOrganizationName(QStringLiteral("orvanta"));
+    // A clinic with its own CA puts it there; without it only the system's CAs are trusted, and a
+    // server they do not vouch for is refused with a certificate fault.
+    QString caProblem;
+    if (!orvanta::trustClinicCaFile(&caProblem))
+        std::fprintf(stderr, "orvantamobile: %s; only the system's CAs are trusted\n", qPrintable(caProblem));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Orvanta Mobile, the doctor's client of the clinic."));

@@ -2,6 +2,7 @@
 
 #include "DemoServerProcess.h"
 #include "RemotingTestUtil.h"
+#include "TestPki.h"
 
 #include "services/ipClass.h"
 #include "services/remoting/Fault.h"
@@ -86,6 +87,8 @@ private slots:
     void helpExplainsServicesSignInAndExits();
     void helpExamplesWorkAgainstTheDemoServer();
     void versionIsTheProjects();
+    void httpsTrustsTheGivenCa_data();
+    void httpsTrustsTheGivenCa();
 };
 
 void OrvantaCallTest::printsTheDeclaredResult_data()
@@ -435,6 +438,55 @@ void OrvantaCallTest::versionIsTheProjects()
     const Run run = runTool({QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray("orvanta-call " ORVANTA_TEST_VERSION "\n"));
+}
+
+void OrvantaCallTest::httpsTrustsTheGivenCa_data()
+{
+    QTest::addColumn<QString>("ca");  // "clinic", "other", "missing" or none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");  // the fault code on stdout, or a part of the usage problem
+    QTest::newRow("clinic CA given") << QStringLiteral("clinic") << 0 << QString();
+    QTest::newRow("no CA given") << QString() << 2 << FaultCode::Certificate;
+    QTest::newRow("another CA given") << QStringLiteral("other") << 2 << FaultCode::Certificate;
+    QTest::newRow("CA file missing") << QStringLiteral("missing") << 64 << QStringLiteral("cannot read the CA file");
+}
+
+void OrvantaCallTest::httpsTrustsTheGivenCa()
+{
+    QFETCH(QString, ca);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    testsupport::TestPki clinic(QStringLiteral("Clinic CA"));
+    testsupport::TestPki other(QStringLiteral("Other CA"));
+    QVERIFY2(clinic.isValid() && other.isValid(), qPrintable(clinic.errorText() + other.errorText()));
+    const testsupport::TestPki::Pair pair =
+        clinic.issue(QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:localhost")});
+    TestHttpServer server(testsupport::TestPki::serverConfiguration(pair),
+                          serving(QStringLiteral("zend/rooms.response.amf")));
+    QVERIFY(server.address().startsWith(QStringLiteral("https://")));
+
+    QStringList args{QStringLiteral("--address"), server.address()};
+    if (!ca.isEmpty()) {
+        args << QStringLiteral("--ca")
+             << (ca == u"clinic"      ? clinic.caFile()
+                     : ca == u"other" ? other.caFile()
+                                      : clinic.caFile() + QStringLiteral(".gone"));
+    }
+    const Run run =
+        runTool(args + QStringList{QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(!parseJson(run.out.trimmed()).toArray().isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+    } else if (exitCode == 2) {
+        const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
+        QCOMPARE(fault.value(u"faultCode").toString(), says);
+        QVERIFY2(fault.value(u"faultString").toString().contains(QStringLiteral("issuer certificate")),
+                 run.out.constData());
+        QVERIFY(server.requests().isEmpty());
+    } else {
+        QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(OrvantaCallTest)
