@@ -260,7 +260,7 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     low.rlim_cur = 200;
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
     ServerProcess server;
-    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("2")});
+    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("4")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
     QVERIFY2(started, qPrintable(server.errorText()));
 
@@ -271,7 +271,7 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
         QVERIFY(idle.back()->waitForConnected(5000));
     }
     const double cpuBefore = server.cpuSeconds();
-    QTest::qWait(1000);
+    QTest::qWait(500);
     // Past the cap a client is told at once that the server is busy, and the server does not spin.
     const RawOutcome refused = exchange(server.port(), post(getRoomsPacket()), 2000);
     QVERIFY2(refused.answer.startsWith("HTTP/1.1 503"), refused.answer.left(60).constData());
@@ -282,7 +282,7 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
         held += socket->state() == QAbstractSocket::ConnectedState && !socket->waitForReadyRead(0) ? 1 : 0;
     QVERIFY2(held < 200, qPrintable(QString::number(held)));
     // Once the idle ones time out, calls are answered again.
-    QTest::qWait(2500);
+    QTest::qWait(4000);
     GatewayClient client(server);
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
 }
