@@ -1,5 +1,6 @@
 // The orvanta-call program against an HTTP server inside the test: JSON out, exit status, usage.
 
+#include "CallTool.h"
 #include "DemoServerProcess.h"
 #include "RemotingTestUtil.h"
 #include "TestPki.h"
@@ -19,29 +20,11 @@ using namespace remotingtest;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = testsupport::ToolRun;
 
-// Runs the tool while this test's event loop keeps serving.
 Run runTool(const QStringList& args)
 {
-    QProcess p;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(ORVANTA_CALL_TOOL), args);
-    Run r;
-    if (!p.waitForStarted(5000) || !finished.wait(20000)) {
-        p.kill();
-        p.waitForFinished();
-        qWarning("orvanta-call did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return testsupport::runCallTool(args);
 }
 
 const QString cliId = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
