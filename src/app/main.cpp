@@ -73,12 +73,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("Sign in, save the loaded schedule to FILE and quit."),
                                         QStringLiteral("file"));
-    parser.addOptions({splashOption, demoOption, signInOption, shotOption});
+    const QCommandLineOption addressOption(
+        QStringLiteral("server-address"),
+        QStringLiteral("Store ADDRESS as the server address, as the settings screen's save does."),
+        QStringLiteral("address"));
+    parser.addOptions({splashOption, demoOption, signInOption, shotOption, addressOption});
     parser.process(qapp);
 
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    if (parser.isSet(addressOption))
+        orvanta::ipClass::storeServerIpDirect(parser.value(addressOption).trimmed());
     if (parser.isSet(demoOption) && !orvanta::Setting::readStore(QStringLiteral("serverip")).isValid())
         orvanta::Setting::writeStore(QStringLiteral("serverip"), orvanta::ipClass::DEMO_IP);
 
