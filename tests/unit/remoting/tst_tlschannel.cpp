@@ -80,6 +80,7 @@ class TlsChannelTest : public QObject {
 
 private slots:
     void initTestCase();
+    void systemCasStayTrusted();
     void trustedServerAnswersEncrypted();
     void refusedCertificateSaysWhy_data();
     void refusedCertificateSaysWhy();
@@ -101,6 +102,17 @@ void TlsChannelTest::initTestCase()
     QVERIFY2(m_stranger->isValid(), qPrintable(m_stranger->errorText()));
     QString why;
     QVERIFY2(trustCaFile(m_trusted->caFile(), &why), qPrintable(why));
+}
+
+void TlsChannelTest::systemCasStayTrusted()
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QVERIFY2(!system.isEmpty(), "the machine has no CA certificates (ca-certificates)");
+    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+    for (const QSslCertificate& ca : system)
+        QVERIFY2(trusted.contains(ca), qPrintable(ca.subjectDisplayName()));
+    const QSslCertificate ours = QSslCertificate::fromPath(m_trusted->caFile()).value(0);
+    QVERIFY(!ours.isNull() && trusted.contains(ours));
 }
 
 void TlsChannelTest::trustedServerAnswersEncrypted()
