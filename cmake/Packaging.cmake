@@ -1,4 +1,4 @@
-# The Debian packages: orvantamobile (the app) and orvanta-tools (the demo server and the gateway
+# The Debian packages: orvantamobile (the app) and orvanta-server (the demo server and the gateway
 # checker), built with CPack's DEB generator from the same install rules as `cmake --install`.
 include(GNUInstallDirs)
 
@@ -18,8 +18,8 @@ add_custom_target(orvanta_package_docs ALL DEPENDS ${gendir}/changelog.Debian.gz
 configure_file(${pkgdir}/${ORVANTA_APP_ID}.metainfo.xml.in ${gendir}/${ORVANTA_APP_ID}.metainfo.xml @ONLY)
 
 set(appPkg orvantamobile)
-set(toolsPkg orvanta-tools)
-foreach(pair "app;${appPkg}" "tools;${toolsPkg}")
+set(serverPkg orvanta-server)
+foreach(pair "app;${appPkg}" "server;${serverPkg}")
   list(GET pair 0 component)
   list(GET pair 1 pkg)
   install(FILES ${pkgdir}/copyright ${gendir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pkg}
@@ -39,9 +39,9 @@ if(TARGET orvantamobile)
             RENAME ${ORVANTA_APP_ID}.png COMPONENT app)
   endforeach()
 endif()
-foreach(tool orvanta-demo-server orvanta-call)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+foreach(program orvanta-demo-server orvanta-call)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
   endif()
 endforeach()
 
@@ -50,7 +50,7 @@ set(CPACK_PACKAGE_NAME orvanta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Orvanta developers <dev@orvanta.example>")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_COMPONENTS_ALL app tools)
+set(CPACK_COMPONENTS_ALL app server)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -70,11 +70,11 @@ set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland, gnome-keyring, fonts-dejav
 set(CPACK_COMPONENT_APP_DESCRIPTION
     "dental clinic schedule and bookings for the doctor\nThe doctor's client of the Orvanta clinic system: the day schedule with\nappointments and free slots, booking registered and first-visit patients,\npatient cards and the doctor's settings. It talks to the clinic's server\nover HTTP or, for addresses that start with https://, over TLS.")
 
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${toolsPkg})
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME ${serverPkg})
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 # The demo server's SQLite driver is a plugin, loaded by name.
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libqt6sql6-sqlite, ca-certificates")
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite, ca-certificates")
+set(CPACK_COMPONENT_SERVER_DESCRIPTION
     "demonstration clinic server and gateway checker\norvanta-demo-server is a clinic server with demonstration data (HTTP and\nSQLite) for trying the Orvanta app; orvanta-call makes one call to a\nclinic server's gateway and prints the answer as JSON, for the clinic's\nadministrator.")
 
 include(CPack)

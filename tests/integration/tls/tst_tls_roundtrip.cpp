@@ -3,8 +3,8 @@
 // a server whose certificate does not fit is refused before anything is sent.
 
 #include "ByteTap.h"
-#include "CallTool.h"
 #include "DemoServerProcess.h"
+#include "OrvantaCallRun.h"
 #include "TestPki.h"
 
 #include "Clock.h"
@@ -90,7 +90,7 @@ void TlsRoundTripTest::everyOperationOverTls()
     QStringList called;
     auto call = [&](const QString& service, const QString& operation, const QStringList& args) {
         called << operation;
-        const ToolRun run = runCallTool(options + QStringList{service, operation} + args);
+        const CallRun run = runOrvantaCall(options + QStringList{service, operation} + args);
         if (run.exitCode != 0)
             qWarning("%s: %s%s", qPrintable(operation), run.out.constData(), run.err.constData());
         return run.exitCode == 0 ? parsed(run.out.trimmed()) : QJsonValue(QJsonValue::Undefined);
@@ -210,9 +210,10 @@ void TlsRoundTripTest::unfitCertificateIsRefused()
     TlsDemoServer server;
     QVERIFY2(server.start(pair), qPrintable(server.errorText()));
 
-    const ToolRun run = runCallTool(server.options(trusted.caFile())
-                                    + QStringList{QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"),
-                                                  text(accounts::demoLogin), text(accounts::demoPassword)});
+    const CallRun run =
+        runOrvantaCall(server.options(trusted.caFile())
+                       + QStringList{QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"),
+                                     text(accounts::demoLogin), text(accounts::demoPassword)});
     QCOMPARE(run.exitCode, 2);
     const QJsonObject fault = parsed(run.out.trimmed()).toObject().value(u"fault").toObject();
     QCOMPARE(fault.value(u"faultCode").toString(), orvanta::FaultCode::Certificate);

@@ -1,7 +1,7 @@
 // The orvanta-call program against an HTTP server inside the test: JSON out, exit status, usage.
 
-#include "CallTool.h"
 #include "DemoServerProcess.h"
+#include "OrvantaCallRun.h"
 #include "RemotingTestUtil.h"
 #include "TestPki.h"
 
@@ -20,11 +20,11 @@ using namespace remotingtest;
 
 namespace {
 
-using Run = testsupport::ToolRun;
+using Run = testsupport::CallRun;
 
 Run runTool(const QStringList& args)
 {
-    return testsupport::runCallTool(args);
+    return testsupport::runOrvantaCall(args);
 }
 
 const QString cliId = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");

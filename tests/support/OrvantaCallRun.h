@@ -9,18 +9,18 @@
 
 namespace testsupport {
 
-struct ToolRun {
+struct CallRun {
     int exitCode = -1;  // -1: crashed or did not finish
     QByteArray out;
     QByteArray err;
 };
 
-inline ToolRun runCallTool(const QStringList& args)
+inline CallRun runOrvantaCall(const QStringList& args)
 {
     QProcess p;
     QSignalSpy finished(&p, &QProcess::finished);
     p.start(QStringLiteral(ORVANTA_CALL_TOOL), args);
-    ToolRun r;
+    CallRun r;
     if (!p.waitForStarted(5000) || !finished.wait(20000)) {
         p.kill();
         p.waitForFinished();
