@@ -8,7 +8,7 @@ set(ORVANTA_SCREENSHOT_URL "https://orvanta.example/screenshots" CACHE STRING
 set(pkgdir ${CMAKE_SOURCE_DIR}/packaging)
 set(gendir ${CMAKE_BINARY_DIR}/packaging)
 
-# A changelog goes compressed, and without a time stamp, so packages build bit for bit alike.
+# The changelog goes compressed and without a time stamp in the gzip header, as lintian asks.
 add_custom_command(OUTPUT ${gendir}/changelog.Debian.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${gendir}
   COMMAND gzip -9n -c ${pkgdir}/changelog > ${gendir}/changelog.Debian.gz
