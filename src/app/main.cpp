@@ -3,6 +3,7 @@
 #include "orvantamobile.h"
 
 #include "services/ipClass.h"
+#include "services/remoting/TlsTrust.h"
 #include "statics/Setting.h"
 #include "views/ScreenController.h"
 
@@ -51,6 +52,11 @@ int main(int argc, char* argv[])
     QGuiApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvantamobile"));
     QCoreApplication::setOrganizationName(QStringLiteral("orvanta"));
+    // A clinic with its own CA puts it there; without it only the system's CAs are trusted, and a
+    // server they do not vouch for is refused with a certificate fault.
+    QString caProblem;
+    if (!orvanta::trustClinicCaFile(&caProblem))
+        std::fprintf(stderr, "orvantamobile: %s; only the system's CAs are trusted\n", qPrintable(caProblem));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Orvanta Mobile, the doctor's client of the clinic."));
@@ -67,12 +73,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("Sign in, save the loaded schedule to FILE and quit."),
                                         QStringLiteral("file"));
-    parser.addOptions({splashOption, demoOption, signInOption, shotOption});
+    const QCommandLineOption addressOption(
+        QStringLiteral("server-address"),
+        QStringLiteral("Store ADDRESS as the server address, as the settings screen's save does."),
+        QStringLiteral("address"));
+    parser.addOptions({splashOption, demoOption, signInOption, shotOption, addressOption});
     parser.process(qapp);
 
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    if (parser.isSet(addressOption))
+        orvanta::ipClass::storeServerIpDirect(parser.value(addressOption).trimmed());
     if (parser.isSet(demoOption) && !orvanta::Setting::readStore(QStringLiteral("serverip")).isValid())
         orvanta::Setting::writeStore(QStringLiteral("serverip"), orvanta::ipClass::DEMO_IP);
 

@@ -3,163 +3,189 @@
 #include "GatewayDispatcher.h"
 #include "SignInRegistry.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QUrl>
 #include <QtDebug>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// Bytes received on a socket since its last answer, kept on the socket itself.
-const char* const pendingProperty = "orvantaPendingBytes";
-// Set once a request was refused as too large: the rest of the connection is drained and closed.
-const char* const refusedProperty = "orvantaRefused";
-// How long a refused client may go on sending before the connection is cut.
-constexpr int drainTimeoutMs = 5000;
-const QByteArray amfContentType = QByteArrayLiteral("application/x-amf");
+// Descriptors kept free of connections: the database, its journal, the listener and the pipes.
+constexpr int reservedDescriptors = 64;
+constexpr int defaultMaxConnections = 1000;
 
-void respondStatus(QHttpServerResponder& responder, QHttpServerResponder::StatusCode status)
+const QByteArray amfContentType = QByteArrayLiteral("application/x-amf");
+const QByteArray textContentType = QByteArrayLiteral("text/plain");
+
+HttpAnswer statusAnswer(int status, QList<QPair<QByteArray, QByteArray>> extraHeaders = {})
 {
-    responder.write(QByteArray(), {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}}, status);
+    HttpAnswer answer;
+    answer.status = status;
+    answer.headers = {{QByteArrayLiteral("Content-Type"), textContentType}};
+    answer.headers += extraHeaders;
+    return answer;
 }
 
-// The Content-Length the request's header block declares, when the block is complete in `head`.
-std::optional<qint64> declaredLength(const QByteArray& head)
+std::optional<QSslKey> readKey(const QByteArray& pem)
 {
-    const qsizetype end = head.indexOf("\r\n\r\n");
-    if (end < 0)
-        return std::nullopt;
-    const QByteArray block = head.left(end).toLower();
-    const qsizetype at = block.indexOf("\r\ncontent-length:");
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype from = at + qsizetype(sizeof("\r\ncontent-length:") - 1);
-    const qsizetype lineEnd = block.indexOf("\r\n", from);
-    bool ok = false;
-    const qint64 length = block.mid(from, lineEnd < 0 ? -1 : lineEnd - from).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(length) : std::nullopt;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            return key;
+    }
+    return std::nullopt;
+}
+
+// Qt checks the pair only at the first handshake; the server refuses to start instead.
+bool keyFitsCertificate(const QSslCertificate& certificate, const QSslKey& key)
+{
+    const QByteArray certificatePem = certificate.toPem();
+    const QByteArray keyPem = key.toPem();
+    BIO* certificateBio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
+    BIO* keyBio = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
+    X509* x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* pkey = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool fits = x509 && pkey && X509_check_private_key(x509, pkey) == 1;
+    EVP_PKEY_free(pkey);
+    X509_free(x509);
+    BIO_free(keyBio);
+    BIO_free(certificateBio);
+    return fits;
+}
+
+int descriptorLimit()
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    return int(qMin<rlim_t>(limit.rlim_cur, 1 << 30));
 }
 
 }  // namespace
 
-GuardedTcpServer::GuardedTcpServer(qint64 maxRequestBytes, QObject* parent)
-    : QTcpServer(parent), m_maxRequestBytes(maxRequestBytes)
+std::optional<TlsIdentity> TlsIdentity::load(const QString& certificateFile, const QString& keyFile, QString* error)
 {
-}
-
-void GuardedTcpServer::markAnswered(QTcpSocket* socket)
-{
-    socket->setProperty(pendingProperty, qint64(0));
-}
-
-void GuardedTcpServer::incomingConnection(qintptr socketDescriptor)
-{
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(socketDescriptor)) {
-        delete socket;
-        return;
+    QFile certificateIn(certificateFile);
+    if (!certificateIn.open(QIODevice::ReadOnly)) {
+        *error =
+            QStringLiteral("cannot read the TLS certificate %1: %2").arg(certificateFile, certificateIn.errorString());
+        return std::nullopt;
     }
-    markAnswered(socket);
-    // Connected before the HTTP server's own slot, so this sees every chunk first.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
-    addPendingConnection(socket);
-}
-
-void GuardedTcpServer::inspect(QTcpSocket* socket)
-{
-    if (socket->property(refusedProperty).toBool()) {
-        socket->readAll();
-        return;
+    TlsIdentity identity;
+    identity.chain = QSslCertificate::fromData(certificateIn.readAll(), QSsl::Pem);
+    if (identity.chain.isEmpty() || identity.chain.first().isNull()) {
+        *error = QStringLiteral("no PEM certificate in %1").arg(certificateFile);
+        return std::nullopt;
     }
-    const qint64 before = socket->property(pendingProperty).toLongLong();
-    const qint64 pending = before + socket->bytesAvailable();
-    socket->setProperty(pendingProperty, pending);
-    if (pending > m_maxRequestBytes) {
-        refuseTooLarge(socket);
-        return;
+    QFile keyIn(keyFile);
+    if (!keyIn.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the TLS key %1: %2").arg(keyFile, keyIn.errorString());
+        return std::nullopt;
     }
-    if (before == 0) {
-        const auto length = declaredLength(socket->peek(GatewayServer::maxHeaderBytes));
-        if (length && *length > GatewayServer::maxBodyBytes)
-            refuseTooLarge(socket);
+    const auto key = readKey(keyIn.readAll());
+    if (!key) {
+        *error = QStringLiteral("no unencrypted PEM private key in %1").arg(keyFile);
+        return std::nullopt;
     }
-}
-
-void GuardedTcpServer::refuseTooLarge(QTcpSocket* socket)
-{
-    // Taken away from the HTTP parser, which then has nothing more to buffer; what the client
-    // still sends is read and dropped, so that it gets to read the answer instead of a reset.
-    socket->readAll();
-    socket->setProperty(refusedProperty, true);
-    socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
-                  "Connection: close\r\n\r\n");
-    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
-        if (socket->bytesToWrite() == 0)
-            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-    });
-    QTimer::singleShot(drainTimeoutMs, socket, [socket] { socket->abort(); });
+    if (!keyFitsCertificate(identity.chain.first(), *key)) {
+        *error = QStringLiteral("the key in %1 does not belong to the certificate in %2").arg(keyFile, certificateFile);
+        return std::nullopt;
+    }
+    identity.key = *key;
+    return identity;
 }
 
 GatewayServer::GatewayServer(GatewayDispatcher& dispatcher, QObject* parent)
-    : QAbstractHttpServer(parent), m_dispatcher(dispatcher)
+    : QTcpServer(parent), m_dispatcher(dispatcher)
 {
+}
+
+void GatewayServer::setTls(const TlsIdentity& identity)
+{
+    m_tls = identity;
 }
 
 quint16 GatewayServer::start(const QHostAddress& address, quint16 port)
 {
-    m_tcpServer = new GuardedTcpServer(maxBodyBytes + maxHeaderBytes, this);
-    if (!m_tcpServer->listen(address, port)) {
-        m_errorString = m_tcpServer->errorString();
-        delete m_tcpServer;
-        m_tcpServer = nullptr;
-        return 0;
+    m_budget.emplace(m_limits.maxBufferedBodyBytes);
+    if (m_maxConnections <= 0) {
+        const int limit = descriptorLimit();
+        m_maxConnections =
+            limit < 0 ? defaultMaxConnections : qBound(1, limit - reservedDescriptors, defaultMaxConnections);
     }
-    bind(m_tcpServer);
-    return m_tcpServer->serverPort();
+    if (!listen(address, port))
+        return 0;
+    return serverPort();
 }
 
-bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void GatewayServer::incomingConnection(qintptr socketDescriptor)
 {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    GuardedTcpServer::markAnswered(socket);
-    const QUrl url = request.url();
-    QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
+    if (m_open >= m_maxConnections) {
+        // Accepted and closed at once: a descriptor limit reached inside accept() would leave the
+        // listener ready for good and the server spinning on it.
+        if (!m_tls) {
+            static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                       "Content-Length: 0\r\nRetry-After: 5\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const auto sent =
+                ::send(int(socketDescriptor), busy, sizeof(busy) - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+        ::close(int(socketDescriptor));
+        return;
+    }
+    QTcpSocket* socket = m_tls ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        ::close(int(socketDescriptor));
+        return;
+    }
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(m_tls->chain);
+        configuration.setPrivateKey(m_tls->key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(configuration);
+        tls->startServerEncryption();
+    }
+    ++m_open;
+    auto* connection = new HttpConnection(
+        socket, m_limits, *m_budget,
+        [this](const HttpRequest& request, HttpConnection::Respond respond) { handle(request, respond); }, this);
+    connect(connection, &HttpConnection::closed, this, [this] { --m_open; });
+}
+
+void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Respond& respond)
+{
+    const QUrl url = QUrl::fromEncoded(request.target);
+    int status = 200;
     if (!url.path().endsWith(u"/orvanta/gateway.php")) {
-        status = QHttpServerResponder::StatusCode::NotFound;
-        respondStatus(responder, status);
-    } else if (request.method() != QHttpServerRequest::Method::Post) {
-        status = QHttpServerResponder::StatusCode::MethodNotAllowed;
-        responder.write(QByteArray(),
-                        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")},
-                         {QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")}},
-                        status);
-    } else if (request.body().size() > maxBodyBytes) {
-        status = QHttpServerResponder::StatusCode::PayloadTooLarge;
-        respondStatus(responder, status);
+        status = 404;
+        respond(statusAnswer(status));
+    } else if (request.method != "POST") {
+        status = 405;
+        respond(statusAnswer(status, {{QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")}}));
     } else {
         // The query is the installation's identifier; nothing else is expected there.
         const QString query = url.query(QUrl::FullyDecoded);
         const qsizetype amp = query.indexOf(u'&');
         const QString clientId =
             SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
-        const GatewayDispatcher::Reply reply = m_dispatcher.handle(request.body(), clientId);
-        status = reply.malformed ? QHttpServerResponder::StatusCode::BadRequest : QHttpServerResponder::StatusCode::Ok;
-        responder.write(reply.bytes,
-                        {{QByteArrayLiteral("Content-Type"), amfContentType},
-                         {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}},
-                        status);
+        const GatewayDispatcher::Reply reply = m_dispatcher.handle(request.body, clientId);
+        status = reply.malformed ? 400 : 200;
+        HttpAnswer answer;
+        answer.status = status;
+        answer.headers = {{QByteArrayLiteral("Content-Type"), amfContentType},
+                          {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}};
+        answer.body = reply.bytes;
+        respond(answer);
     }
     if (m_verbose)
-        qInfo().noquote() << "gateway:" << request.method() << url.path() << "->" << int(status);
-    return true;
-}
-
-void GatewayServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    respondStatus(responder, QHttpServerResponder::StatusCode::NotFound);
+        qInfo().noquote() << "gateway:" << request.method << url.path() << "->" << status;
 }

@@ -1,54 +1,57 @@
 #pragma once
 // The HTTP side of the gateway: POST <any prefix>/orvanta/gateway.php?<client id> carries one
-// remoting packet; everything else is refused with an HTTP status.
+// remoting packet; everything else is refused with an HTTP status. Plain or TLS, and never more
+// connections than the process has descriptors for, so that the listener keeps accepting.
 
-#include <QAbstractHttpServer>
+#include "HttpConnection.h"
+
 #include <QHostAddress>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
+
+#include <optional>
 
 class GatewayDispatcher;
 
-// Watches what each connection sends before the HTTP parser buffers it, so that an oversized or
-// endless request is cut off at the limit instead of filling the memory.
-class GuardedTcpServer : public QTcpServer {
+struct TlsIdentity {
+    QList<QSslCertificate> chain;  // the server's certificate first
+    QSslKey key;
+
+    // Reads a PEM certificate chain and its private key; an error text when they cannot be read
+    // or the key is not the certificate's.
+    static std::optional<TlsIdentity> load(const QString& certificateFile, const QString& keyFile, QString* error);
+};
+
+class GatewayServer : public QTcpServer {
     Q_OBJECT
 public:
-    GuardedTcpServer(qint64 maxRequestBytes, QObject* parent = nullptr);
-    // The request on this socket was answered: what comes next is a new request.
-    static void markAnswered(QTcpSocket* socket);
+    explicit GatewayServer(GatewayDispatcher& dispatcher, QObject* parent = nullptr);
+
+    HttpLimits& limits() { return m_limits; }
+    // Connections beyond this are closed as they arrive; 0 takes the descriptor limit less a reserve.
+    void setMaxConnections(int count) { m_maxConnections = count; }
+    void setTls(const TlsIdentity& identity);
+    void setVerbose(bool verbose) { m_verbose = verbose; }
+
+    // Listens on the address; port 0 takes any free port. Returns the port, or 0 on failure
+    // (errorString() says why).
+    quint16 start(const QHostAddress& address, quint16 port);
+    bool isTls() const { return m_tls.has_value(); }
+    int maxConnections() const { return m_maxConnections; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void inspect(QTcpSocket* socket);
-    void refuseTooLarge(QTcpSocket* socket);
+    void handle(const HttpRequest& request, const HttpConnection::Respond& respond);
 
-    qint64 m_maxRequestBytes;
-};
-
-class GatewayServer : public QAbstractHttpServer {
-    Q_OBJECT
-public:
-    static constexpr qint64 maxBodyBytes = 1024 * 1024;
-    // Room for the request line and headers on top of the body.
-    static constexpr qint64 maxHeaderBytes = 64 * 1024;
-
-    explicit GatewayServer(GatewayDispatcher& dispatcher, QObject* parent = nullptr);
-
-    // Listens on the address; port 0 takes any free port. Returns the port, or 0 on failure
-    // (errorString() says why).
-    quint16 start(const QHostAddress& address, quint16 port);
-    QString errorString() const { return m_errorString; }
-    void setVerbose(bool verbose) { m_verbose = verbose; }
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
-private:
     GatewayDispatcher& m_dispatcher;
-    GuardedTcpServer* m_tcpServer = nullptr;
-    QString m_errorString;
+    HttpLimits m_limits;
+    std::optional<BodyBudget> m_budget;
+    std::optional<TlsIdentity> m_tls;
+    int m_maxConnections = 0;
+    int m_open = 0;
     bool m_verbose = false;
 };

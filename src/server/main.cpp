@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,7 +86,27 @@ int main(int argc, char* argv[])
                                          QStringLiteral("The day to seed a new database around and to count patients'"
                                                         " ages on (default: the system's today)."),
                                          QStringLiteral("YYYY-MM-DD"));
-    parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption, todayOption});
+    const QCommandLineOption tlsCertOption(
+        QStringLiteral("tls-cert"), QStringLiteral("Serve https with this PEM certificate chain (with --tls-key)."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("The PEM private key of --tls-cert, unencrypted."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption maxConnectionsOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Open connections at most (default: 1000, or fewer when the descriptor limit is lower)."),
+        QStringLiteral("count"));
+    const QCommandLineOption idleTimeoutOption(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds a kept-alive connection may wait for its next request."), QStringLiteral("seconds"));
+    const QCommandLineOption headerTimeoutOption(QStringLiteral("header-timeout"),
+                                                 QStringLiteral("Seconds a request's headers may take to arrive."),
+                                                 QStringLiteral("seconds"));
+    const QCommandLineOption bodyTimeoutOption(QStringLiteral("body-timeout"),
+                                               QStringLiteral("Seconds a request's body may take to arrive."),
+                                               QStringLiteral("seconds"));
+    parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption, todayOption, tlsCertOption,
+                       tlsKeyOption, maxConnectionsOption, idleTimeoutOption, headerTimeoutOption, bodyTimeoutOption});
     parser.process(app);
 
     QHostAddress address;
@@ -95,6 +116,35 @@ int main(int argc, char* argv[])
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535)
         return fail(QStringLiteral("not a port: %1").arg(parser.value(portOption)));
+
+    std::optional<TlsIdentity> tls;
+    if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(tlsCertOption)) {
+        QString error;
+        tls = TlsIdentity::load(parser.value(tlsCertOption), parser.value(tlsKeyOption), &error);
+        if (!tls)
+            return fail(error);
+    }
+    int maxConnections = 0;
+    if (parser.isSet(maxConnectionsOption)) {
+        bool ok = false;
+        maxConnections = parser.value(maxConnectionsOption).toInt(&ok);
+        if (!ok || maxConnections < 1)
+            return fail(QStringLiteral("not a connection count: %1").arg(parser.value(maxConnectionsOption)));
+    }
+    HttpLimits limits;
+    for (const auto& [option, field] : {std::pair{&idleTimeoutOption, &limits.idleTimeoutMs},
+                                        std::pair{&headerTimeoutOption, &limits.headerTimeoutMs},
+                                        std::pair{&bodyTimeoutOption, &limits.bodyTimeoutMs}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const double seconds = parser.value(*option).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 3600)
+            return fail(QStringLiteral("not a number of seconds: %1").arg(parser.value(*option)));
+        *field = int(seconds * 1000);
+    }
 
     ClinicDatabase::Options options;
     options.path = parser.value(dbOption);
@@ -143,6 +193,10 @@ int main(int argc, char* argv[])
     GatewayDispatcher dispatcher(service, signIns);
     GatewayServer server(dispatcher);
     server.setVerbose(parser.isSet(verboseOption));
+    server.limits() = limits;
+    server.setMaxConnections(maxConnections);
+    if (tls)
+        server.setTls(*tls);
     const quint16 actualPort = server.start(address, quint16(port));
     if (actualPort == 0)
         return fail(
@@ -150,7 +204,7 @@ int main(int argc, char* argv[])
 
     const QString host =
         address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
-    std::printf("listening on http://%s:%u\n", qPrintable(host), unsigned(actualPort));
+    std::printf("listening on %s://%s:%u\n", tls ? "https" : "http", qPrintable(host), unsigned(actualPort));
     std::fflush(stdout);
 
     const int code = app.exec();

@@ -42,7 +42,7 @@ bool DemoServerProcess::start(const QStringList& extraArguments)
         m_error = m_process.errorString();
         return false;
     }
-    static const QRegularExpression listening(QStringLiteral("listening on http://[^:]+:(\\d+)"));
+    static const QRegularExpression listening(QStringLiteral("listening on https?://[^:]+:(\\d+)"));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000) {

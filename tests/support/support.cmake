@@ -1,7 +1,8 @@
 # Shared test support; include() it from a test folder's CMakeLists.txt (safe to include twice):
 #   include(${CMAKE_SOURCE_DIR}/tests/support/support.cmake)
 # Targets:
-#   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture (core tests, no window)
+#   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture, TestPki, ByteTap (core tests,
+#                           no window)
 #   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app)
 # ORVANTA_SCREENSHOT_DIR (compile definition) is <build>/screenshots.
 # Tests that serve the demonstration address (GatewayRelay::listenAtDemoAddress) take its fixed
@@ -14,7 +15,9 @@ set(ORVANTA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(orvanta_testsupport STATIC
   ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.cpp ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.h
   ${ORVANTA_SUPPORT_DIR}/GatewayRelay.cpp ${ORVANTA_SUPPORT_DIR}/GatewayRelay.h
-  ${ORVANTA_SUPPORT_DIR}/AppFixture.cpp ${ORVANTA_SUPPORT_DIR}/AppFixture.h)
+  ${ORVANTA_SUPPORT_DIR}/AppFixture.cpp ${ORVANTA_SUPPORT_DIR}/AppFixture.h
+  ${ORVANTA_SUPPORT_DIR}/TestPki.cpp ${ORVANTA_SUPPORT_DIR}/TestPki.h
+  ${ORVANTA_SUPPORT_DIR}/ByteTap.cpp ${ORVANTA_SUPPORT_DIR}/ByteTap.h)
 target_include_directories(orvanta_testsupport PUBLIC ${ORVANTA_SUPPORT_DIR})
 target_link_libraries(orvanta_testsupport PUBLIC orvanta_core Qt6::Core Qt6::Network Qt6::Test)
 if(TARGET orvanta_i18n)

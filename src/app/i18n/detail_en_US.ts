@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>settingsView.serverAddress.hint</source>
-        <translation>host[:port]/path, without http://</translation>
+        <translation>host[:port]/path without http://, or with https:// to encrypt</translation>
     </message>
     <message>
         <source>settingsView.quellonModeButton.label</source>

@@ -88,9 +88,18 @@ QString ipClass::endpointhost()
     return gatewayUrl(serverIp(), ovClientId());
 }
 
+const QString& ipClass::secureScheme()
+{
+    static const QString scheme = QStringLiteral("https://");
+    return scheme;
+}
+
 QString ipClass::gatewayUrl(const QString& address, const QString& clientId)
 {
-    return QStringLiteral("http://") + address + QStringLiteral("/orvanta/gateway.php?") + clientId;
+    // Exactly this prefix: every other address, "HTTPS://..." included, goes after "http://" as
+    // it always did, so no stored address changes its meaning.
+    const QString start = address.startsWith(secureScheme()) ? QString() : QStringLiteral("http://");
+    return start + address + QStringLiteral("/orvanta/gateway.php?") + clientId;
 }
 
 bool ipClass::isDemoMode()

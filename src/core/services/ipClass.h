@@ -26,10 +26,13 @@ public:
     // Made (and stored) once per device; a stored identifier is used as it is.
     static QString ovClientId();
 
-    static QString endpointhost();  // "http://<address>/orvanta/gateway.php?<identifier>"
+    // "http://<address>/orvanta/gateway.php?<identifier>"; an address that starts with
+    // "https://" keeps that scheme instead, so a clinic server can be reached encrypted.
+    static QString endpointhost();
     // The gateway URL rule itself, for callers with their own address and identifier (the
     // command-line tool, which must not touch the app's store).
     static QString gatewayUrl(const QString& address, const QString& clientId);
+    static const QString& secureScheme();  // "https://"
     static bool isDemoMode();  // the address is DEMO_IP exactly
 
     static HolderNotifier* notifier();

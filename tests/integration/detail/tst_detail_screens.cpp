@@ -676,6 +676,9 @@ void DetailScreensTest::everyTextInEveryLanguage()
         QVERIFY(controller->property("birthdayText").toString().contains(QStringLiteral("34 ")));
         QVERIFY(controller->property("durationText").toString().contains(QStringLiteral("30 ")));
     }
+    // The address may be written with https:// (and only so with a scheme), in every language.
+    if (screen == u"settingsView")
+        QVERIFY(controller->property("serverAddressHint").toString().contains(QStringLiteral("https://")));
 }
 
 QTEST_GUILESS_MAIN(DetailScreensTest)

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUuid>
 
@@ -37,6 +38,8 @@ bool ServerProcess::start(const QStringList& extraArguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVANTA_TEST_PBKDF2_ITERATIONS"), QStringLiteral("1000"));
     environment.insert(QStringLiteral("ORVANTA_STAFF_PASSWORD"), TestAccounts::staffPassword);
+    for (const QString& name : m_environment.keys())
+        environment.insert(name, m_environment.value(name));
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(QStringLiteral(ORVANTA_DEMO_SERVER_PATH));
     m_process.setArguments(
@@ -47,7 +50,7 @@ bool ServerProcess::start(const QStringList& extraArguments)
         m_error = m_process.errorString();
         return false;
     }
-    static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
+    static const QRegularExpression listening(QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     QElapsedTimer timer;
     timer.start();
     QByteArray output;
@@ -61,7 +64,8 @@ bool ServerProcess::start(const QStringList& extraArguments)
             const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
             const auto match = listening.match(line);
             if (match.hasMatch()) {
-                m_port = quint16(match.captured(1).toUInt());
+                m_scheme = match.captured(1);
+                m_port = quint16(match.captured(2).toUInt());
                 return m_port != 0;
             }
             output += line.toUtf8() + '\n';
@@ -93,7 +97,7 @@ QByteArray ServerProcess::standardError()
 QUrl ServerProcess::gatewayUrl(const QString& clientId, const QString& prefix) const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_scheme);
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(m_port);
     url.setPath(prefix + QStringLiteral("/orvanta/gateway.php"));
@@ -174,6 +178,11 @@ HttpOutcome GatewayClient::send(const QByteArray& verb, const QUrl& url, const Q
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = m_manager.sendCustomRequest(request, verb, body);
     QEventLoop loop;
     QTimer timeout;

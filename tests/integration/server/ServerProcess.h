@@ -6,6 +6,8 @@
 
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,6 +49,8 @@ public:
 
     // Starts the server on 127.0.0.1 and a free port; `extraArguments` go on its command line.
     bool start(const QStringList& extraArguments = {});
+    // An environment variable for the next start, over the tests' defaults.
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     // SIGTERM, then waits; true when it ended by itself with exit code 0.
     bool stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -67,6 +71,8 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    QProcessEnvironment m_environment;
+    QString m_scheme = QStringLiteral("http");
     quint16 m_port = 0;
     QString m_error;
 };
@@ -78,6 +84,8 @@ public:
 
     static QString newClientId();
     const QString& clientId() const { return m_clientId; }
+    // The only authorities an https server's certificate is checked against.
+    void setCaCertificates(const QList<QSslCertificate>& certificates) { m_caCertificates = certificates; }
     void setClientId(const QString& clientId) { m_clientId = clientId; }
 
     CallOutcome call(const QString& service, const QString& operation, std::vector<amf::Value> arguments = {});
@@ -101,5 +109,6 @@ private:
     const ServerProcess& m_server;
     QString m_clientId;
     QNetworkAccessManager m_manager;
+    QList<QSslCertificate> m_caCertificates;
     int m_nextIndex = 1;
 };

@@ -1370,7 +1370,7 @@ void DemoServerTest::oversizedBodiesAreCutOff()
     const HttpOutcome declared = demo().send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
     QCOMPARE(declared.status, 413);
 
-    // A chunked body declares no length: it is cut off once past the limit.
+    // A chunked body declares no length: it is refused before any of it is buffered.
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
     QVERIFY(socket.waitForConnected(5000));
@@ -1387,7 +1387,7 @@ void DemoServerTest::oversizedBodiesAreCutOff()
     }
     while (socket.waitForReadyRead(2000))
         answer += socket.readAll();
-    QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(80).constData());
+    QVERIFY2(answer.startsWith("HTTP/1.1 411"), answer.left(80).constData());
 
     QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
     QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

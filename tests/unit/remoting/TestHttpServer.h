@@ -1,10 +1,12 @@
 #pragma once
 // A raw HTTP/1.1 server on loopback for the channel tests. Every request goes to a handler that
 // writes whatever bytes it likes, late or never, so broken, slow and cut-off answers can be staged.
+// Given a TLS configuration it speaks https, and requests() holds only what came encrypted.
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,22 +27,36 @@ class TestHttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, QTcpSocket*)>;
 
-    explicit TestHttpServer(Handler handler = {}) : m_handler(std::move(handler))
+    explicit TestHttpServer(Handler handler = {}) : m_server(new QTcpServer), m_handler(std::move(handler))
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+        m_server->listen(QHostAddress::LocalHost);
+        QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
+    }
+    TestHttpServer(const QSslConfiguration& tls, Handler handler) : m_handler(std::move(handler)), m_secure(true)
+    {
+        auto* server = new QSslServer;
+        m_server.reset(server);
+        server->setSslConfiguration(tls);
+        server->listen(QHostAddress::LocalHost);
+        // A connection is pending only once its handshake is done.
+        QObject::connect(server, &QTcpServer::pendingConnectionAvailable, server, [this] { accept(); });
     }
 
-    quint16 port() const { return m_server.serverPort(); }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    quint16 port() const { return m_server->serverPort(); }
+    // As the app stores it: "127.0.0.1:PORT", with "https://" before it when encrypted.
+    QString address() const
+    {
+        return (m_secure ? QStringLiteral("https://") : QString()) + QStringLiteral("127.0.0.1:%1").arg(port());
+    }
     QString gatewayUrl(const QString& clientId = QStringLiteral("TEST-CLIENT")) const
     {
-        return QStringLiteral("http://%1/orvanta/gateway.php?%2").arg(address(), clientId);
+        return (m_secure ? QString() : QStringLiteral("http://")) + address() + QStringLiteral("/orvanta/gateway.php?")
+            + clientId;
     }
     void setHandler(Handler h) { m_handler = std::move(h); }
     const QList<HttpRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
-    void close() { m_server.close(); }
+    void close() { m_server->close(); }
 
     static QByteArray response(int status, const QByteArray& body,
                                const QByteArray& contentType = QByteArrayLiteral("application/x-amf"),
@@ -65,7 +81,7 @@ public:
 private:
     void accept()
     {
-        while (QTcpSocket* s = m_server.nextPendingConnection()) {
+        while (QTcpSocket* s = m_server->nextPendingConnection()) {
             ++m_connections;
             auto buffer = std::make_shared<QByteArray>();
             auto handled = std::make_shared<bool>(false);
@@ -99,8 +115,9 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     Handler m_handler;
+    bool m_secure = false;
     QList<HttpRequest> m_requests;
     int m_connections = 0;
 };

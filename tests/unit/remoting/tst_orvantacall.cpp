@@ -1,8 +1,14 @@
 // The orvanta-call program against an HTTP server inside the test: JSON out, exit status, usage.
 
+#include "DemoServerProcess.h"
+#include "OrvantaCallRun.h"
 #include "RemotingTestUtil.h"
+#include "TestPki.h"
 
+#include "services/ipClass.h"
 #include "services/remoting/Fault.h"
+#include "services/remoting/JsonText.h"
+#include "services/remoting/ServiceCatalog.h"
 #include "valueObjects/Records.h"
 
 #include <QProcess>
@@ -14,30 +20,14 @@ using namespace remotingtest;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = testsupport::CallRun;
 
-// Runs the tool while this test's event loop keeps serving.
 Run runTool(const QStringList& args)
 {
-    QProcess p;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(ORVANTA_CALL_TOOL), args);
-    Run r;
-    if (!p.waitForStarted(5000) || !finished.wait(20000)) {
-        p.kill();
-        p.waitForFinished();
-        qWarning("orvanta-call did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return testsupport::runOrvantaCall(args);
 }
+
+const QString cliId = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 
 TestHttpServer::Handler serving(const QString& file)
 {
@@ -69,6 +59,19 @@ private slots:
     void badUsageExits64_data();
     void badUsageExits64();
     void defaultClientIdIsFresh();
+    void clientIdMustBeAUuid_data();
+    void clientIdMustBeAUuid();
+    void bareTextGetsTheQuotingHint_data();
+    void bareTextGetsTheQuotingHint();
+    void prettyIndentsInTheSameOrder_data();
+    void prettyIndentsInTheSameOrder();
+    void indentKeepsTextsIntact_data();
+    void indentKeepsTextsIntact();
+    void helpExplainsServicesSignInAndExits();
+    void helpExamplesWorkAgainstTheDemoServer();
+    void versionIsTheProjects();
+    void httpsTrustsTheGivenCa_data();
+    void httpsTrustsTheGivenCa();
 };
 
 void OrvantaCallTest::printsTheDeclaredResult_data()
@@ -98,7 +101,7 @@ void OrvantaCallTest::printsTheDeclaredResult()
     TestHttpServer server(serving(file));
     const Run run =
         runTool(QStringList{QStringLiteral("--address"), server.address() + prefix, QStringLiteral("--client-id"),
-                            QStringLiteral("CLI-1"), service, entry.value(u"operation").toString()}
+                            cliId, service, entry.value(u"operation").toString()}
                 + jsonArguments(entry));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.out.endsWith('\n'));
@@ -111,7 +114,7 @@ void OrvantaCallTest::printsTheDeclaredResult()
     QVERIFY2(d.isEmpty(), qPrintable(d));
 
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(server.requests()[0].target, prefix.toUtf8() + "/orvanta/gateway.php?CLI-1");
+    QCOMPARE(server.requests()[0].target, prefix.toUtf8() + "/orvanta/gateway.php?" + cliId.toUtf8());
     const amf::IncomingCall call = callOf(server.requests()[0].body);
     QCOMPARE(call.destination, service);
     QCOMPARE(call.operation, entry.value(u"operation").toString());
@@ -248,6 +251,225 @@ void OrvantaCallTest::defaultClientIdIsFresh()
     QVERIFY2(target.match(first).hasMatch(), qPrintable(first));
     QVERIFY2(target.match(second).hasMatch(), qPrintable(second));
     QVERIFY(first != second);
+}
+
+void OrvantaCallTest::clientIdMustBeAUuid_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the app's form") << cliId << true;
+    QTest::newRow("lower case") << cliId.toLower() << true;
+    QTest::newRow("a name") << QStringLiteral("CLI-1") << false;
+    QTest::newRow("braces") << u'{' + cliId + u'}' << false;
+    QTest::newRow("no dashes") << QString(cliId).remove(u'-') << false;
+    QTest::newRow("one digit short") << cliId.chopped(1) << false;
+    QTest::newRow("not hexadecimal") << QString(cliId).replace(0, 1, u'G') << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void OrvantaCallTest::clientIdMustBeAUuid()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, accepted);
+    TestHttpServer server(serving(QStringLiteral("zend/rooms.response.amf")));
+    const Run run = runTool({QStringLiteral("--address"), server.address(), QStringLiteral("--client-id"), id,
+                             QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
+    if (accepted) {
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(server.requests().at(0).target, "/orvanta/gateway.php?" + id.toUtf8());
+        return;
+    }
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY2(run.err.startsWith("orvanta-call: the client identifier \"" + id.toUtf8() + "\" is not a UUID"),
+             run.err.constData());
+}
+
+void OrvantaCallTest::bareTextGetsTheQuotingHint_data()
+{
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<QByteArray>("hint");  // empty: no quoting hint
+    QTest::newRow("a word") << QStringLiteral("шев") << QByteArray("'\"шев\"'");
+    QTest::newRow("a date") << QStringLiteral("2025-03-05") << QByteArray("'\"2025-03-05\"'");
+    QTest::newRow("text with a quote") << QStringLiteral("O\"Neil") << QByteArray("'\"O\\\"Neil\"'");
+    QTest::newRow("broken list") << QStringLiteral("[1,") << QByteArray();
+    QTest::newRow("broken text") << QStringLiteral("\"open") << QByteArray();
+}
+
+void OrvantaCallTest::bareTextGetsTheQuotingHint()
+{
+    QFETCH(QString, arg);
+    QFETCH(QByteArray, hint);
+    const Run run = runTool({QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getLazyPatients"), arg});
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY2(run.err.contains("argument 1 is not one JSON value"), run.err.constData());
+    QCOMPARE(run.err.contains("quoted as JSON"), !hint.isEmpty());
+    if (!hint.isEmpty())
+        QVERIFY2(run.err.contains(hint), run.err.constData());
+}
+
+void OrvantaCallTest::prettyIndentsInTheSameOrder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("record with a list")
+        << QStringLiteral("pyamf/check_ok.response.amf") << 0
+        << QByteArray("{\n    \"$alias\": \"OrvantaMobileServiceModuleUserObject\",\n    \"checkItems\": [\n"
+                      "        \"3.1.7\"\n    ],\n    \"err_msg\": \"\",\n    \"user_id\": \"17\",\n"
+                      "    \"user_shortname\": \"Іваненко О. П.\",\n    \"user_lname\": \"Іваненко\",\n"
+                      "    \"user_fname\": \"Олена\",\n    \"user_mname\": \"Петрівна\"\n}\n");
+    QTest::newRow("fault") << QStringLiteral("pyamf/fault_exception.response.amf") << 2 << QByteArray();
+}
+
+void OrvantaCallTest::prettyIndentsInTheSameOrder()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, expected);
+    TestHttpServer server(serving(file));
+    const QStringList call{QStringLiteral("--address"),
+                           server.address(),
+                           QStringLiteral("OrvantaMobileServiceModule"),
+                           QStringLiteral("check"),
+                           QStringLiteral("\"ivanenko\""),
+                           QStringLiteral("\"zub2024\"")};
+    const Run compact = runTool(call);
+    const Run pretty = runTool(QStringList{QStringLiteral("--pretty")} + call);
+    QCOMPARE(compact.exitCode, exitCode);
+    QCOMPARE(pretty.exitCode, exitCode);
+    QVERIFY(pretty.out.count('\n') > 3);
+    QCOMPARE(QString::fromUtf8(pretty.out).remove(QRegularExpression(QStringLiteral("\\n *"))).remove(u' '),
+             QString::fromUtf8(compact.out.trimmed()).remove(u' '));
+    if (!expected.isEmpty())
+        QCOMPARE(QString::fromUtf8(pretty.out), QString::fromUtf8(expected));
+}
+
+void OrvantaCallTest::indentKeepsTextsIntact_data()
+{
+    QTest::addColumn<QByteArray>("compact");
+    QTest::addColumn<QByteArray>("indented");
+    QTest::newRow("scalar") << QByteArray("true") << QByteArray("true");
+    QTest::newRow("empty list and object")
+        << QByteArray("{\"a\":[],\"b\":{}}") << QByteArray("{\n    \"a\": [],\n    \"b\": {}\n}");
+    QTest::newRow("brackets, commas and colons in texts")
+        << QByteArray("[\"{a,b}\",\"x:[y]\"]") << QByteArray("[\n    \"{a,b}\",\n    \"x:[y]\"\n]");
+    QTest::newRow("escaped quote and backslash")
+        << QByteArray("[\"a\\\"b,\",\"c\\\\\",1]") << QByteArray("[\n    \"a\\\"b,\",\n    \"c\\\\\",\n    1\n]");
+}
+
+void OrvantaCallTest::indentKeepsTextsIntact()
+{
+    QFETCH(QByteArray, compact);
+    QFETCH(QByteArray, indented);
+    QCOMPARE(indentJsonText(compact), indented);
+}
+
+void OrvantaCallTest::helpExplainsServicesSignInAndExits()
+{
+    const Run run = runTool({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.err.isEmpty());
+    const QString help = QString::fromUtf8(run.out);
+    for (const QString& service :
+         {QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("OrvantaMobileDoctorService")}) {
+        QVERIFY2(help.contains(QStringLiteral("\n  ") + service + u'\n'), qPrintable(service));
+        for (const OperationInfo& op : *serviceOperations(service)) {
+            const QString line = QStringLiteral("\n    ") + op.name + u' '
+                + (op.arguments.isEmpty() ? QStringLiteral("(no arguments)") : op.arguments) + u'\n';
+            QVERIFY2(help.contains(line), qPrintable(op.name));
+        }
+    }
+    for (const char* needle : {"check first", "same --client-id", "x101", "x102", "8, 4, 4, 4 and\n12", "\n  0 ",
+                               "\n  2 ", "\n  64 ", "--pretty", "--ca FILE", "https://"})
+        QVERIFY2(help.contains(QString::fromUtf8(needle)), needle);
+}
+
+// The help's examples, word for word, against the real demo server: sign in, then a doctor call.
+void OrvantaCallTest::helpExamplesWorkAgainstTheDemoServer()
+{
+    testsupport::DemoServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const QString help = QString::fromUtf8(runTool({QStringLiteral("--help")}).out);
+    const QString examples = help.mid(help.indexOf(QStringLiteral("\nExamples")) + 1).section(u'\n', 1);
+    static const QRegularExpression word(QStringLiteral("'([^']*)'|(\\S+)"));
+    QList<QStringList> commands;
+    for (const QString& command : examples.split(QStringLiteral("\n  orvanta-call "), Qt::SkipEmptyParts)) {
+        QStringList args;
+        for (const QRegularExpressionMatch& m : word.globalMatch(QString(command).remove(QStringLiteral("\\\n"))))
+            args << (m.hasCaptured(1) ? m.captured(1) : m.captured(2));
+        if (!args.isEmpty() && args.first() == u"orvanta-call")
+            args.removeFirst();
+        args.replaceInStrings(ipClass::DEMO_IP, server.serverIp() + QStringLiteral("/demo"));
+        if (!args.isEmpty())
+            commands << args;
+    }
+    QCOMPARE(commands.size(), 2);
+
+    const Run signIn = runTool(commands[0]);
+    QVERIFY2(signIn.exitCode == 0, signIn.out.constData());
+    const QJsonObject user = parseJson(signIn.out.trimmed()).toObject();
+    QCOMPARE(user.value(u"err_msg").toString(), QString());
+    QVERIFY(!user.value(u"user_id").toString().isEmpty());
+    const Run rooms = runTool(commands[1]);
+    QVERIFY2(rooms.exitCode == 0, rooms.out.constData());
+    QVERIFY(!parseJson(rooms.out.trimmed()).toArray().isEmpty());
+}
+
+void OrvantaCallTest::versionIsTheProjects()
+{
+    const Run run = runTool({QStringLiteral("--version")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("orvanta-call " ORVANTA_TEST_VERSION "\n"));
+}
+
+void OrvantaCallTest::httpsTrustsTheGivenCa_data()
+{
+    QTest::addColumn<QString>("ca");  // "clinic", "other", "missing" or none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");  // the fault code on stdout, or a part of the usage problem
+    QTest::newRow("clinic CA given") << QStringLiteral("clinic") << 0 << QString();
+    QTest::newRow("no CA given") << QString() << 2 << FaultCode::Certificate;
+    QTest::newRow("another CA given") << QStringLiteral("other") << 2 << FaultCode::Certificate;
+    QTest::newRow("CA file missing") << QStringLiteral("missing") << 64 << QStringLiteral("cannot read the CA file");
+}
+
+void OrvantaCallTest::httpsTrustsTheGivenCa()
+{
+    QFETCH(QString, ca);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    testsupport::TestPki clinic(QStringLiteral("Clinic CA"));
+    testsupport::TestPki other(QStringLiteral("Other CA"));
+    QVERIFY2(clinic.isValid() && other.isValid(), qPrintable(clinic.errorText() + other.errorText()));
+    const testsupport::TestPki::Pair pair =
+        clinic.issue(QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:localhost")});
+    TestHttpServer server(testsupport::TestPki::serverConfiguration(pair),
+                          serving(QStringLiteral("zend/rooms.response.amf")));
+    QVERIFY(server.address().startsWith(QStringLiteral("https://")));
+
+    QStringList args{QStringLiteral("--address"), server.address()};
+    if (!ca.isEmpty()) {
+        args << QStringLiteral("--ca")
+             << (ca == u"clinic"      ? clinic.caFile()
+                     : ca == u"other" ? other.caFile()
+                                      : clinic.caFile() + QStringLiteral(".gone"));
+    }
+    const Run run =
+        runTool(args + QStringList{QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(!parseJson(run.out.trimmed()).toArray().isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+    } else if (exitCode == 2) {
+        const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
+        QCOMPARE(fault.value(u"faultCode").toString(), says);
+        QVERIFY2(fault.value(u"faultString").toString().contains(QStringLiteral("issuer certificate")),
+                 run.out.constData());
+        QVERIFY(server.requests().isEmpty());
+    } else {
+        QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(OrvantaCallTest)

@@ -90,6 +90,8 @@ private slots:
     void demoModeNeedsTheExactAddress();
     void clientIdIsMadeOnceAndKept();
     void endpointIsAddressAndIdentifier();
+    void endpointSchemeFollowsAddress_data();
+    void endpointSchemeFollowsAddress();
 };
 
 void SettingsTest::firstStartOnNewDevice()
@@ -399,6 +401,34 @@ void SettingsTest::endpointIsAddressAndIdentifier()
 
     ipClass::storeServerIpDirect(QStringLiteral("clinic-d.example:81"));
     QCOMPARE(ipClass::endpointhost(), QStringLiteral("http://clinic-d.example:81/orvanta/gateway.php?") + id);
+}
+
+void SettingsTest::endpointSchemeFollowsAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("url");  // before "/orvanta/gateway.php?<identifier>"
+    QTest::newRow("plain address") << QStringLiteral("clinic.example/srv")
+                                   << QStringLiteral("http://clinic.example/srv");
+    QTest::newRow("https") << QStringLiteral("https://clinic.example:8443/srv")
+                           << QStringLiteral("https://clinic.example:8443/srv");
+    // Only the exact prefix; anything else is an address like any other, as before.
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://clinic.example")
+                                       << QStringLiteral("http://HTTPS://clinic.example");
+    QTest::newRow("blank before https") << QStringLiteral(" https://clinic.example")
+                                        << QStringLiteral("http:// https://clinic.example");
+    QTest::newRow("http scheme written out")
+        << QStringLiteral("http://clinic.example") << QStringLiteral("http://http://clinic.example");
+    QTest::newRow("https in the path") << QStringLiteral("clinic.example/https://")
+                                       << QStringLiteral("http://clinic.example/https://");
+}
+
+void SettingsTest::endpointSchemeFollowsAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, url);
+    ipClass::storeServerIpDirect(address);
+    QCOMPARE(ipClass::endpointhost(), url + QStringLiteral("/orvanta/gateway.php?") + ipClass::ovClientId());
+    QCOMPARE(ipClass::serverIp(), address);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -25,15 +25,20 @@ void OrvantaMobileDoctorService::registerAliases()
 const std::vector<OperationInfo>& OrvantaMobileDoctorService::operations()
 {
     static const std::vector<OperationInfo> ops{
-        {QStringLiteral("registerTypes"), ResultType::untyped()},
-        {QStringLiteral("getPatientsShedule"),
-         ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind())},
-        {QStringLiteral("getLazyPatients"), ResultType::listOf(OrvantaMobileDoctorService_LazyPatient::staticKind())},
-        {QStringLiteral("getRooms"), ResultType::listOf(OrvantaMobileDoctorService_Room::staticKind())},
-        {QStringLiteral("addTask"), ResultType::boolean()},
-        {QStringLiteral("deletePatients"), ResultType::boolean()},
-        {QStringLiteral("getNextPatientCardNumber"), ResultType::text()},
-        {QStringLiteral("createPatientCard"), ResultType::boolean()},
+        {QStringLiteral("registerTypes"), ResultType::untyped(),
+         QStringLiteral("TASKPATIENT LAZYPATIENT ROOM WPLACE PATIENT (one record of each kind)")},
+        {QStringLiteral("getPatientsShedule"), ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind()),
+         QStringLiteral("DOCTOR_ID DATE START END (texts: \"YYYY-MM-DD\", \"H:MM\")")},
+        {QStringLiteral("getLazyPatients"), ResultType::listOf(OrvantaMobileDoctorService_LazyPatient::staticKind()),
+         QStringLiteral("TEXT (lower case, 3 characters or more)")},
+        {QStringLiteral("getRooms"), ResultType::listOf(OrvantaMobileDoctorService_Room::staticKind()), QString()},
+        {QStringLiteral("addTask"), ResultType::boolean(),
+         QStringLiteral("TASK (record OrvantaMobileDoctorService_Task)")},
+        {QStringLiteral("deletePatients"), ResultType::boolean(),
+         QStringLiteral("FIRST DOCTOR_ID TASK_ID (texts; FIRST is \"\")")},
+        {QStringLiteral("getNextPatientCardNumber"), ResultType::text(), QStringLiteral("YEAR (integer)")},
+        {QStringLiteral("createPatientCard"), ResultType::boolean(),
+         QStringLiteral("PATIENT (record OrvantaMobileDoctorService_Patient)")},
     };
     return ops;
 }

@@ -14,7 +14,8 @@ OrvantaMobileServiceModule::OrvantaMobileServiceModule(const QString& gatewayUrl
 const std::vector<OperationInfo>& OrvantaMobileServiceModule::operations()
 {
     static const std::vector<OperationInfo> ops{
-        {QStringLiteral("check"), ResultType::record(OrvantaMobileServiceModuleUserObject::staticKind())},
+        {QStringLiteral("check"), ResultType::record(OrvantaMobileServiceModuleUserObject::staticKind()),
+         QStringLiteral("LOGIN PASSWORD (texts)")},
     };
     return ops;
 }

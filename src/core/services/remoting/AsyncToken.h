@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 class QNetworkReply;
@@ -59,6 +60,7 @@ private:
     QString m_messageId;
     QPointer<QNetworkReply> m_reply;
     Abort m_abort = Abort::None;
+    QStringList m_certificateProblems;  // why the server's certificate was refused, if it was
     bool m_completed = false;  // the outcome is known (it may still wait in the delivery queue)
     bool m_delivered = false;
     bool m_isFault = false;

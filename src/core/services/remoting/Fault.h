@@ -36,6 +36,8 @@ public:
 namespace FaultCode {
 inline const QString InvalidUrl = QStringLiteral("Client.Error.InvalidUrl");  // no host, not http(s)
 inline const QString MessageSend = QStringLiteral("Client.Error.MessageSend");  // request never got through
+inline const QString Certificate =
+    QStringLiteral("Client.Error.Certificate");  // https server's certificate refused; nothing was sent
 inline const QString DeliveryInDoubt = QStringLiteral("Client.Error.DeliveryInDoubt");  // lost after sending
 inline const QString RequestTimeout = QStringLiteral("Client.Error.RequestTimeout");  // nothing arrived for too long
 inline const QString ResponseTooLarge = QStringLiteral("Client.Error.ResponseTooLarge");

@@ -18,6 +18,9 @@ QByteArray toJsonText(const QVariant& v);
 void appendJson(QByteArray& out, const QVariant& v);
 // {"fault": {"faultCode": ..., "faultString": ..., "faultDetail": ...}}, a null text as null.
 QByteArray faultToJsonText(const Fault& f);
+// The same document indented by four spaces a level, members and elements one to a line; the
+// order of the members stays as it was, which a round trip through QJsonDocument would not keep.
+QByteArray indentJsonText(const QByteArray& compact);
 
 // A call argument from JSON: string -> text, integral number (2, 2.0) -> integer, others -> double,
 // true/false, null; an object with "$alias" -> a record of that kind when the alias is registered

@@ -9,6 +9,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -131,6 +132,7 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
 {
     token->m_gatewayUrl = gatewayUrl;
     token->m_arguments = arguments;
+    token->m_certificateProblems.clear();
     const QString target = effectiveUrl(gatewayUrl);
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -175,6 +177,11 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
             checkSize(0, length.toLongLong());
     });
     connect(reply, &QNetworkReply::downloadProgress, token, checkSize);
+    // Not ignored: the handshake then fails, and the reasons name the problem in the fault.
+    connect(reply, &QNetworkReply::sslErrors, token, [token](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            token->m_certificateProblems.append(e.errorString());
+    });
     connect(reply, &QNetworkReply::finished, token, [this, token] { onFinished(token); });
 }
 
@@ -228,7 +235,16 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
         return out;
     }
     if (status == 0) {
-        if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError) {
+        if (!token->m_certificateProblems.isEmpty()) {
+            out.fault = makeFault(FaultCode::Certificate,
+                                  QStringLiteral("The server's certificate is refused: ")
+                                      + token->m_certificateProblems.first(),
+                                  token->m_certificateProblems.join(QStringLiteral("; ")));
+        } else if (error == QNetworkReply::SslHandshakeFailedError) {
+            out.fault =
+                makeFault(FaultCode::MessageSend, QStringLiteral("No secure connection to the server could be set up"),
+                          reply->errorString());
+        } else if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError) {
             // The call may well have reached the server (the second: Qt wanted to send it again).
             out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The connection closed before the answer"),
                                   reply->errorString());

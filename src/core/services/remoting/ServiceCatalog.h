@@ -12,6 +12,7 @@ namespace orvanta {
 struct OperationInfo {
     QString name;
     ResultType result;
+    QString arguments;  // in declared order, as the command-line help shows them
 };
 
 // The declared result type of one of our services' operations; untyped for anything else.

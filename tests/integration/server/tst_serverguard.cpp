@@ -1,0 +1,291 @@
+// The demo server as a real process against clients that misbehave: connections that never end,
+// malformed or oversized requests, stalled uploads, floods of sign-ins; and its https listener.
+
+#include "ServerProcess.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
+
+// What the server sent on a raw connection until it closed it or `waitMs` passed.
+struct RawOutcome {
+    QByteArray answer;
+    bool closed = false;
+};
+
+RawOutcome exchange(QTcpSocket& socket, int waitMs)
+{
+    RawOutcome outcome;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            outcome.closed = true;
+            break;
+        }
+        if (socket.waitForReadyRead(int(qMax<qint64>(1, waitMs - timer.elapsed()))))
+            outcome.answer += socket.readAll();
+    }
+    outcome.answer += socket.readAll();
+    outcome.closed = outcome.closed || socket.state() != QAbstractSocket::ConnectedState;
+    return outcome;
+}
+
+RawOutcome exchange(quint16 port, const QByteArray& bytes, int waitMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    socket.waitForBytesWritten(2000);
+    return exchange(socket, waitMs);
+}
+
+QByteArray getRoomsPacket()
+{
+    amf::RemotingCall call;
+    call.destination = doctorService;
+    call.operation = QStringLiteral("getRooms");
+    return amf::encodeRemotingCall(call).bytes;
+}
+
+QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
+                const QByteArray& version = QByteArrayLiteral("HTTP/1.1"))
+{
+    return "POST /demo/orvanta/gateway.php?" + GatewayClient::newClientId().toLatin1() + ' ' + version
+        + "\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// `arguments` separated by single spaces.
+bool runOpenssl(const QTemporaryDir& dir, const char* arguments)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir.path());
+    openssl.start(QStringLiteral("openssl"), QString::fromLatin1(arguments).split(u' '));
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+}  // namespace
+
+class ServerGuardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tlsListenerAnswersACall();
+    void tlsFilesThatDoNotFitAreRefused();
+    void idleAndSlowConnectionsAreClosed();
+    void malformedRequestsAreRefusedAndClosed_data();
+    void malformedRequestsAreRefusedAndClosed();
+    void connectionCloseAndHttp10AreHonoured();
+    void connectionsAreCappedAndTheListenerKeepsWorking();
+
+private:
+    // A test authority and a certificate for 127.0.0.1 signed by it, made in `dir`.
+    static bool makeCertificates(const QTemporaryDir& dir);
+};
+
+bool ServerGuardTest::makeCertificates(const QTemporaryDir& dir)
+{
+    return runOpenssl(dir,
+                      "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
+                      "-days 3650 -subj /CN=TestClinicCA")
+        && runOpenssl(dir,
+                      "req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
+                      "-subj /CN=127.0.0.1")
+        && runOpenssl(dir,
+                      "x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 3650 "
+                      "-extfile ext.cnf");
+}
+
+void ServerGuardTest::tlsListenerAnswersACall()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
+    QVERIFY(ext.open(QIODevice::WriteOnly));
+    ext.write("subjectAltName = IP:127.0.0.1\n");
+    ext.close();
+    QVERIFY(makeCertificates(dir));
+
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
+                           QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}),
+             qPrintable(server.errorText()));
+    QCOMPARE(server.gatewayUrl(QString()).scheme(), QStringLiteral("https"));
+    GatewayClient client(server);
+    client.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
+    const CallOutcome signIn = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    QVERIFY2(signIn.isResult(), qPrintable(signIn.http.networkError + signIn.decodeError));
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
+    // A plain-text request to the https port is not answered as a call.
+    QVERIFY(!exchange(server.port(), post(getRoomsPacket()), 3000).answer.contains("application/x-amf"));
+}
+
+void ServerGuardTest::tlsFilesThatDoNotFitAreRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(runOpenssl(dir,
+                       "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout a.key -out a.pem "
+                       "-days 30 -subj /CN=a"));
+    QVERIFY(runOpenssl(dir, "genpkey -algorithm ec -pkeyopt ec_paramgen_curve:prime256v1 -out b.key"));
+    const auto refusal = [&](const QString& cert, const QString& key) {
+        QProcess process;
+        process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                       dir.filePath(QStringLiteral("clinic.sqlite")), QStringLiteral("--tls-cert"), dir.filePath(cert),
+                       QStringLiteral("--tls-key"), dir.filePath(key)});
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return QString();
+        }
+        return process.exitCode() != 0 ? QString::fromUtf8(process.readAllStandardError()) : QString();
+    };
+    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("b.key")).contains(u"does not belong to the certificate"));
+    QVERIFY(
+        refusal(QStringLiteral("missing.pem"), QStringLiteral("a.key")).contains(u"cannot read the TLS certificate"));
+    QVERIFY(refusal(QStringLiteral("a.key"), QStringLiteral("a.key")).contains(u"no PEM certificate"));
+    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("a.pem")).contains(u"no unencrypted PEM private key"));
+}
+
+void ServerGuardTest::idleAndSlowConnectionsAreClosed()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("0.5"), QStringLiteral("--header-timeout"),
+                           QStringLiteral("0.5"), QStringLiteral("--body-timeout"), QStringLiteral("0.5")}),
+             qPrintable(server.errorText()));
+    // Silent from the start, after one answered request, and dripping a request byte by byte.
+    QTcpSocket silent;
+    silent.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QTcpSocket kept;
+    kept.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QTcpSocket dripping;
+    dripping.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QTcpSocket stalledBody;
+    stalledBody.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    for (QTcpSocket* socket : {&silent, &kept, &dripping, &stalledBody})
+        QVERIFY(socket->waitForConnected(5000));
+    kept.write(post(getRoomsPacket()));
+    stalledBody.write(post(getRoomsPacket()).chopped(3));
+    const QByteArray request = post(getRoomsPacket());
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20 && dripping.state() == QAbstractSocket::ConnectedState; ++i) {
+        dripping.write(request.mid(i, 1));
+        dripping.waitForBytesWritten(100);
+        QTest::qWait(100);
+    }
+    QVERIFY(exchange(silent, 3000).closed);
+    const RawOutcome afterAnswer = exchange(kept, 3000);
+    QVERIFY(afterAnswer.answer.startsWith("HTTP/1.1 200"));
+    QVERIFY(afterAnswer.closed);
+    const RawOutcome dripped = exchange(dripping, 3000);
+    QVERIFY2(dripped.answer.startsWith("HTTP/1.1 408"), dripped.answer.left(60).constData());
+    QVERIFY(dripped.closed);
+    const RawOutcome stalled = exchange(stalledBody, 3000);
+    QVERIFY(stalled.answer.startsWith("HTTP/1.1 408"));
+    QVERIFY(stalled.closed);
+    QVERIFY(timer.elapsed() < 6000);
+}
+
+void ServerGuardTest::malformedRequestsAreRefusedAndClosed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("status");
+    const QByteArray body = getRoomsPacket();
+    const QByteArray tlsHello = QByteArray::fromHex("16030100a5010000a10303") + QByteArray(160, '\x01');
+    QTest::newRow("TLS hello on the plain port") << tlsHello << QByteArrayLiteral("400");
+    QTest::newRow("zeros") << QByteArray(4096, '\0') << QByteArrayLiteral("400");
+    QTest::newRow("100 000 blank lines") << QByteArray("\r\n").repeated(100000) << QByteArrayLiteral("400");
+    QTest::newRow("endless header") << "POST /orvanta/gateway.php HTTP/1.1\r\nX-A: " + QByteArray(40000, 'a')
+                                    << QByteArrayLiteral("431");
+    QTest::newRow("conflicting Content-Length")
+        << post(body, "Content-Length: " + QByteArray::number(body.size() + 1) + "\r\n") << QByteArrayLiteral("400");
+    QTest::newRow("Content-Length not a number") << post(body, "Content-Length: 1x\r\n") << QByteArrayLiteral("400");
+    QTest::newRow("2 GB Content-Length in pieces") << QByteArray("POST /orvanta/gateway.php HTTP/1.1\r\nContent-Le")
+            + "ngth: 2147483648\r\n\r\n" << QByteArrayLiteral("413");
+    QTest::newRow("folded header") << post(body, "X-A: 1\r\n folded\r\n") << QByteArrayLiteral("400");
+    QTest::newRow("space before the colon") << post(body, "X-A : 1\r\n") << QByteArrayLiteral("400");
+    QTest::newRow("no version") << QByteArrayLiteral("GET /\r\n\r\n") << QByteArrayLiteral("400");
+    QTest::newRow("HTTP/2.0") << QByteArrayLiteral("GET / HTTP/2.0\r\n\r\n") << QByteArrayLiteral("505");
+}
+
+void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, status);
+    static ServerProcess server;
+    if (!server.isRunning())
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const RawOutcome outcome = exchange(server.port(), bytes, 3000);
+    QVERIFY2(outcome.answer.startsWith("HTTP/1.1 " + status), outcome.answer.left(60).constData());
+    QVERIFY(outcome.answer.contains("\r\nConnection: close\r\n"));
+    QVERIFY(outcome.closed);
+}
+
+void ServerGuardTest::connectionCloseAndHttp10AreHonoured()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const QByteArray body = getRoomsPacket();
+    for (const QByteArray& request : {post(body, "Connection: close\r\n"), post(body, {}, "HTTP/1.0"),
+                                      post(body, "Connection: keep-alive, Close\r\n")}) {
+        const RawOutcome outcome = exchange(server.port(), request, 3000);
+        QVERIFY2(outcome.answer.startsWith("HTTP/1.1 200"), outcome.answer.left(60).constData());
+        QVERIFY(outcome.answer.contains("\r\nConnection: close\r\n"));
+        QVERIFY(outcome.closed);
+    }
+    // Kept alive otherwise: two requests on one connection, both answered.
+    const RawOutcome both = exchange(server.port(), post(body) + post(body), 1000);
+    QCOMPARE(both.answer.count("HTTP/1.1 200"), 2);
+    QVERIFY(!both.closed);
+}
+
+void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
+{
+    // A descriptor limit of 200: connections are capped below it, not at accept() failing.
+    struct rlimit saved = {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 200;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    ServerProcess server;
+    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("4")});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY2(started, qPrintable(server.errorText()));
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 260; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    const double cpuBefore = server.cpuSeconds();
+    QTest::qWait(500);
+    // Past the cap a client is told at once that the server is busy, and the server does not spin.
+    const RawOutcome refused = exchange(server.port(), post(getRoomsPacket()), 2000);
+    QVERIFY2(refused.answer.startsWith("HTTP/1.1 503"), refused.answer.left(60).constData());
+    QVERIFY(refused.closed);
+    QVERIFY2(server.cpuSeconds() - cpuBefore < 0.5, qPrintable(QString::number(server.cpuSeconds() - cpuBefore)));
+    int held = 0;
+    for (const auto& socket : idle)
+        held += socket->state() == QAbstractSocket::ConnectedState && !socket->waitForReadyRead(0) ? 1 : 0;
+    QVERIFY2(held < 200, qPrintable(QString::number(held)));
+    // Once the idle ones time out, calls are answered again.
+    QTest::qWait(4000);
+    GatewayClient client(server);
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+}
+
+QTEST_GUILESS_MAIN(ServerGuardTest)
+#include "tst_serverguard.moc"
