@@ -187,11 +187,15 @@ bool strictlyIdentical(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-Record::Record(const RecordKind& kind) : m_kind(kind), m_values(static_cast<size_t>(kind.fieldCount()))
+Record::Record(const RecordKind& kind) : m_kind(kind)
 {
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        if (kind.fields()[i].kind == FieldKind::Integer)
-            m_values[i] = QVariant(qint32(0));
+    // Built in place: a thousand records of an answer are made at once.
+    m_values.reserve(static_cast<size_t>(kind.fieldCount()));
+    for (const FieldSpec& f : kind.fields()) {
+        if (f.kind == FieldKind::Integer)
+            m_values.emplace_back(qint32(0));
+        else
+            m_values.emplace_back();
     }
 }
 

@@ -93,6 +93,10 @@ public:
     // field's kind is taken without the identity check and notifications; anything else goes
     // through setValue.
     bool initValue(int index, QVariant&& v, QString* error = nullptr);
+    // The same for a value of the field's own kind (a text field, an integer field), built in
+    // place: the path of every field of a large answer.
+    void initText(int index, const QString& s) { rebuild(index, s); }
+    void initInteger(int index, qint32 i) { rebuild(index, i); }
 
     Q_INVOKABLE QVariant get(const QString& field) const;
     Q_INVOKABLE bool set(const QString& field, const QVariant& v);
@@ -111,6 +115,13 @@ signals:
     void valuesChanged();
 
 private:
+    template <typename T> void rebuild(int index, const T& v) noexcept
+    {
+        QVariant* slot = &m_values[static_cast<size_t>(index)];
+        std::destroy_at(slot);
+        std::construct_at(slot, v);
+    }
+
     const RecordKind& m_kind;
     std::vector<QVariant> m_values;
     mutable std::unique_ptr<RecordDescription> m_description;

@@ -4,17 +4,23 @@
 //
 //   app_bench [--quick] [--repeat N] [--moves N] [--only NAME,...]
 //
+// Beside each figure, its floor: what Qt itself takes on the same display and cores for the bare
+// form of the same work (a bare Material window started, a bare list of the same rows drawn with
+// the schedule's own row delegate), printed with the ratio in the closing summary.
+//
 // Measured and printed, never asserted: the exit status only tells whether every scenario ran.
 #include "ScheduleResponder.h"
 
 #include "orvantamobile.h"
 
+#include "services/remoting/RemotingChannel.h"
 #include "statics/Setting.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/regular/createRegularTaskView.h"
 #include "views/detailedSheduleView.h"
 #include "views/doctorsSheduleView.h"
+#include "views/doctorssheduleview/taskslist/TasksListModel.h"
 #include "views/loginView.h"
 #include "views/settingsView.h"
 
@@ -23,12 +29,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickView>
 #include <QQuickWindow>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +48,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
@@ -75,7 +86,14 @@ Memory memoryNow()
     return m;
 }
 
-void printRow(const QString& name, QList<double> ms)
+// The medians of this run by name, for the summary against the floors.
+std::map<QString, double>& medians()
+{
+    static std::map<QString, double> m;
+    return m;
+}
+
+void printRow(const QString& name, QList<double> ms, const QString& key = {})
 {
     // Padded as text, not as bytes: names hold Cyrillic letters.
     const QByteArray label = name.leftJustified(58).toUtf8();
@@ -85,6 +103,8 @@ void printRow(const QString& name, QList<double> ms)
     }
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min<qsizetype>(ms.size() - 1, qsizetype(q * (ms.size() - 1) + 0.5))]; };
+    if (!key.isEmpty())
+        medians()[key] = at(0.5);
     std::printf("%s %4lld %9.1f %9.1f %9.1f %9.1f\n", label.constData(), qlonglong(ms.size()), ms.first(), at(0.5),
                 at(0.9), ms.last());
     std::fflush(stdout);
@@ -214,37 +234,110 @@ int runColdStartChild(int argc, char** argv)
     QTimer::singleShot(0, &app, &orvantamobile::orvantamobile_initializeHandler);
     QTimer::singleShot(30000, &qapp, &QCoreApplication::quit);
     qapp.exec();
-    std::printf("first_frame=%lld login_ready=%lld\n", qlonglong(firstFrame.load()), qlonglong(loginFrame.load()));
+    std::printf("first_frame=%lld login_ready=%lld rss_kb=%lld\n", qlonglong(firstFrame.load()),
+                qlonglong(loginFrame.load()), qlonglong(memoryNow().rssKb));
     std::fflush(stdout);
     return loginFrame ? 0 : 2;
+}
+
+// The floor of the start: a bare Material window of the app's size with a tool bar and two text
+// fields, as the login screen has, and nothing of ours.
+int runBareStartChild(int argc, char** argv)
+{
+    QGuiApplication qapp(argc, argv);
+    useMaterial();
+    QQmlApplicationEngine engine;
+    std::atomic<qint64> firstFrame{0};
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &qapp, [&](QObject* object) {
+        auto* window = qobject_cast<QQuickWindow*>(object);
+        if (!window)
+            return;
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] {
+                if (firstFrame == 0) {
+                    firstFrame = nowNs();
+                    QMetaObject::invokeMethod(&qapp, &QCoreApplication::quit, Qt::QueuedConnection);
+                }
+            },
+            Qt::DirectConnection);
+    });
+    engine.loadData(QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    visible: true
+    width: 412
+    height: 800
+    header: ToolBar { Label { anchors.centerIn: parent; text: "Orvanta" } }
+    Column {
+        anchors.centerIn: parent
+        spacing: 12
+        TextField { width: 300; placeholderText: "login" }
+        TextField { width: 300; placeholderText: "password"; echoMode: TextInput.Password }
+    }
+}
+)"));
+    QTimer::singleShot(30000, &qapp, &QCoreApplication::quit);
+    qapp.exec();
+    std::printf("first_frame=%lld login_ready=%lld rss_kb=%lld\n", qlonglong(firstFrame.load()),
+                qlonglong(firstFrame.load()), qlonglong(memoryNow().rssKb));
+    std::fflush(stdout);
+    return firstFrame ? 0 : 2;
+}
+
+// One start of this program as `mode`: from process start to its first frame and to its login
+// screen drawn (ms), and what it then holds resident (MiB); false when it failed.
+bool startChild(const QString& mode, const QProcessEnvironment& env, double* first, double* login, double* rssMiB)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    const qint64 t0 = nowNs();
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        std::printf("%s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+        return false;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    auto number = [&out](const char* key) {
+        const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
+        qsizetype e = a;
+        while (e < out.size() && out[e] >= '0' && out[e] <= '9')
+            ++e;
+        return out.mid(a, e - a).toLongLong();
+    };
+    *first = (number("first_frame=") - t0) / 1e6;
+    *login = (number("login_ready=") - t0) / 1e6;
+    *rssMiB = number("rss_kb=") / 1024.0;
+    return true;
 }
 
 bool coldStart(int repeat, const QString& configHome)
 {
     printHeader("cold start (splash hold 0)");
-    QList<double> first, login;
+    QList<double> first, login, rss, bareFirst, bareRss;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    // Ours and the bare window in turns, so that both meet the same state of the machine.
     for (int i = 0; i <= repeat; ++i) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        const qint64 t0 = nowNs();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-start-child")});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            std::printf("cold start child failed: %s\n", child.readAllStandardError().constData());
+        double f = 0, l = 0, r = 0, bf = 0, bl = 0, br = 0;
+        if (!startChild(QStringLiteral("--cold-start-child"), env, &f, &l, &r)
+            || !startChild(QStringLiteral("--bare-start-child"), env, &bf, &bl, &br))
             return false;
-        }
-        const QByteArray out = child.readAllStandardOutput();
-        const qsizetype a = out.indexOf("first_frame="), b = out.indexOf("login_ready=");
-        const qint64 f = out.mid(a + 12, out.indexOf(' ', a) - a - 12).toLongLong();
-        const qint64 l = out.mid(b + 12).trimmed().toLongLong();
         if (i == 0)
             continue;  // the first run warms the page cache
-        first << (f - t0) / 1e6;
-        login << (l - t0) / 1e6;
+        first << f;
+        login << l;
+        rss << r;
+        bareFirst << bf;
+        bareRss << br;
     }
     printRow(QStringLiteral("process start -> first frame"), first);
-    printRow(QStringLiteral("process start -> login screen drawn"), login);
+    printRow(QStringLiteral("process start -> login screen drawn"), login, QStringLiteral("start"));
+    printRow(QStringLiteral("floor: bare Material window -> first frame"), bareFirst, QStringLiteral("start floor"));
+    std::printf("%-58s %10s\n", "resident memory at the first screen", "MiB");
+    printRow(QStringLiteral("login screen drawn (MiB)"), rss, QStringLiteral("rss"));
+    printRow(QStringLiteral("floor: bare Material window (MiB)"), bareRss, QStringLiteral("rss floor"));
     return true;
 }
 
@@ -319,7 +412,9 @@ public:
 
     // From the login screen to the loaded schedule of a doctor with `entries` per day; the time
     // from the tap on the sign-in button to the rows drawn, 0 when they were not.
-    qint64 signIn(int entries)
+    // `answered`, when given, receives how many calls the sign-in made and when the last answer
+    // came (ns after the tap).
+    qint64 signIn(int entries, std::pair<int, qint64>* answered = nullptr)
     {
         auto* login = dynamic_cast<loginView*>(stack().first());
         login->setLoginText(QStringLiteral("n%1").arg(entries));
@@ -328,9 +423,18 @@ public:
         if (!button)
             return 0;
         QTest::qWait(20);  // the fields' text is drawn; not part of the figure
+        std::pair<int, qint64> calls{0, 0};
         const qint64 t0 = nowNs();
+        const QMetaObject::Connection c = QObject::connect(RemotingChannel::instance().networkAccessManager(),
+                                                           &QNetworkAccessManager::finished, [&calls, t0] {
+                                                               ++calls.first;
+                                                               calls.second = nowNs() - t0;
+                                                           });
         tap(button);
         const qint64 t1 = watch().waitFor([this, entries] { return scheduleDrawn(entries); });
+        QObject::disconnect(c);
+        if (answered)
+            *answered = calls;
         return t1 ? t1 - t0 : 0;
     }
 
@@ -356,17 +460,23 @@ bool signInFigures(AppUnderTest& app, int repeat)
 {
     printHeader("sign-in tap -> schedule rows drawn");
     for (int entries : {10, 100, 1000}) {
-        QList<double> ms;
+        QList<double> ms, answers;
+        int calls = 0;
         for (int i = 0; i <= repeat; ++i) {
-            const qint64 t = app.signIn(entries);
+            std::pair<int, qint64> answered;
+            const qint64 t = app.signIn(entries, &answered);
             if (!t || !app.signOut()) {
                 std::printf("sign-in with %d entries did not draw the schedule\n", entries);
                 return false;
             }
-            if (i > 0)  // the first round builds the page components
+            if (i > 0) {  // the first round builds the page components
                 ms << t / 1e6;
+                answers << answered.second / 1e6;
+                calls = answered.first;
+            }
         }
-        printRow(QStringLiteral("%1 entries").arg(entries), ms);
+        printRow(QStringLiteral("%1 entries").arg(entries), ms, QStringLiteral("signin %1").arg(entries));
+        printRow(QStringLiteral("  of which: tap -> last of its %1 answers in").arg(calls), answers);
     }
     return true;
 }
@@ -403,7 +513,7 @@ bool swipeFigures(AppUnderTest& app, int repeat)
             if (i > 0)
                 ms << (t1 - t0) / 1e6;
         }
-        printRow(QStringLiteral("%1 entries").arg(entries), ms);
+        printRow(QStringLiteral("%1 entries").arg(entries), ms, QStringLiteral("swipe %1").arg(entries));
         if (!app.signOut())
             return false;
     }
@@ -562,6 +672,157 @@ bool memoryFigures(AppUnderTest& app, int moves)
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Floors in this process: a bare list of the same rows, a loopback round trip, a frame.
+
+// The rows of a day of `entries` as the schedule's model holds them, copied into a plain model.
+std::unique_ptr<QStandardItemModel> rowsOf(AppUnderTest& app, int entries)
+{
+    if (!app.signIn(entries))
+        return {};
+    const TasksListModel* model = app.top<doctorsSheduleView>()->tasksModel();
+    auto rows = std::make_unique<QStandardItemModel>();
+    const QHash<int, QByteArray> roles = model->roleNames();
+    rows->setItemRoleNames(roles);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        auto* item = new QStandardItem;
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            item->setData(model->data(model->index(r, 0), it.key()), it.key());
+        rows->appendRow(item);
+    }
+    return app.signOut() ? std::move(rows) : nullptr;
+}
+
+bool listFloor(AppUnderTest& app, int repeat)
+{
+    printHeader("floor: bare ListView page, schedule row delegate -> rows drawn");
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent page(&engine);
+    // The app's own row delegate, so that the floor follows whatever the row becomes.
+    page.setData(QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+Page {
+    required property var rows
+    ListView {
+        objectName: "list"
+        anchors.fill: parent
+        model: rows
+        reuseItems: true
+        delegate: ScheduleRow {}
+    }
+}
+)"),
+                 QUrl());
+    if (page.isError()) {
+        std::printf("the bare page did not build: %s\n", qPrintable(page.errorString()));
+        return false;
+    }
+    QQuickWindow window;
+    window.resize(app.window()->size());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    FrameWatch watch(&window);
+    for (int entries : {10, 100, 1000}) {
+        const std::unique_ptr<QStandardItemModel> rows = rowsOf(app, entries);
+        if (!rows)
+            return false;
+        QList<double> ms;
+        for (int i = 0; i <= repeat; ++i) {
+            const qint64 t0 = nowNs();
+            std::unique_ptr<QObject> o(page.createWithInitialProperties(
+                {{QStringLiteral("rows"), QVariant::fromValue<QObject*>(rows.get())}}));
+            auto* item = qobject_cast<QQuickItem*>(o.get());
+            if (!item)
+                return false;
+            item->setSize(window.size());
+            item->setParentItem(window.contentItem());
+            const auto* list = item->findChild<QQuickItem*>(QStringLiteral("list"));
+            const qint64 t1 = watch.waitFor([list, entries] { return list->property("count").toInt() == entries; });
+            if (!t1)
+                return false;
+            if (i > 0)
+                ms << (t1 - t0) / 1e6;
+            o.reset();
+            watch.waitFor([] { return true; });
+        }
+        printRow(QStringLiteral("%1 rows").arg(entries), ms, QStringLiteral("list floor %1").arg(entries));
+    }
+
+    // One frame: the mean time between frames drawn one after the other.
+    QList<double> frames;
+    qint64 last = 0;
+    for (int i = 0; i <= 30; ++i) {
+        const qint64 t = watch.waitFor([] { return true; });
+        if (last)
+            frames << (t - last) / 1e6;
+        last = t;
+    }
+    printRow(QStringLiteral("one frame"), frames, QStringLiteral("frame"));
+    return true;
+}
+
+// A call's journey without the app: a POST to the stand-in gateway on loopback and its answer.
+bool roundTripFloor(quint16 port, int repeat)
+{
+    QNetworkAccessManager nam;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/orvanta/gateway.php").arg(port));
+    QList<double> ms;
+    for (int i = 0; i <= repeat; ++i) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+        const qint64 t0 = nowNs();
+        QNetworkReply* reply = nam.post(request, QByteArray(1, '\0'));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        if (i > 0)
+            ms << (nowNs() - t0) / 1e6;
+    }
+    printRow(QStringLiteral("floor: loopback round trip"), ms, QStringLiteral("round trip"));
+    return true;
+}
+
+// Each figure beside its floor, with the ratio (or, for memory, the difference).
+void printSummary()
+{
+    const std::map<QString, double>& m = medians();
+    auto has = [&m](const QString& k) { return m.count(k) != 0; };
+    std::printf("\n%-44s %10s %10s %8s  %s\n", "summary (medians)", "ours", "floor", "ratio", "aim");
+    if (has(QStringLiteral("start")) && has(QStringLiteral("start floor")))
+        std::printf("%-44s %10.1f %10.1f %8.2f  <= 1.30\n", "cold start to login screen drawn, ms",
+                    m.at(QStringLiteral("start")), m.at(QStringLiteral("start floor")),
+                    m.at(QStringLiteral("start")) / m.at(QStringLiteral("start floor")));
+    if (has(QStringLiteral("rss")) && has(QStringLiteral("rss floor")))
+        std::printf("%-44s %10.1f %10.1f %+8.1f  <= +15 MiB\n", "resident memory at the first screen, MiB",
+                    m.at(QStringLiteral("rss")), m.at(QStringLiteral("rss floor")),
+                    m.at(QStringLiteral("rss")) - m.at(QStringLiteral("rss floor")));
+    const double budget = (has(QStringLiteral("round trip")) ? m.at(QStringLiteral("round trip")) : 0)
+        + (has(QStringLiteral("frame")) ? m.at(QStringLiteral("frame")) : 0);
+    for (int entries : {10, 100, 1000}) {
+        const QString ours = QStringLiteral("signin %1").arg(entries);
+        const QString floor = QStringLiteral("list floor %1").arg(entries);
+        if (!has(ours) || !has(floor))
+            continue;
+        std::printf("%-44s %10.1f %10.1f %8.2f  <= floor + round trip + frame = %.1f\n",
+                    qPrintable(QStringLiteral("sign-in to %1 rows drawn, ms").arg(entries)), m.at(ours), m.at(floor),
+                    m.at(ours) / m.at(floor), m.at(floor) + budget);
+    }
+    for (int entries : {10, 100, 1000}) {
+        const QString ours = QStringLiteral("swipe %1").arg(entries);
+        const QString floor = QStringLiteral("list floor %1").arg(entries);
+        if (has(ours) && has(floor))
+            std::printf("%-44s %10.1f %10.1f %8.2f\n",
+                        qPrintable(QStringLiteral("swipe to %1 rows drawn, ms").arg(entries)), m.at(ours), m.at(floor),
+                        m.at(ours) / m.at(floor));
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -572,6 +833,8 @@ int main(int argc, char** argv)
     }
     if (argc >= 2 && qstrcmp(argv[1], "--cold-start-child") == 0)
         return runColdStartChild(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--bare-start-child") == 0)
+        return runBareStartChild(argc, argv);
 
     QGuiApplication qapp(argc, argv);
     QCommandLineParser parser;
@@ -583,7 +846,7 @@ int main(int argc, char** argv)
     const QCommandLineOption movesOption(QStringLiteral("moves"), QStringLiteral("Screen moves for the memory figure."),
                                          QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption onlyOption(QStringLiteral("only"),
-                                        QStringLiteral("Comma-separated: start, signin, swipe, typing, memory."),
+                                        QStringLiteral("Comma-separated: start, signin, swipe, typing, memory, floor."),
                                         QStringLiteral("names"));
     parser.addOptions({quickOption, repeatOption, movesOption, onlyOption});
     parser.process(qapp);
@@ -625,7 +888,10 @@ int main(int argc, char** argv)
             ok = swipeFigures(app, repeat);
         if (ok && wanted("typing"))
             ok = typingFigures(app, repeat);
+        if (ok && wanted("floor"))
+            ok = listFloor(app, repeat) && roundTripFloor(port, repeat);
     }
+    printSummary();
     responder.kill();
     responder.waitForFinished();
     return ok ? 0 : 1;

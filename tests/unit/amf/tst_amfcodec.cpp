@@ -74,6 +74,8 @@ private slots:
     void malformed_data();
     void malformed();
     void nestingLimit();
+    void modelStaysInProportionToTheBytes_data();
+    void modelStaysInProportionToTheBytes();
     void truncatedFixtures_data();
     void truncatedFixtures();
     void damagedFixtures_data();
@@ -413,6 +415,54 @@ void TestAmfCodec::nestingLimit()
     shallow.maxDepth = 4;
     QVERIFY(amf::decodeAmf3(nestedArrays3(4), nullptr, shallow).ok());
     QVERIFY(!amf::decodeAmf3(nestedArrays3(5), nullptr, shallow).ok());
+}
+
+void TestAmfCodec::modelStaysInProportionToTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("amf0");
+    QTest::addColumn<bool>("refused");
+
+    // A byte each on the wire, a 32-byte value each in the model.
+    const int n = 1'000'000;
+    auto amf3List = [](int count, const QByteArray& elements) {
+        QByteArray b("\x09");
+        const quint32 h = (quint32(count) << 1) | 1;
+        b += char(0x80 | ((h >> 22) & 0x7F));
+        b += char(0x80 | ((h >> 15) & 0x7F));
+        b += char(0x80 | ((h >> 8) & 0x7F));
+        b += char(h & 0xFF);
+        b += '\x01';  // no named entries
+        return b + elements;
+    };
+    QTest::newRow("AMF 3 list of nulls") << amf3List(n, QByteArray(n, '\x01')) << false << true;
+    QByteArray strict("\x0A\x00\x0F\x42\x40", 5);  // 1 000 000 elements
+    strict += QByteArray(n, '\x05');
+    QTest::newRow("AMF 0 list of nulls") << strict << true << true;
+    // Three bytes each: an anonymous object by its traits' reference.
+    QTest::newRow("AMF 3 list of empty objects")
+        << amf3List(n / 3, QByteArray("\x0A\x0B\x01\x01", 4) + QByteArray("\x0A\x01\x01", 3).repeated(n / 3 - 1))
+        << false << true;
+    // What answers are made of: texts, each new.
+    QByteArray texts;
+    for (int i = 0; i < 20000; ++i)
+        texts += "\x06\x0F" + QByteArray::number(1000000 + i);
+    QTest::newRow("AMF 3 list of texts") << amf3List(20000, texts) << false << false;
+}
+
+void TestAmfCodec::modelStaysInProportionToTheBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, amf0);
+    QFETCH(bool, refused);
+    const amf::Result<amf::Value> v = amf0 ? amf::decodeAmf0(bytes) : amf::decodeAmf3(bytes);
+    QCOMPARE(!v.ok(), refused);
+    if (refused)
+        QVERIFY2(v.error().contains(u"more memory than an answer may"), qPrintable(v.error()));
+    // The same bytes with room enough for their model: the bound, not the bytes, refused them.
+    amf::DecodeOptions roomy;
+    roomy.maxModelBytes = qint64(64) * bytes.size();
+    QVERIFY((amf0 ? amf::decodeAmf0(bytes, nullptr, roomy) : amf::decodeAmf3(bytes, nullptr, roomy)).ok());
 }
 
 void TestAmfCodec::truncatedFixtures_data()

@@ -1,6 +1,7 @@
 // Conversion of decoded answers into records and declared result types, encoding of arguments,
 // and the JSON text the command-line tool prints.
 
+#include "OutcomeDifference.h"
 #include "RemotingTestUtil.h"
 
 #include "services/amf/AmfCodec.h"
@@ -38,11 +39,25 @@ amf::Value anonymous(std::initializer_list<std::pair<const char*, amf::Value>> m
 const QString taskPatient = QStringLiteral("OrvantaMobileDoctorService_TaskPatient");
 
 // The answer goes through the codec and the envelope exactly as it would over HTTP.
-CallOutcome answerWith(const amf::Value& result, const ResultType& type)
+CallOutcome answerWith(const amf::Value& result, const ResultType& type, ListReading reading = ListReading::Direct,
+                       bool* readDirectly = nullptr)
 {
     const amf::EncodedCall request = encodeRequest(QStringLiteral("S"), QStringLiteral("op"), {}, 1, QString());
     const QByteArray answer = acknowledge(request.bytes, result);
-    return decodeAnswer(answer, 1, request.messageId, type);
+    return decodeAnswer(answer, 1, request.messageId, type, reading, readDirectly);
+}
+
+// A list of `count` times the same list of `size` numbers (references to it, on the wire).
+amf::Value sharedLists(int count, int size)
+{
+    amf::Array inner;
+    for (int i = 0; i < size; ++i)
+        inner.dense.push_back(amf::Value(i));
+    const amf::Value shared{std::move(inner)};
+    amf::Array outer;
+    for (int i = 0; i < count; ++i)
+        outer.dense.push_back(shared);
+    return amf::Value{std::move(outer)};
 }
 
 QByteArray userJson(const char* userId, const char* errMsg)
@@ -60,6 +75,9 @@ class RecordMappingTest : public QObject {
 private slots:
     void initTestCase();
     void sharedCompositesCannotExpandWithoutEnd();
+    void smallAnswerCannotExpandIntoManyValues();
+    void listsReadDirectlyAsGenerically_data();
+    void listsReadDirectlyAsGenerically();
     void declaredConversions_data();
     void declaredConversions();
     void unexpectedAnswersAreFaults_data();
@@ -489,14 +507,8 @@ void RecordMappingTest::joinsSessionSuffix()
 void RecordMappingTest::sharedCompositesCannotExpandWithoutEnd()
 {
     // A few kilobytes on the wire: 3000 references to one list of 2000 numbers.
-    amf::Array inner;
-    for (int i = 0; i < 2000; ++i)
-        inner.dense.push_back(amf::Value(i));
-    const amf::Value shared{std::move(inner)};
-    amf::Array outer;
-    for (int i = 0; i < 3000; ++i)
-        outer.dense.push_back(shared);
-    const amf::Value answer{std::move(outer)};
+    const amf::Value answer = sharedLists(3000, 2000);
+    const amf::Value shared = answer[0];
 
     AmfReader reader;
     QVariant out;
@@ -510,6 +522,90 @@ void RecordMappingTest::sharedCompositesCannotExpandWithoutEnd()
         rows.dense.push_back(shared);
     AmfReader fine;
     QVERIFY(fine.convert(amf::Value{std::move(rows)}, ResultType{}, &out));
+}
+
+void RecordMappingTest::smallAnswerCannotExpandIntoManyValues()
+{
+    // About 3 KB on the wire: 1000 references to one list of 200 numbers, 200 000 values to visit.
+    const CallOutcome outcome = answerWith(sharedLists(1000, 200), ResultType::untyped());
+    QVERIFY(outcome.isFault);
+    QCOMPARE(outcome.fault.faultCode, FaultCode::UnexpectedAnswer);
+    QCOMPARE(outcome.fault.faultDetail, QStringLiteral("answer too large"));
+}
+
+void RecordMappingTest::listsReadDirectlyAsGenerically_data()
+{
+    QTest::addColumn<amf::Value>("answer");
+    QTest::addColumn<ResultType>("type");
+    QTest::addColumn<bool>("direct");
+
+    const ResultType schedule = ResultType::listOf(OrvantaMobileDoctorService_TaskPatient::staticKind());
+    const ResultType rooms = ResultType::listOf(OrvantaMobileDoctorService_Room::staticKind());
+    const amf::Value entry = typed(taskPatient,
+                                   {{"task_id", "7"},
+                                    {"task_startTime", "09:00"},
+                                    {"task_interval_minutes", 30},
+                                    {"patient_lname", ""},
+                                    {"patient_fname", nullptr},
+                                    {"is_plus_object", 1}});
+    const amf::Value other = typed(taskPatient, {{"task_id", "8"}, {"task_startTime", "09:00"}, {"patient_sex", 2}});
+
+    QTest::newRow("typed entries: texts, integers, the empty text, null")
+        << amf::Value(amf::Array{entry, other}) << schedule << true;
+    QTest::newRow("null places and anonymous entries") << amf::Value(
+        amf::Array{amf::Value(nullptr), anonymous({{"task_id", "9"}, {"is_plus_object", 0}}), amf::Value()})
+                                                       << schedule << true;
+    amf::Object dynamic(taskPatient);
+    dynamic.set(QStringLiteral("task_id"), "1");
+    dynamic.addDynamic(QStringLiteral("patient_fio"), "Koval O.");
+    dynamic.addDynamic(QStringLiteral("task_id"), "2");  // after the sealed member, as generically
+    dynamic.addDynamic(QStringLiteral("not_a_field"), amf::Array{1, 2});
+    QTest::newRow("dynamic members") << amf::Value(amf::Array{dynamic}) << schedule << true;
+    QTest::newRow("other kinds of field value")
+        << amf::Value(amf::Array{typed(taskPatient,
+                                       {{"task_id", 90503.0},
+                                        {"task_interval_minutes", "45"},
+                                        {"patient_sex", 3.9e9},
+                                        {"patient_ages", true},
+                                        {"patient_birthday", amf::Date{86400000.0}},
+                                        {"task_comment", 12},
+                                        {"patient_notes", amf::Array{"a"}}})})
+        << schedule << true;
+    QTest::newRow("records holding lists of records") << amf::Value(
+        amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"),
+                         {{"room_id", "1"}, {"workplaces", amf::Array{anonymous({{"workplace_id", "11"}})}}})})
+                                                      << rooms << true;
+    QTest::newRow("empty list") << amf::Value(amf::Array{}) << schedule << true;
+
+    // Left to the generic reading, which gives the outcome.
+    QTest::newRow("one entry twice") << amf::Value(amf::Array{entry, entry}) << schedule << false;
+    QTest::newRow("entry of another kind")
+        << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_LazyPatient"), {})}) << schedule
+        << false;
+    QTest::newRow("text element") << amf::Value(amf::Array{entry, "x"}) << schedule << false;
+    amf::Array named{entry};
+    named.associative.emplace_back(QStringLiteral("day"), "2026-12-25");
+    QTest::newRow("list with named entries") << amf::Value(named) << schedule << false;
+    amf::VectorObject vector;
+    vector.items.push_back(entry);
+    QTest::newRow("object vector") << amf::Value(vector) << schedule << false;
+    QTest::newRow("workplaces not a list")
+        << amf::Value(amf::Array{typed(QStringLiteral("OrvantaMobileDoctorService_Room"), {{"workplaces", "none"}})})
+        << rooms << false;
+    QTest::newRow("null") << amf::Value(nullptr) << schedule << false;
+}
+
+void RecordMappingTest::listsReadDirectlyAsGenerically()
+{
+    QFETCH(amf::Value, answer);
+    QFETCH(ResultType, type);
+    QFETCH(bool, direct);
+    bool readDirectly = !direct;
+    const CallOutcome got = answerWith(answer, type, ListReading::Direct, &readDirectly);
+    const CallOutcome want = answerWith(answer, type, ListReading::Generic);
+    QCOMPARE(readDirectly, direct);
+    const QString difference = outcomeDifference(got, want);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(RecordMappingTest)

@@ -1,6 +1,7 @@
 // The captured answers of three gateways decode to exactly what the manifest expects, through the
 // channel's own reading; our requests have the shape of the captured ones.
 
+#include "OutcomeDifference.h"
 #include "RemotingTestUtil.h"
 
 #include "services/amf/AmfPacket.h"
@@ -109,6 +110,8 @@ class RemotingFixturesTest : public QObject {
 private slots:
     void answersDecodeAsExpected_data();
     void answersDecodeAsExpected();
+    void listAnswersReadDirectlyAsGenerically_data();
+    void listAnswersReadDirectlyAsGenerically();
     void jsonKeepsAliasFirstAndTableOrder_data();
     void jsonKeepsAliasFirstAndTableOrder();
     void requestsMatchCapturedRequests_data();
@@ -182,6 +185,35 @@ void RemotingFixturesTest::answersDecodeAsExpected()
         for (const QVariant& item : outcome.value.value<ListPtr>()->items)
             QCOMPARE(&item.value<RecordPtr>()->kind(), declared.kind);
     }
+}
+
+void RemotingFixturesTest::listAnswersReadDirectlyAsGenerically_data()
+{
+    QTest::addColumn<QJsonObject>("entry");
+    for (const QJsonValue& e : manifest().value(u"entries").toArray()) {
+        const QJsonObject entry = e.toObject();
+        const ResultType declared =
+            declaredResultType(entry.value(u"service").toString(), entry.value(u"operation").toString());
+        if (declared.shape == ResultType::Shape::List)
+            QTest::newRow(qPrintable(entry.value(u"file").toString())) << entry;
+    }
+}
+
+void RemotingFixturesTest::listAnswersReadDirectlyAsGenerically()
+{
+    QFETCH(QJsonObject, entry);
+    const QByteArray bytes = readFixture(entry.value(u"file").toString());
+    const ResultType declared =
+        declaredResultType(entry.value(u"service").toString(), entry.value(u"operation").toString());
+    bool direct = false;
+    const CallOutcome got =
+        decodeAnswer(bytes, responseIndexOf(entry), correlationOf(entry), declared, ListReading::Direct, &direct);
+    const CallOutcome want =
+        decodeAnswer(bytes, responseIndexOf(entry), correlationOf(entry), declared, ListReading::Generic);
+    const QString difference = outcomeDifference(got, want);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Every list answer is read directly but a fault and a list wrapped in an ArrayCollection.
+    QCOMPARE(direct, !want.isFault && !entry.value(u"file").toString().contains(u"arraycollection"));
 }
 
 void RemotingFixturesTest::jsonKeepsAliasFirstAndTableOrder_data()

@@ -39,9 +39,40 @@ private:
     QString m_error;
 };
 
+namespace detail {
+class Amf3Reader;
+}
+
+// Reads the result of an answer straight from the bytes into a form of its own (records, say),
+// sparing the generic value in between. It is handed the reader at the start of the "body" member
+// of the message that is the value of the body `DecodeOptions::resultTarget`, and reads that
+// value whole, or reads it generically (Amf3Reader::readValue) when it is of a shape it does not
+// take. The message then holds a stand-in in its place.
+class ResultReader {
+public:
+    virtual ~ResultReader() = default;
+    // Returns the stand-in (detail::readerResult()) once it has the result, else the value read.
+    virtual Value read(detail::Amf3Reader& in) = 0;
+
+    // Set when the rest of the answer refers to what it read: the answer must be read generically.
+    bool gaveUp = false;
+};
+
 // Limits applied while decoding untrusted bytes.
 struct DecodeOptions {
     int maxDepth = 128;  // nesting of composite values
+    // What the decoded values may take, in bytes (an estimate of what is allocated for them,
+    // counted before it is); -1: kModelBytesPerByte for each byte of input plus kModelBytesFloor,
+    // kModelBytesCeiling at the most. The largest real answers (1000 schedule entries) take about
+    // 13 bytes a byte; a list of nulls would take 32.
+    qint64 maxModelBytes = -1;
+    // Packets only: reads the result of the body with this target (see ResultReader).
+    ResultReader* resultReader = nullptr;
+    QString resultTarget;
+
+    static constexpr size_t kModelBytesPerByte = 24;
+    static constexpr size_t kModelBytesFloor = 1 << 20;
+    static constexpr size_t kModelBytesCeiling = 64 << 20;
 };
 
 // A reference to an object that is still being decoded (a cycle) is a decode error: the model is a

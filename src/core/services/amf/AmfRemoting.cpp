@@ -131,12 +131,14 @@ QString RemotingFault::detailText() const
 Result<RemotingReply> decodeRemotingReply(QByteArrayView bytes, int responseIndex, QStringView expectedMessageId,
                                           const DecodeOptions& options)
 {
-    Result<Packet> packet = decodePacket(bytes, options);
+    const QString prefix = u'/' + QString::number(responseIndex);
+    const QString onResult = prefix + QStringLiteral("/onResult");
+    DecodeOptions packetOptions = options;
+    packetOptions.resultTarget = onResult;
+    Result<Packet> packet = decodePacket(bytes, packetOptions);
     if (!packet)
         return Error{packet.error()};
 
-    const QString prefix = u'/' + QString::number(responseIndex);
-    const QString onResult = prefix + QStringLiteral("/onResult");
     const QString onStatus = prefix + QStringLiteral("/onStatus");
     const Body* body = nullptr;
     bool status = false;

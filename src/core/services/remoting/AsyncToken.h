@@ -46,7 +46,7 @@ signals:
 
 private:
     friend class RemotingChannel;
-    enum class Abort : quint8 { None, TooLarge };
+    enum class Abort : quint8 { None, TooLarge, Deadline };
 
     void deliver();
 

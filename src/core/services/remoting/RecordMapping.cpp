@@ -74,7 +74,7 @@ void AmfReader::fail(const QString& why)
 bool AmfReader::spend(size_t values)
 {
     m_visited += values;
-    if (m_visited <= kMaxVisitedValues)
+    if (m_visited <= m_maxVisited)
         return true;
     fail(QStringLiteral("answer too large"));
     return false;

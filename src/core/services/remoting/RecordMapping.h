@@ -27,7 +27,16 @@ public:
     // The first mismatch met, empty when none.
     const QString& error() const { return m_error; }
 
+    // At most this many values are visited (see spend()); an answer's reader sets it from the
+    // answer's size, so the work and what it allocates stay in proportion to the bytes received.
+    void limitVisits(size_t values) { m_maxVisited = values; }
+    // Visits for an answer of `bytes`: each visit stands for at least one byte, unless the answer
+    // shares a composite, which no real answer needs to do on any scale.
+    static size_t visitsFor(size_t bytes) { return 2 * bytes + 1024; }
+
 private:
+    friend class RecordListReader;
+
     // How the sealed members of one traits object land in one record kind.
     struct Binding {
         const amf::Traits* traits = nullptr;
@@ -47,7 +56,7 @@ private:
     // shares referenced composites, so a tiny hostile answer could otherwise expand without end.
     bool spend(size_t values);
 
-    static constexpr size_t kMaxVisitedValues = 4'000'000;
+    size_t m_maxVisited = 4'000'000;
     size_t m_visited = 0;
     std::vector<Binding> m_bindings;  // a handful per answer, searched from the last hit
     size_t m_last = 0;

@@ -25,7 +25,14 @@ struct CallOutcome {
 amf::EncodedCall encodeRequest(const QString& destination, const QString& operation, const QVariantList& arguments,
                                int responseIndex, const QString& dsId);
 
+// How a list of records is read: straight from the bytes into the records where the answer has
+// the plain shape of a list (falling back to the generic value otherwise), or through the generic
+// value always, which the direct reading is measured and checked against.
+enum class ListReading : quint8 { Direct, Generic };
+
 // Reads the answer to call "/responseIndex" (`messageId` empty: no correlation check).
-CallOutcome decodeAnswer(QByteArrayView body, int responseIndex, QStringView messageId, const ResultType& type);
+// `readDirectly`, when given, tells whether the direct reading gave the outcome.
+CallOutcome decodeAnswer(QByteArrayView body, int responseIndex, QStringView messageId, const ResultType& type,
+                         ListReading reading = ListReading::Direct, bool* readDirectly = nullptr);
 
 }  // namespace orvanta

@@ -49,6 +49,7 @@ private:
 };
 
 std::atomic<int> g_callTimeoutMs{ORVANTA_CALL_TIMEOUT_MS};
+std::atomic<int> g_callDeadlineMs{ORVANTA_CALL_DEADLINE_MS};
 std::atomic<qint64> g_maxResponseSize{32 * 1024 * 1024};
 
 }  // namespace
@@ -103,6 +104,16 @@ void RemotingChannel::setCallTimeout(int ms)
 int RemotingChannel::callTimeout()
 {
     return g_callTimeoutMs;
+}
+
+void RemotingChannel::setCallDeadline(int ms)
+{
+    g_callDeadlineMs = ms;
+}
+
+int RemotingChannel::callDeadline()
+{
+    return g_callDeadlineMs;
 }
 
 void RemotingChannel::setMaxResponseSize(qint64 bytes)
@@ -162,6 +173,7 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
     QNetworkReply* reply = m_nam->post(request, body);
     body->setParent(reply);
     token->m_reply = reply;
+    token->m_abort = AsyncToken::Abort::None;
 
     // The cap is checked as the answer comes in, so an endless answer is cut early.
     auto checkSize = [token, reply](qint64 received, qint64 total) {
@@ -183,6 +195,16 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
             token->m_certificateProblems.append(e.errorString());
     });
     connect(reply, &QNetworkReply::finished, token, [this, token] { onFinished(token); });
+    // The silence timeout alone lets a server that drips a byte now and then hold the call for good.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, token, [token, reply] {
+        if (token->m_abort != AsyncToken::Abort::None)
+            return;
+        token->m_abort = AsyncToken::Abort::Deadline;
+        reply->abort();
+    });
+    deadline->start(callDeadline());
 }
 
 void RemotingChannel::failLater(AsyncToken* token, const Fault& fault)
@@ -226,6 +248,11 @@ CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
     if (token->m_abort == AsyncToken::Abort::TooLarge) {
         out.fault = makeFault(FaultCode::ResponseTooLarge, QStringLiteral("The answer is too large"),
                               QStringLiteral("more than %1 bytes").arg(maxResponseSize()));
+        return out;
+    }
+    if (token->m_abort == AsyncToken::Abort::Deadline) {
+        out.fault = makeFault(FaultCode::RequestTimeout, QStringLiteral("The server did not answer in time"),
+                              QStringLiteral("no complete answer within %1 ms").arg(callDeadline()));
         return out;
     }
     // Nobody else aborts a live reply: a cancellation here is the transfer timeout.

@@ -31,6 +31,10 @@ public:
     // A call that receives nothing for this long ends as a fault (applies to calls sent later).
     static void setCallTimeout(int ms);
     static int callTimeout();
+    // A call whose answer is not complete this long after it was sent ends as a fault, however
+    // steadily the answer trickles in (applies to calls sent later).
+    static void setCallDeadline(int ms);
+    static int callDeadline();
     // An answer larger than this is aborted and ends as a fault.
     static void setMaxResponseSize(qint64 bytes);
     static qint64 maxResponseSize();
