@@ -237,7 +237,15 @@ Page {
             page.controller.calendarCalloutOpen ? calendarCallout.open() : calendarCallout.close()
             page.controller.serviceCalloutOpen ? serviceCallout.open() : serviceCallout.close()
         }
-        function onShowDateChanged() { dateSpinner.sync() }
+        function onShowDateChanged() { page.syncCalendar() }
+    }
+
+    // The calendar's wheels are built the first time it opens, not with the page: the schedule
+    // comes up (and sends for its day) without them.
+    function syncCalendar() {
+        const wheels = calendarWheels.item as DateSpinner
+        if (wheels)
+            wheels.sync()
     }
 
     Callout {
@@ -246,8 +254,11 @@ Page {
         anchorItem: calendarButton
         width: Math.min(page.width - 16, 340)
         onClosed: page.controller.callout_closeHandler()
-        onAboutToShow: dateSpinner.sync()
-        onOpened: dateSpinner.sync()
+        onAboutToShow: {
+            calendarWheels.active = true
+            page.syncCalendar()
+        }
+        onOpened: page.syncCalendar()
 
         ColumnLayout {
             anchors.left: parent.left
@@ -261,24 +272,32 @@ Page {
             }
             // Only a wheel the doctor turns while the callout is open changes the day; the wheels
             // are placed on the shown day as the callout opens.
-            DateSpinner {
-                id: dateSpinner
-                objectName: "calendarDateSpinner"
-                dayWheelName: "dayTumbler"
-                monthWheelName: "monthTumbler"
-                yearWheelName: "yearTumbler"
+            Loader {
+                id: calendarWheels
                 Layout.fillWidth: true
-                tall: true
-                monthNames: page.controller.monthNames
-                years: page.controller.spinnerYears
-                year: page.controller.showDate.getFullYear()
-                month: page.controller.showDate.getMonth() + 1
-                day: page.controller.showDate.getDate()
-                follows: false
-                active: calendarCallout.opened
-                settlesOnJump: true
-                onEdited: (y, m, d) => page.controller.calendarDateSpinner_changeHandler(page.controller.spinnerDate(y, m, d))
+                active: false
+                sourceComponent: dateSpinnerComponent
             }
+        }
+    }
+
+    Component {
+        id: dateSpinnerComponent
+        DateSpinner {
+            objectName: "calendarDateSpinner"
+            dayWheelName: "dayTumbler"
+            monthWheelName: "monthTumbler"
+            yearWheelName: "yearTumbler"
+            tall: true
+            monthNames: page.controller.monthNames
+            years: page.controller.spinnerYears
+            year: page.controller.showDate.getFullYear()
+            month: page.controller.showDate.getMonth() + 1
+            day: page.controller.showDate.getDate()
+            follows: false
+            active: calendarCallout.opened
+            settlesOnJump: true
+            onEdited: (y, m, d) => page.controller.calendarDateSpinner_changeHandler(page.controller.spinnerDate(y, m, d))
         }
     }
 
