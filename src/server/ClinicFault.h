@@ -10,6 +10,7 @@ public:
     // Fault codes: what kind of failure, for the caller's program; the message is for people.
     static inline const QString argument = QStringLiteral("Client.Argument");
     static inline const QString notSignedIn = QStringLiteral("Client.Authentication");
+    static inline const QString signInLocked = QStringLiteral("Client.Authentication.Locked");
     static inline const QString accessDenied = QStringLiteral("Client.Authorization");
     static inline const QString notFound = QStringLiteral("Client.NotFound");
     static inline const QString conflict = QStringLiteral("Client.Conflict");

@@ -107,38 +107,67 @@ ClinicService::ClinicService(ClinicDatabase& db, SignInRegistry& signIns)
 OrvantaMobileServiceModuleUserObject ClinicService::check(const QString& clientId, const QString& login,
                                                           const QString& password)
 {
-    auto query = m_db.prepare(QStringLiteral(
-        "SELECT id, password_hash, last_name, first_name, middle_name, enabled FROM doctors WHERE login = ?"));
+    const SignInAttempt attempt = beginCheck(login);
+    return finishCheck(clientId, attempt, passwordMatches(attempt, password));
+}
+
+ClinicService::SignInAttempt ClinicService::beginCheck(const QString& login)
+{
+    auto query = m_db.prepare(QStringLiteral("SELECT id, password_hash, enabled FROM doctors WHERE login = ?"));
     query.addBindValue(login.toCaseFolded());
     ClinicDatabase::exec(query);
-
-    OrvantaMobileServiceModuleUserObject answer;
+    SignInAttempt attempt;
     if (!query.next()) {
-        PasswordHash::burn(password, m_db.hashIterations());
-        m_signIns.unbind(clientId);
+        attempt.burnIterations = m_db.hashIterations();
+        return attempt;
+    }
+    attempt.doctorId = query.value(0).toLongLong();
+    attempt.storedHash = query.value(1).toString();
+    attempt.enabled = query.value(2).toInt() == 1;
+    return attempt;
+}
+
+bool ClinicService::passwordMatches(const SignInAttempt& attempt, const QString& password)
+{
+    if (attempt.doctorId == 0) {
+        PasswordHash::burn(password, attempt.burnIterations);
+        return false;
+    }
+    return PasswordHash::verify(password, attempt.storedHash);
+}
+
+OrvantaMobileServiceModuleUserObject ClinicService::finishCheck(const QString& clientId, const SignInAttempt& attempt,
+                                                                bool passwordOk)
+{
+    OrvantaMobileServiceModuleUserObject answer;
+    if (attempt.doctorId == 0 || !passwordOk) {
         answer.err_msg = QStringLiteral("x101");
         return answer;
     }
-    if (!PasswordHash::verify(password, query.value(1).toString())) {
-        m_signIns.unbind(clientId);
-        answer.err_msg = QStringLiteral("x101");
-        return answer;
-    }
-    if (query.value(5).toInt() != 1) {
+    if (!attempt.enabled) {
         m_signIns.unbind(clientId);
         answer.err_msg = QStringLiteral("x102");
         return answer;
     }
-    const qint64 doctorId = query.value(0).toLongLong();
-    const QString last = query.value(2).toString();
-    const QString first = query.value(3).toString();
-    const QString middle = query.value(4).toString();
+    auto query = m_db.prepare(
+        QStringLiteral("SELECT last_name, first_name, middle_name FROM doctors WHERE id = ? AND enabled = 1"));
+    query.addBindValue(attempt.doctorId);
+    ClinicDatabase::exec(query);
+    if (!query.next()) {
+        // Disabled or removed while the password was checked.
+        m_signIns.unbind(clientId);
+        answer.err_msg = QStringLiteral("x102");
+        return answer;
+    }
+    const QString last = query.value(0).toString();
+    const QString first = query.value(1).toString();
+    const QString middle = query.value(2).toString();
     query.finish();
-    m_signIns.bind(clientId, doctorId);
+    m_signIns.bind(clientId, attempt.doctorId);
 
     answer.err_msg = QStringLiteral("");
     answer.checkItems = QStringList{m_db.versionText()};
-    answer.user_id = QString::number(doctorId);
+    answer.user_id = QString::number(attempt.doctorId);
     answer.user_shortname = ClinicText::shortName(last, first, middle);
     answer.user_lname = last;
     answer.user_fname = first;

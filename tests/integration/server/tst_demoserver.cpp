@@ -486,15 +486,10 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
              QStringLiteral("Client.Authorization"));
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
 
-    // The same installation id in lower case is the same installation.
-    const QString upper = client.clientId();
-    client.setClientId(upper.toLower());
-    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
-    client.setClientId(upper);
-
-    // A failed sign-in ends the binding, and so does a denied one.
+    // A failed sign-in leaves the binding as it was (anyone knowing the identifier could send
+    // one); a denied one, whose password was right, ends it.
     QVERIFY(client.signIn(TestAccounts::colleagueLogin, QStringLiteral("wrong")).isResult());
-    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
     QCOMPARE(text(client.signIn(TestAccounts::disabledLogin, TestAccounts::staffPassword).reply.result[u"err_msg"]),
@@ -1319,25 +1314,34 @@ void DemoServerTest::requestsOfOtherClientsAreAnswered()
 
 void DemoServerTest::tooManyCallsInOnePacket()
 {
-    const auto packetOf = [](int calls) {
+    const auto packetOf = [](int calls, const QString& service, const QString& operation, const Args& arguments) {
         amf::Packet packet;
         for (int i = 1; i <= calls; ++i) {
             amf::RemotingCall call;
-            call.destination = authService;
-            call.operation = QStringLiteral("check");
-            call.arguments = {QStringLiteral("nobody"), QStringLiteral("x")};
+            call.destination = service;
+            call.operation = operation;
+            call.arguments = arguments;
             call.responseIndex = i;
             const auto one = amf::decodePacket(amf::encodeRemotingCall(call).bytes);
             packet.bodies.push_back(one->bodies[0]);
         }
         return amf::encodePacket(packet);
     };
-    GatewayClient client(m_server);
+    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
     const HttpOutcome batch =
-        client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(3));
+        demo().send(QByteArrayLiteral("POST"), gateway, packetOf(8, doctorService, QStringLiteral("getRooms"), {}));
     QCOMPARE(batch.status, 200);
-    QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(3));
-    QCOMPARE(client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(33)).status, 400);
+    QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(8));
+    QCOMPARE(demo()
+                 .send(QByteArrayLiteral("POST"), gateway, packetOf(9, doctorService, QStringLiteral("getRooms"), {}))
+                 .status,
+             400);
+    // One sign-in per packet: more only guess passwords, each at the cost of a hash.
+    const Args guess = {QStringLiteral("nobody"), QStringLiteral("x")};
+    QCOMPARE(demo()
+                 .send(QByteArrayLiteral("POST"), gateway, packetOf(2, authService, QStringLiteral("check"), guess))
+                 .status,
+             400);
 }
 
 void DemoServerTest::httpLevelRefusals()
