@@ -176,7 +176,7 @@ void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Res
         const QString query = url.query(QUrl::FullyDecoded);
         const qsizetype amp = query.indexOf(u'&');
         const QString clientId =
-            SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
+            SignInRegistry::acceptedClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
         m_dispatcher.handle(request.body, clientId, request.peer.toString(),
                             [this, respond, path = url.path()](const GatewayDispatcher::Reply& reply) {
                                 HttpAnswer answer;

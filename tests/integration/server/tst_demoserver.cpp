@@ -133,31 +133,6 @@ amf::Object cardObject(const QString& patientId, const QString& cardNumber)
     return card;
 }
 
-// A packet of one CommandMessage, as a Flex channel sends its ping.
-QByteArray commandPacket(int operation, const QString& messageId, int index)
-{
-    amf::Object command(QStringLiteral("flex.messaging.messages.CommandMessage"));
-    amf::Object headers;
-    headers.set(QStringLiteral("DSId"), QStringLiteral("nil"));
-    headers.set(QStringLiteral("DSMessagingVersion"), 1);
-    command.set(QStringLiteral("operation"), operation);
-    command.set(QStringLiteral("correlationId"), QStringLiteral(""));
-    command.set(QStringLiteral("body"), amf::Object());
-    command.set(QStringLiteral("destination"), QStringLiteral(""));
-    command.set(QStringLiteral("headers"), std::move(headers));
-    command.set(QStringLiteral("messageId"), messageId);
-    command.set(QStringLiteral("clientId"), nullptr);
-    command.set(QStringLiteral("timeToLive"), 0);
-    command.set(QStringLiteral("timestamp"), 0);
-    amf::Packet packet;
-    amf::Body body;
-    body.target = QStringLiteral("null");
-    body.response = QStringLiteral("/%1").arg(index);
-    body.value = amf::Array{amf::Value(std::move(command))};
-    packet.bodies.push_back(std::move(body));
-    return amf::encodePacket(packet);
-}
-
 }  // namespace
 
 class DemoServerTest : public QObject {
@@ -176,6 +151,7 @@ private slots:
     void namingAnotherDoctorIsDenied_data();
     void namingAnotherDoctorIsDenied();
     void signInBindingFollowsTheLastCheck();
+    void sessionsTakeOnlyTheCanonicalIdAndEndAtLogout();
     void scheduleCoversTheWorkingDay();
     void scheduleOfAnEmptyDayAndAfterBooking();
     void scheduleWindowAndTimeForms();
@@ -292,8 +268,9 @@ QString DemoServerTest::firstVisitPatientWithoutAppointments()
 
 void DemoServerTest::pingIsAcknowledged()
 {
-    const QString messageId = GatewayClient::newClientId();
-    const CallOutcome outcome = demo().postPacket(commandPacket(5, messageId, 1), 1, messageId);
+    const amf::EncodedCall ping = amf::encodeCommand(amf::CommandOperation::ClientPing, 1, QString());
+    const QString& messageId = ping.messageId;
+    const CallOutcome outcome = demo().postPacket(ping.bytes, 1, messageId);
     QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError));
     QCOMPARE(outcome.http.contentType, QByteArrayLiteral("application/x-amf"));
     QCOMPARE(outcome.reply.messageClass, QStringLiteral("flex.messaging.messages.AcknowledgeMessage"));
@@ -498,6 +475,27 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 
     // Other installations keep their own binding throughout.
     QVERIFY(demo().doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
+}
+
+void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
+{
+    GatewayClient client(m_server);
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    const QString id = client.clientId();
+    for (const QString& other : {id.toLower(), u'{' + id + u'}', id + u'x', id + QStringLiteral("%00")}) {
+        client.setClientId(other);
+        QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    }
+    client.setClientId(id);
+    // A wrong password sent with the identifier does not sign its installation out.
+    GatewayClient stranger(m_server, id);
+    QVERIFY(stranger.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
+
+    // The app's sign-out, as its channel encodes it, ends the sign-in at once.
+    const amf::EncodedCall logout = amf::encodeCommand(amf::CommandOperation::Logout, 1, QString());
+    QVERIFY(client.postPacket(logout.bytes, logout.responseIndex, logout.messageId).isResult());
+    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
 }
 
 void DemoServerTest::scheduleCoversTheWorkingDay()
