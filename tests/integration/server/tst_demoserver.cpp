@@ -188,7 +188,8 @@ private:
     GatewayClient& colleague() { return *m_colleague; }
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     qint64 count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toLongLong(); }
-    QString firstVisitPatientWithoutAppointments();
+    // Booked once with the demonstration doctor, or with the colleague.
+    QString firstVisitPatientWithoutAppointments(bool ofColleague = false);
     // A weekday (Mon-Fri) after the seeded weeks, different for each caller.
     QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
     void openDatabase();
@@ -250,11 +251,12 @@ QVariant DemoServerTest::scalar(const QString& sql, const QVariantList& values)
     return query.value(0);
 }
 
-QString DemoServerTest::firstVisitPatientWithoutAppointments()
+QString DemoServerTest::firstVisitPatientWithoutAppointments(bool ofColleague)
 {
     // A first-visit patient is made for the purpose, so that no other test shares him.
-    GatewayClient& client = demo();
-    amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(), m_demoId);
+    GatewayClient& client = ofColleague ? colleague() : demo();
+    amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(),
+                                  ofColleague ? m_colleagueId : m_demoId);
     const QString last = QStringLiteral("Тестовий") + QString::number(m_freeDays);
     task.set(QStringLiteral("patient_lname"), last);
     task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
@@ -1019,13 +1021,15 @@ void DemoServerTest::deletePatients()
 
 void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
 {
-    const int year = 2031;
+    // Next year's counter is untouched by the seed (a year either side of today is served).
+    const int year = QDate::currentDate().year() + 1;
+    const auto numbered = [year](int n) { return QStringLiteral("%1-%2").arg(year).arg(n, 4, 10, QLatin1Char('0')); };
     const CallOutcome first = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {year});
     QVERIFY(first.isResult());
-    QCOMPARE(text(first.reply.result), QStringLiteral("2031-0001"));
+    QCOMPARE(text(first.reply.result), numbered(1));
     // A year sent as a text is read as the number.
-    QCOMPARE(text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QStringLiteral("2031")}).reply.result),
-             QStringLiteral("2031-0002"));
+    QCOMPARE(text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QString::number(year)}).reply.result),
+             numbered(2));
 
     QSet<QString> numbers;
     const QList<CallOutcome> burst =
@@ -1035,20 +1039,24 @@ void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
         numbers.insert(text(outcome.reply.result));
     }
     QCOMPARE(numbers.size(), 24);
-    QVERIFY(!numbers.contains(QStringLiteral("2031-0001")) && !numbers.contains(QStringLiteral("2031-0002")));
+    QVERIFY(!numbers.contains(numbered(1)) && !numbers.contains(numbered(2)));
     QCOMPARE(count(QStringLiteral("SELECT last_number FROM card_counters WHERE year = ?"), {year}), 26);
 
     // Seeded cards of a year are never handed out again.
-    const QString seeded =
-        scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE '2020-%'")).toString();
-    const CallOutcome next2020 = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2020});
-    QVERIFY(next2020.isResult());
-    QVERIFY(text(next2020.reply.result) > seeded);
-    QCOMPARE(
-        count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"), {text(next2020.reply.result)}), 0);
+    const int lastYear = year - 2;
+    const QString seeded = scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE ?"),
+                                  {QStringLiteral("%1-%").arg(lastYear)})
+                               .toString();
+    const CallOutcome nextOfLastYear = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {lastYear});
+    QVERIFY(nextOfLastYear.isResult());
+    QVERIFY(text(nextOfLastYear.reply.result) > seeded);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"),
+                   {text(nextOfLastYear.reply.result)}),
+             0);
 
-    for (const amf::Value& bad :
-         {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(2031.5)})
+    // Only around the present: a counter of any year could be pushed on otherwise.
+    for (const amf::Value& bad : {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr),
+                                  amf::Value(year + 0.5), amf::Value(year + 2), amf::Value(year - 4), amf::Value(2999)})
         QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(),
                  QStringLiteral("Client.Argument"));
 }
@@ -1057,7 +1065,8 @@ void DemoServerTest::createPatientCard()
 {
     const QString patient = firstVisitPatientWithoutAppointments();
     QVERIFY(!patient.isEmpty());
-    const QString number = text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2032}).reply.result);
+    const QString number =
+        text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QDate::currentDate().year()}).reply.result);
     const CallOutcome outcome = demo().doctor(QStringLiteral("createPatientCard"), {cardObject(patient, number)});
     QVERIFY2(outcome.isResult(), qPrintable(outcome.reply.fault.stringText()));
     QCOMPARE(outcome.reply.result, amf::Value(true));
@@ -1104,6 +1113,19 @@ void DemoServerTest::createPatientCardRefusals_data()
                                      << ""
                                      << ""
                                      << "Client.NotFound";
+    QTest::newRow("first visit booked only with another doctor") << "colleague's"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "Client.NotFound";
+    // Names: bytes that were not UTF-8, nothing visible, a reversed reading.
+    QTest::newRow("last name not UTF-8") << "first visit"
+                                         << "patient_lname" << QStringLiteral("Гна\uFFFDтюк") << "Client.Argument";
+    QTest::newRow("first name invisible")
+        << "first visit"
+        << "patient_fname" << QStringLiteral("\u200B\u2060 \u200D") << "Client.Argument";
+    QTest::newRow("middle name right-to-left override")
+        << "first visit"
+        << "patient_sname" << QStringLiteral("\u202Eанвіданг") << "Client.Argument";
     QTest::newRow("card number taken") << "first visit"
                                        << "patient_cardnumber"
                                        << "taken"
@@ -1147,6 +1169,7 @@ void DemoServerTest::createPatientCardRefusals()
     QVERIFY(!firstVisit.isEmpty());
     const QString patient = which == u"registered" ? m_registeredPatient
         : which == u"unknown"                      ? QStringLiteral("999999")
+        : which == u"colleague's"                  ? firstVisitPatientWithoutAppointments(true)
                                                    : firstVisit;
     amf::Object card = cardObject(patient, QStringLiteral("2033-0001"));
     if (!field.isEmpty()) {
