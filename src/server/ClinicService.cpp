@@ -11,7 +11,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace clinic;
 
@@ -22,6 +21,7 @@ constexpr int maxPhoneLength = 32;
 constexpr int maxCardNumberLength = 32;
 constexpr int maxNoteLength = 1000;
 constexpr int maxSearchLength = 100;
+constexpr int maxCardYearsBack = 10;
 
 [[noreturn]] void refuse(const QString& code, const QString& message)
 {
@@ -475,9 +475,14 @@ bool ClinicService::deletePatients(const QString& clientId, const QString& reser
 QString ClinicService::getNextPatientCardNumber(const QString& clientId, qint64 year)
 {
     requireSignedIn(clientId);
-    // A card is made now: a year either side leaves room for clocks around New Year.
-    if (std::abs(year - today().year()) > 1)
-        refuse(ClinicFault::argument, QStringLiteral("Card numbers are given for the current year only."));
+    // The app asks for the year of the day it shows, which may be a past one; the next year leaves
+    // room for clocks around New Year. Farther years' counters are nobody's to push on.
+    const int thisYear = today().year();
+    if (year < thisYear - maxCardYearsBack || year > thisYear + 1)
+        refuse(ClinicFault::argument,
+               QStringLiteral("Card numbers are given for the years from %1 to %2.")
+                   .arg(thisYear - maxCardYearsBack)
+                   .arg(thisYear + 1));
 
     ClinicDatabase::Transaction transaction(m_db);
     auto create = m_db.prepare(

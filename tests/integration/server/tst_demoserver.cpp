@@ -1021,7 +1021,7 @@ void DemoServerTest::deletePatients()
 
 void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
 {
-    // Next year's counter is untouched by the seed (a year either side of today is served).
+    // Next year's counter is untouched by the seed (next year and the ten before this one are served).
     const int year = QDate::currentDate().year() + 1;
     const auto numbered = [year](int n) { return QStringLiteral("%1-%2").arg(year).arg(n, 4, 10, QLatin1Char('0')); };
     const CallOutcome first = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {year});
@@ -1055,8 +1055,9 @@ void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
              0);
 
     // Only around the present: a counter of any year could be pushed on otherwise.
-    for (const amf::Value& bad : {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr),
-                                  amf::Value(year + 0.5), amf::Value(year + 2), amf::Value(year - 4), amf::Value(2999)})
+    for (const amf::Value& bad :
+         {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(year + 0.5),
+          amf::Value(year + 2), amf::Value(year - 14), amf::Value(2999)})
         QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(),
                  QStringLiteral("Client.Argument"));
 }
