@@ -17,13 +17,19 @@ public:
     static inline const QString request = QStringLiteral("Client.Request");
     static inline const QString processing = QStringLiteral("Server.Processing");
 
-    ClinicFault(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) { }
+    // `detail`: a value for the caller's program to use, e.g. the minutes to wait.
+    ClinicFault(QString code, QString message, QString detail = QString())
+        : m_code(std::move(code)), m_message(std::move(message)), m_detail(std::move(detail))
+    {
+    }
 
     const QString& code() const noexcept { return m_code; }
     const QString& message() const noexcept { return m_message; }
+    const QString& detail() const noexcept { return m_detail; }
     const char* what() const noexcept override { return "clinic fault"; }
 
 private:
     QString m_code;
     QString m_message;
+    QString m_detail;
 };

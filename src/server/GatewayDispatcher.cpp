@@ -261,9 +261,10 @@ void GatewayDispatcher::startCheck(const std::shared_ptr<Job>& job, const amf::I
         const qint64 locked = m_throttle.secondsLocked(login, job->address);
         if (locked > 0) {
             const qint64 minutes = (locked + 59) / 60;
-            throw ClinicFault(
-                ClinicFault::signInLocked,
-                QStringLiteral("Too many failed sign-ins. Wait %1 minute(s) and try again.").arg(minutes));
+            // The detail carries the minutes alone, for the app to say it in the doctor's language.
+            throw ClinicFault(ClinicFault::signInLocked,
+                              QStringLiteral("Too many failed sign-ins. Wait %1 minute(s) and try again.").arg(minutes),
+                              QString::number(minutes));
         }
         m_throttle.attempted(login, job->address);
         attempt = m_service.beginCheck(login);
@@ -307,6 +308,8 @@ amf::Body GatewayDispatcher::answerWith(const amf::IncomingCall& call, const amf
     } catch (const ClinicFault& refused) {
         fault.faultCode = refused.code();
         fault.faultString = refused.message();
+        if (!refused.detail().isEmpty())
+            fault.faultDetail = refused.detail();
     } catch (const std::exception& error) {
         qWarning("gateway: a call failed: %s", error.what());
         fault.faultCode = ClinicFault::processing;

@@ -92,6 +92,7 @@ private slots:
     void textsAreRealInEveryLanguage();
     void signInOutcomes_data();
     void signInOutcomes();
+    void lockedSignInSaysHowLongToWait();
     void inputWaitsForTheRoomsOutsideDemonstration();
     void demonstrationSignInEnablesInputAtOnce();
     void roomsFailingAfterSuccessfulCheck_data();
@@ -235,7 +236,7 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
     for (const char* key :
          {"autentification.checkuserLabel", "autentification.applysettingsLabel", "autentification.notvalid.label",
           "autentification.deny.label", "autentification.servicenotavaible.label", "autentification.cancelled.label",
-          "autentification.sessionEnded.label", "autentification.notRemembered.label"})
+          "autentification.sessionEnded.label", "autentification.notRemembered.label", "autentification.locked.label"})
         QVERIFY2(text("loginView", key) != QLatin1String(key), key);
     for (const char* key :
          {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer", "faults.refused.conflict",
@@ -325,6 +326,21 @@ void MainFlowsTest::signInOutcomes()
     QCOMPARE(loginScreen()->messageLabelText(), QString());
     QCOMPARE(loginScreen()->loginText(), QString());
     QCOMPARE(loginScreen()->passwordText(), accounts::staffPassword);
+}
+
+void MainFlowsTest::lockedSignInSaysHowLongToWait()
+{
+    startApp();
+    // A login of its own: five refusals lock it, whatever the password.
+    const QString login = QStringLiteral("locked-out");
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(!signIn(login, QStringLiteral("guess")));
+        QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.notvalid.label"));
+    }
+    QVERIFY(!signIn(login, QStringLiteral("guess")));
+    const QString locked = loginScreen()->messageLabelText();
+    QCOMPARE(locked, text("loginView", "autentification.locked.label").arg(1));
+    QVERIFY2(locked.contains(u'1') && !locked.contains(u'%'), qPrintable(locked));
 }
 
 void MainFlowsTest::inputWaitsForTheRoomsOutsideDemonstration()
