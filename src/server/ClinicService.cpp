@@ -21,6 +21,7 @@ constexpr int maxPhoneLength = 32;
 constexpr int maxCardNumberLength = 32;
 constexpr int maxNoteLength = 1000;
 constexpr int maxSearchLength = 100;
+constexpr int maxCardYearsBack = 10;
 
 [[noreturn]] void refuse(const QString& code, const QString& message)
 {
@@ -44,6 +45,31 @@ QString cleanText(const QString& raw, int maxLength, const QString& what, bool m
     }
     // Never null: a null QString binds as SQL NULL, and the text columns are NOT NULL.
     return trimmed.isEmpty() ? QStringLiteral("") : trimmed;
+}
+
+bool isDirectionControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isVisible(QChar c)
+{
+    return c.isLetterOrNumber() || c.isPunct() || c.isSymbol();
+}
+
+// A person's name: cleanText(), and nothing that reads as something else or as nothing.
+QString cleanName(const QString& raw, const QString& what)
+{
+    const QString name = cleanText(raw, maxNameLength, what);
+    // The decoder turns bytes that are not UTF-8 into U+FFFD; no name is spelt with it.
+    if (name.contains(QChar::ReplacementCharacter))
+        refuse(ClinicFault::argument, QStringLiteral("The %1 holds bytes that are not UTF-8 text.").arg(what));
+    // Overrides and isolates turn how the name and what follows it read, e.g. in a list.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return isDirectionControl(c.unicode()); }))
+        refuse(ClinicFault::argument, QStringLiteral("The %1 holds text-direction control characters.").arg(what));
+    if (!name.isEmpty() && std::none_of(name.begin(), name.end(), isVisible))
+        refuse(ClinicFault::argument, QStringLiteral("The %1 has no visible characters.").arg(what));
+    return name;
 }
 
 qint64 parseId(const QString& raw, const QString& what)
@@ -107,38 +133,67 @@ ClinicService::ClinicService(ClinicDatabase& db, SignInRegistry& signIns)
 OrvantaMobileServiceModuleUserObject ClinicService::check(const QString& clientId, const QString& login,
                                                           const QString& password)
 {
-    auto query = m_db.prepare(QStringLiteral(
-        "SELECT id, password_hash, last_name, first_name, middle_name, enabled FROM doctors WHERE login = ?"));
+    const SignInAttempt attempt = beginCheck(login);
+    return finishCheck(clientId, attempt, passwordMatches(attempt, password));
+}
+
+ClinicService::SignInAttempt ClinicService::beginCheck(const QString& login)
+{
+    auto query = m_db.prepare(QStringLiteral("SELECT id, password_hash, enabled FROM doctors WHERE login = ?"));
     query.addBindValue(login.toCaseFolded());
     ClinicDatabase::exec(query);
-
-    OrvantaMobileServiceModuleUserObject answer;
+    SignInAttempt attempt;
     if (!query.next()) {
-        PasswordHash::burn(password, m_db.hashIterations());
-        m_signIns.unbind(clientId);
+        attempt.burnIterations = m_db.hashIterations();
+        return attempt;
+    }
+    attempt.doctorId = query.value(0).toLongLong();
+    attempt.storedHash = query.value(1).toString();
+    attempt.enabled = query.value(2).toInt() == 1;
+    return attempt;
+}
+
+bool ClinicService::passwordMatches(const SignInAttempt& attempt, const QString& password)
+{
+    if (attempt.doctorId == 0) {
+        PasswordHash::burn(password, attempt.burnIterations);
+        return false;
+    }
+    return PasswordHash::verify(password, attempt.storedHash);
+}
+
+OrvantaMobileServiceModuleUserObject ClinicService::finishCheck(const QString& clientId, const SignInAttempt& attempt,
+                                                                bool passwordOk)
+{
+    OrvantaMobileServiceModuleUserObject answer;
+    if (attempt.doctorId == 0 || !passwordOk) {
         answer.err_msg = QStringLiteral("x101");
         return answer;
     }
-    if (!PasswordHash::verify(password, query.value(1).toString())) {
-        m_signIns.unbind(clientId);
-        answer.err_msg = QStringLiteral("x101");
-        return answer;
-    }
-    if (query.value(5).toInt() != 1) {
+    if (!attempt.enabled) {
         m_signIns.unbind(clientId);
         answer.err_msg = QStringLiteral("x102");
         return answer;
     }
-    const qint64 doctorId = query.value(0).toLongLong();
-    const QString last = query.value(2).toString();
-    const QString first = query.value(3).toString();
-    const QString middle = query.value(4).toString();
+    auto query = m_db.prepare(
+        QStringLiteral("SELECT last_name, first_name, middle_name FROM doctors WHERE id = ? AND enabled = 1"));
+    query.addBindValue(attempt.doctorId);
+    ClinicDatabase::exec(query);
+    if (!query.next()) {
+        // Disabled or removed while the password was checked.
+        m_signIns.unbind(clientId);
+        answer.err_msg = QStringLiteral("x102");
+        return answer;
+    }
+    const QString last = query.value(0).toString();
+    const QString first = query.value(1).toString();
+    const QString middle = query.value(2).toString();
     query.finish();
-    m_signIns.bind(clientId, doctorId);
+    m_signIns.bind(clientId, attempt.doctorId);
 
     answer.err_msg = QStringLiteral("");
     answer.checkItems = QStringList{m_db.versionText()};
-    answer.user_id = QString::number(doctorId);
+    answer.user_id = QString::number(attempt.doctorId);
     answer.user_shortname = ClinicText::shortName(last, first, middle);
     answer.user_lname = last;
     answer.user_fname = first;
@@ -338,9 +393,9 @@ bool ClinicService::addTask(const QString& clientId, const OrvantaMobileDoctorSe
     QString last, first, middle, phone;
     qint64 patient = 0;
     if (newPatient) {
-        last = cleanText(text(task.patient_lname), maxNameLength, QStringLiteral("last name"));
-        first = cleanText(text(task.patient_fname), maxNameLength, QStringLiteral("first name"));
-        middle = cleanText(text(task.patient_sname), maxNameLength, QStringLiteral("middle name"));
+        last = cleanName(text(task.patient_lname), QStringLiteral("last name"));
+        first = cleanName(text(task.patient_fname), QStringLiteral("first name"));
+        middle = cleanName(text(task.patient_sname), QStringLiteral("middle name"));
         phone = cleanText(text(task.patient_phone), maxPhoneLength, QStringLiteral("phone number"));
         if (last.isEmpty() || first.isEmpty())
             refuse(ClinicFault::argument, QStringLiteral("A new patient needs a last and a first name."));
@@ -420,8 +475,14 @@ bool ClinicService::deletePatients(const QString& clientId, const QString& reser
 QString ClinicService::getNextPatientCardNumber(const QString& clientId, qint64 year)
 {
     requireSignedIn(clientId);
-    if (year < 1900 || year > 2999)
-        refuse(ClinicFault::argument, QStringLiteral("The year is out of range."));
+    // The app asks for the year of the day it shows, which may be a past one; the next year leaves
+    // room for clocks around New Year. Farther years' counters are nobody's to push on.
+    const int thisYear = today().year();
+    if (year < thisYear - maxCardYearsBack || year > thisYear + 1)
+        refuse(ClinicFault::argument,
+               QStringLiteral("Card numbers are given for the years from %1 to %2.")
+                   .arg(thisYear - maxCardYearsBack)
+                   .arg(thisYear + 1));
 
     ClinicDatabase::Transaction transaction(m_db);
     auto create = m_db.prepare(
@@ -445,14 +506,14 @@ QString ClinicService::getNextPatientCardNumber(const QString& clientId, qint64 
 
 bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobileDoctorService_Patient& card)
 {
-    requireSignedIn(clientId);
+    const qint64 doctor = requireSignedIn(clientId);
     const qint64 patient = parseId(text(card.patient_id), QStringLiteral("patient identifier"));
     const QString number = cleanText(text(card.patient_cardnumber), maxCardNumberLength, QStringLiteral("card number"));
     if (number.isEmpty())
         refuse(ClinicFault::argument, QStringLiteral("The card needs a number."));
-    const QString last = cleanText(text(card.patient_lname), maxNameLength, QStringLiteral("last name"));
-    const QString first = cleanText(text(card.patient_fname), maxNameLength, QStringLiteral("first name"));
-    const QString middle = cleanText(text(card.patient_sname), maxNameLength, QStringLiteral("middle name"));
+    const QString last = cleanName(text(card.patient_lname), QStringLiteral("last name"));
+    const QString first = cleanName(text(card.patient_fname), QStringLiteral("first name"));
+    const QString middle = cleanName(text(card.patient_sname), QStringLiteral("middle name"));
     if (last.isEmpty() || first.isEmpty())
         refuse(ClinicFault::argument, QStringLiteral("The card needs a last and a first name."));
     const QString phone = cleanText(text(card.patient_phone), maxPhoneLength, QStringLiteral("phone number"));
@@ -472,8 +533,11 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
     auto current = m_db.prepare(QStringLiteral("SELECT first_visit FROM patients WHERE id = ?"));
     current.addBindValue(patient);
     ClinicDatabase::exec(current);
-    if (!current.next())
-        refuse(ClinicFault::notFound, QStringLiteral("No such patient."));
+    // Another doctor's patient reads as unknown, as in deletePatients.
+    if (!current.next()
+        || !exists(m_db, QStringLiteral("SELECT 1 FROM appointments WHERE patient_id = ? AND doctor_id = ?"),
+                   {patient, doctor}))
+        refuse(ClinicFault::notFound, QStringLiteral("No such patient among this doctor's appointments."));
     if (current.value(0).toInt() != 1)
         refuse(ClinicFault::conflict, QStringLiteral("The patient has a card already."));
     current.finish();

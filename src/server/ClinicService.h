@@ -19,9 +19,23 @@ public:
     // The day used for patients' ages; today unless a test fixes it.
     void setToday(const QDate& day) { m_today = day; }
 
-    // Signs the client in (an empty client id signs nobody in, the answer is the same).
+    // Signs the client in (an empty client id signs nobody in, the answer is the same). A failed
+    // sign-in leaves the client's earlier one as it was: anyone may send a wrong password.
     clinic::OrvantaMobileServiceModuleUserObject check(const QString& clientId, const QString& login,
                                                        const QString& password);
+
+    // check() in three steps, so that the costly middle one runs off the database's thread.
+    struct SignInAttempt {
+        qint64 doctorId = 0;  // 0: no such login
+        bool enabled = false;
+        QString storedHash;
+        int burnIterations = 0;  // for a login that does not exist, the cost of a real one
+    };
+    SignInAttempt beginCheck(const QString& login);
+    // Thread-safe; takes as long for an unknown login as for a known one.
+    static bool passwordMatches(const SignInAttempt& attempt, const QString& password);
+    clinic::OrvantaMobileServiceModuleUserObject finishCheck(const QString& clientId, const SignInAttempt& attempt,
+                                                             bool passwordOk);
 
     // The calls below need a signed-in client; those naming a doctor need it to be that doctor.
 

@@ -1,7 +1,9 @@
 #include "GatewayDispatcher.h"
 
 #include "SignInRegistry.h"
+#include "SignInThrottle.h"
 
+#include <QThread>
 #include <QtDebug>
 
 #include <cmath>
@@ -17,8 +19,10 @@ namespace {
     throw ClinicFault(ClinicFault::argument, message);
 }
 
-// A client batches a few calls at most; more in one packet is an attempt to tie up the server.
-constexpr size_t maxCallsPerPacket = 32;
+// The app sends one call per packet; a batching client a few. More is an attempt to tie up the
+// server with one request, and more than one sign-in in a packet only guesses passwords.
+constexpr size_t maxCallsPerPacket = 8;
+constexpr size_t maxChecksPerPacket = 1;
 
 // Names echoed in fault messages are cut to this length.
 constexpr qsizetype maxEchoedName = 64;
@@ -166,16 +170,52 @@ void requireArgumentCount(const std::vector<amf::Value>& args, size_t count, con
 
 }  // namespace
 
-GatewayDispatcher::GatewayDispatcher(ClinicService& service, SignInRegistry& signIns)
-    : m_service(service), m_signIns(signIns)
+struct GatewayDispatcher::Job {
+    std::vector<amf::IncomingCall> calls;
+    QString clientId;
+    QString address;
+    std::function<void(const Reply&)> done;
+    std::vector<amf::Body> bodies;
+    size_t next = 0;
+
+    amf::ReplyInfo info(const amf::IncomingCall& call) const
+    {
+        amf::ReplyInfo info;
+        // The installation's identifier doubles as its messaging client id.
+        info.dsId = !clientId.isEmpty()                     ? clientId
+            : (!call.dsId.isEmpty() && call.dsId != u"nil") ? call.dsId
+                                                            : amf::newMessageId();
+        return info;
+    }
+};
+
+namespace {
+
+bool isCheck(const amf::IncomingCall& call)
 {
+    const QString& service = call.destination.isEmpty() ? call.source : call.destination;
+    return call.kind != amf::IncomingCall::Kind::Command && service == GatewayDispatcher::authenticationService
+        && call.operation == u"check";
 }
 
-GatewayDispatcher::Reply GatewayDispatcher::handle(QByteArrayView packet, const QString& clientId)
+}  // namespace
+
+GatewayDispatcher::GatewayDispatcher(ClinicService& service, SignInRegistry& signIns, SignInThrottle& throttle)
+    : m_service(service), m_signIns(signIns), m_throttle(throttle)
+{
+    // One core stays free for the event loop, which answers every other client meanwhile.
+    m_hashing.setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 4));
+}
+
+void GatewayDispatcher::handle(QByteArrayView packet, const QString& clientId, const QString& address,
+                               std::function<void(const Reply&)> done)
 {
     amf::Result<amf::IncomingRequest> request = amf::decodeIncomingRequest(packet);
     const bool readable = request.ok();
-    if (!readable || request->calls.size() > maxCallsPerPacket) {
+    const bool tooMany = readable
+        && (request->calls.size() > maxCallsPerPacket
+            || size_t(std::count_if(request->calls.begin(), request->calls.end(), isCheck)) > maxChecksPerPacket);
+    if (!readable || tooMany) {
         // Without a readable body there is no "/N" to answer to: one fault for the whole packet.
         amf::IncomingCall unknown;
         amf::ServerFault fault;
@@ -183,30 +223,93 @@ GatewayDispatcher::Reply GatewayDispatcher::handle(QByteArrayView packet, const 
         fault.faultString = readable ? QStringLiteral("Too many calls in one request.")
                                      : QStringLiteral("The request is not a remoting packet.");
         fault.faultDetail = QStringLiteral("");
-        return Reply{true, amf::encodeReply({amf::errorBody(unknown, fault)})};
+        done(Reply{true, amf::encodeReply({amf::errorBody(unknown, fault)})});
+        return;
     }
-    std::vector<amf::Body> bodies;
-    bodies.reserve(request->calls.size());
-    for (const amf::IncomingCall& call : request->calls) {
-        amf::ReplyInfo info;
-        // The installation's identifier doubles as its messaging client id.
-        info.dsId = !clientId.isEmpty()                     ? clientId
-            : (!call.dsId.isEmpty() && call.dsId != u"nil") ? call.dsId
-                                                            : amf::newMessageId();
-        bodies.push_back(answer(call, clientId, info));
+    auto job = std::make_shared<Job>();
+    job->calls = std::move(request->calls);
+    job->clientId = clientId;
+    job->address = address;
+    job->done = std::move(done);
+    job->bodies.reserve(job->calls.size());
+    proceed(job);
+}
+
+void GatewayDispatcher::proceed(const std::shared_ptr<Job>& job)
+{
+    while (job->next < job->calls.size()) {
+        const amf::IncomingCall& call = job->calls[job->next];
+        if (isCheck(call)) {
+            startCheck(job, call);
+            return;
+        }
+        job->bodies.push_back(answer(call, job->clientId, job->info(call)));
+        ++job->next;
     }
-    return Reply{false, amf::encodeReply(bodies)};
+    job->done(Reply{false, amf::encodeReply(job->bodies)});
+}
+
+void GatewayDispatcher::startCheck(const std::shared_ptr<Job>& job, const amf::IncomingCall& call)
+{
+    QString login;
+    QString password;
+    ClinicService::SignInAttempt attempt;
+    try {
+        requireArgumentCount(call.arguments, 2, call.operation);
+        login = textArgument(call.arguments, 0, u"login");
+        password = textArgument(call.arguments, 1, u"password");
+        const qint64 locked = m_throttle.secondsLocked(login, job->address);
+        if (locked > 0) {
+            const qint64 minutes = (locked + 59) / 60;
+            // The detail carries the minutes alone, for the app to say it in the doctor's language.
+            throw ClinicFault(ClinicFault::signInLocked,
+                              QStringLiteral("Too many failed sign-ins. Wait %1 minute(s) and try again.").arg(minutes),
+                              QString::number(minutes));
+        }
+        m_throttle.attempted(login, job->address);
+        attempt = m_service.beginCheck(login);
+    } catch (const ClinicFault& refused) {
+        job->bodies.push_back(answerWith(call, job->info(call), [&]() -> amf::Value { throw refused; }));
+        ++job->next;
+        proceed(job);
+        return;
+    }
+    m_hashing.start([this, job, attempt, password, login] {
+        const bool matches = ClinicService::passwordMatches(attempt, password);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, job, attempt, matches, login] {
+                const amf::IncomingCall& current = job->calls[job->next];
+                job->bodies.push_back(answerWith(current, job->info(current), [&] {
+                    const auto user = m_service.finishCheck(job->clientId, attempt, matches);
+                    if (matches)
+                        m_throttle.succeeded(login, job->address);
+                    return toValue(user);
+                }));
+                ++job->next;
+                proceed(job);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 amf::Body GatewayDispatcher::answer(const amf::IncomingCall& call, const QString& clientId, const amf::ReplyInfo& info)
 {
+    return answerWith(call, info, [&] { return invoke(call, clientId); });
+}
+
+amf::Body GatewayDispatcher::answerWith(const amf::IncomingCall& call, const amf::ReplyInfo& info,
+                                        const std::function<amf::Value()>& result)
+{
     amf::ServerFault fault;
     fault.faultDetail = QStringLiteral("");
     try {
-        return amf::acknowledgeBody(call, invoke(call, clientId), info);
+        return amf::acknowledgeBody(call, result(), info);
     } catch (const ClinicFault& refused) {
         fault.faultCode = refused.code();
         fault.faultString = refused.message();
+        if (!refused.detail().isEmpty())
+            fault.faultDetail = refused.detail();
     } catch (const std::exception& error) {
         qWarning("gateway: a call failed: %s", error.what());
         fault.faultCode = ClinicFault::processing;
@@ -231,11 +334,9 @@ amf::Value GatewayDispatcher::invoke(const amf::IncomingCall& call, const QStrin
     const QString service = call.destination.isEmpty() ? call.source : call.destination;
     const std::vector<amf::Value>& args = call.arguments;
     if (service == authenticationService) {
-        if (call.operation != u"check")
-            throw ClinicFault(ClinicFault::request,
-                              QStringLiteral("Unknown operation %1.").arg(call.operation.left(maxEchoedName)));
-        requireArgumentCount(args, 2, call.operation);
-        return toValue(m_service.check(clientId, textArgument(args, 0, u"login"), textArgument(args, 1, u"password")));
+        // check is started apart, in startCheck().
+        throw ClinicFault(ClinicFault::request,
+                          QStringLiteral("Unknown operation %1.").arg(call.operation.left(maxEchoedName)));
     }
     if (service == doctorService)
         return invokeDoctorService(call.operation, args, clientId);

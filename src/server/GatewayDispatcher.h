@@ -9,30 +9,50 @@
 #include "AmfRemoting.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
 
 class SignInRegistry;
+class SignInThrottle;
 
 class GatewayDispatcher {
 public:
     static inline const QString authenticationService = QStringLiteral("OrvantaMobileServiceModule");
     static inline const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
 
-    GatewayDispatcher(ClinicService& service, SignInRegistry& signIns);
+    GatewayDispatcher(ClinicService& service, SignInRegistry& signIns, SignInThrottle& throttle);
 
     struct Reply {
         bool malformed = false;  // the packet itself could not be read
         QByteArray bytes;  // the answer packet
     };
-    // Answers one POSTed packet; `clientId` is the installation's identifier from the URL query.
-    Reply handle(QByteArrayView packet, const QString& clientId);
+    // Answers one POSTed packet; `clientId` is the installation's identifier from the URL query,
+    // `address` the client's. The calls run in order on this thread, but for their password
+    // checks, which run on a pool meanwhile: `done` may be called later, from the event loop.
+    void handle(QByteArrayView packet, const QString& clientId, const QString& address,
+                std::function<void(const Reply&)> done);
 
 private:
+    struct Job;
+    void proceed(const std::shared_ptr<Job>& job);
+    void startCheck(const std::shared_ptr<Job>& job, const amf::IncomingCall& call);
+
     amf::Body answer(const amf::IncomingCall& call, const QString& clientId, const amf::ReplyInfo& info);
+    // The call's result, or the fault its computation throws.
+    amf::Body answerWith(const amf::IncomingCall& call, const amf::ReplyInfo& info,
+                         const std::function<amf::Value()>& result);
     amf::Value invoke(const amf::IncomingCall& call, const QString& clientId);
     amf::Value invokeDoctorService(const QString& operation, const std::vector<amf::Value>& args,
                                    const QString& clientId);
 
     ClinicService& m_service;
     SignInRegistry& m_signIns;
+    SignInThrottle& m_throttle;
+    // Receives the pool's results on this thread; destroyed after the pool has finished.
+    QObject m_context;
+    QThreadPool m_hashing;
 };

@@ -176,15 +176,19 @@ void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Res
         const QString query = url.query(QUrl::FullyDecoded);
         const qsizetype amp = query.indexOf(u'&');
         const QString clientId =
-            SignInRegistry::normalizeClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
-        const GatewayDispatcher::Reply reply = m_dispatcher.handle(request.body, clientId);
-        status = reply.malformed ? 400 : 200;
-        HttpAnswer answer;
-        answer.status = status;
-        answer.headers = {{QByteArrayLiteral("Content-Type"), amfContentType},
-                          {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}};
-        answer.body = reply.bytes;
-        respond(answer);
+            SignInRegistry::acceptedClientId(amp < 0 ? QStringView(query) : QStringView(query).left(amp));
+        m_dispatcher.handle(request.body, clientId, request.peer.toString(),
+                            [this, respond, path = url.path()](const GatewayDispatcher::Reply& reply) {
+                                HttpAnswer answer;
+                                answer.status = reply.malformed ? 400 : 200;
+                                answer.headers = {{QByteArrayLiteral("Content-Type"), amfContentType},
+                                                  {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}};
+                                answer.body = reply.bytes;
+                                respond(answer);
+                                if (m_verbose)
+                                    qInfo().noquote() << "gateway: POST" << path << "->" << answer.status;
+                            });
+        return;
     }
     if (m_verbose)
         qInfo().noquote() << "gateway:" << request.method << url.path() << "->" << status;

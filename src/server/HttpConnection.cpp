@@ -197,11 +197,15 @@ bool HttpConnection::parseHead()
         refuse(413, QByteArrayLiteral("The request body is too large."));
         return false;
     }
-    if (!m_budget.take(m_bodyLength)) {
-        refuse(503, QByteArrayLiteral("The server is busy; try again in a moment."));
-        return false;
+    // A body no larger than the header limit costs what an idle connection may hold anyway, so
+    // calls keep going through while large uploads fill the budget.
+    if (m_bodyLength > m_limits.maxHeaderBytes) {
+        if (!m_budget.take(m_bodyLength)) {
+            refuse(503, QByteArrayLiteral("The server is busy; try again in a moment."));
+            return false;
+        }
+        m_reserved = m_bodyLength;
     }
-    m_reserved = m_bodyLength;
     m_request.body.reserve(m_bodyLength);
     m_state = State::Body;
     startTimer(m_limits.bodyTimeoutMs);

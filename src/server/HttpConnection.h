@@ -17,7 +17,8 @@ class QTcpSocket;
 struct HttpLimits {
     qint64 maxHeaderBytes = 16 * 1024;  // request line and headers
     qint64 maxBodyBytes = 1024 * 1024;
-    // Bodies of all connections together, reserved when their headers arrive.
+    // Bodies larger than the header limit, of all connections together, reserved when their
+    // headers arrive.
     qint64 maxBufferedBodyBytes = 32 * 1024 * 1024;
     int headerTimeoutMs = 10'000;  // from the first byte of a request (or the connection) to its blank line
     int bodyTimeoutMs = 30'000;  // from the headers to the last byte of the body

@@ -69,12 +69,13 @@ std::optional<qint64> SignInRegistry::doctorOf(const QString& clientId) const
     return it->doctorId;
 }
 
-QString SignInRegistry::normalizeClientId(QStringView raw)
+QString SignInRegistry::acceptedClientId(QStringView raw)
 {
     const QUuid id = QUuid::fromString(raw);
     if (id.isNull())
         return {};
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    const QString canonical = id.toString(QUuid::WithoutBraces).toUpper();
+    return raw == canonical ? canonical : QString();
 }
 
 void SignInRegistry::dropExpired()

@@ -24,8 +24,9 @@ public:
     // The doctor the client is signed in as, while the binding lasts.
     std::optional<qint64> doctorOf(const QString& clientId) const;
 
-    // The client identifier in its one accepted form (an upper-case UUID without braces), or empty.
-    static QString normalizeClientId(QStringView raw);
+    // The client identifier when it is in the one form the app makes (a non-nil upper-case UUID
+    // without braces), or empty: other spellings are no identifier at all, not the same one.
+    static QString acceptedClientId(QStringView raw);
 
 private:
     struct Binding {

@@ -6,6 +6,7 @@
 #include "GatewayDispatcher.h"
 #include "GatewayServer.h"
 #include "SignInRegistry.h"
+#include "SignInThrottle.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -190,7 +191,8 @@ int main(int argc, char* argv[])
     signIns.attach(*db);
     ClinicService service(*db, signIns);
     service.setToday(today);
-    GatewayDispatcher dispatcher(service, signIns);
+    SignInThrottle throttle;
+    GatewayDispatcher dispatcher(service, signIns, throttle);
     GatewayServer server(dispatcher);
     server.setVerbose(parser.isSet(verboseOption));
     server.limits() = limits;

@@ -24,6 +24,10 @@
         <translation>The server is not available. Please try again later.</translation>
     </message>
     <message>
+        <source>autentification.locked.label</source>
+        <translation>Too many failed sign-ins. Wait %1 min and try again.</translation>
+    </message>
+    <message>
         <source>loginView.title</source>
         <translation>Welcome</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>Сервер недоступен. Попробуйте позже.</translation>
     </message>
     <message>
+        <source>autentification.locked.label</source>
+        <translation>Слишком много неудачных попыток входа. Подождите %1 мин и попробуйте снова.</translation>
+    </message>
+    <message>
         <source>loginView.title</source>
         <translation>Вход в систему</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>Сервер недоступний. Спробуйте пізніше.</translation>
     </message>
     <message>
+        <source>autentification.locked.label</source>
+        <translation>Забагато невдалих спроб входу. Зачекайте %1 хв і спробуйте знову.</translation>
+    </message>
+    <message>
         <source>loginView.title</source>
         <translation>Вхід до системи</translation>
     </message>

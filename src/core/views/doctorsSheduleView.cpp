@@ -6,8 +6,10 @@
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "configurations/ConstantSettings.h"
+#include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
+#include "services/remoting/RemotingChannel.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -359,6 +361,8 @@ void doctorsSheduleView::settingsButton_clickHandler()
 
 void doctorsSheduleView::logoutButton_clickHandler()
 {
+    // The server ends the installation's sign-in at once, instead of letting it run its 12 hours.
+    RemotingChannel::instance().sendLogout(ipClass::endpointhost());
     LoggedUser::logOut();
     ShowDate::setDate(Clock::now());
     stack().returnToFirst();

@@ -1,5 +1,7 @@
 #include "loginView.h"
 
+#include <cstring>
+
 #include "Clock.h"
 #include "LoggedUser.h"
 #include "services/ipClass.h"
@@ -19,6 +21,8 @@
 namespace orvanta {
 
 namespace {
+
+const char* const lockedKey = "autentification.locked.label";
 const QString loginInput = QStringLiteral("loginTextInput");
 const QString passwordInput = QStringLiteral("passwordTextInput");
 }  // namespace
@@ -79,6 +83,8 @@ QString loginView::statusQueryText() const
 
 QString loginView::messageLabelText() const
 {
+    if (m_messageKey && std::strcmp(m_messageKey, lockedKey) == 0)
+        return text(m_messageKey).arg(m_waitMinutes);
     return m_messageKey ? text(m_messageKey) : QString();
 }
 
@@ -268,8 +274,14 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
 
 void loginView::checkResult_faultHandler(const Fault& fault)
 {
-    Q_UNUSED(fault);
     setBusy(true, false, STATE_IDLE);
+    // After repeated failures the server refuses sign-ins for a while and says how many minutes.
+    bool minutes = false;
+    m_waitMinutes = fault.faultDetail.toInt(&minutes);
+    if (fault.faultCode == u"Client.Authentication.Locked" && minutes && m_waitMinutes > 0) {
+        setMessageKey(lockedKey);
+        return;
+    }
     setMessageKey("autentification.servicenotavaible.label");
 }
 

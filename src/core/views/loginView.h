@@ -134,6 +134,7 @@ private:
     QPointer<AsyncToken> m_checkToken;
     const char* m_statusKey = nullptr;
     const char* m_messageKey = nullptr;
+    int m_waitMinutes = 0;  // for the message of a locked sign-in
     QString m_viewState = STATE_IDLE;
 };
 

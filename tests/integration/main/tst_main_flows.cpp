@@ -21,6 +21,8 @@
 #include "views/doctorsSheduleView.h"
 #include "views/loginView.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,28 @@ namespace orvanta {
 }
 
 namespace {
+
+// What the gateway answers to a room list asked with this installation's identifier: a fault code,
+// or empty for rooms.
+QString roomsFaultCode()
+{
+    amf::RemotingCall call;
+    call.destination = QStringLiteral("OrvantaMobileDoctorService");
+    call.operation = QStringLiteral("getRooms");
+    const amf::EncodedCall encoded = amf::encodeRemotingCall(call);
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(ipClass::endpointhost())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    QNetworkReply* reply = manager.post(request, encoded.bytes);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return QStringLiteral("no answer");
+    const auto answer = amf::decodeRemotingReply(reply->readAll(), encoded.responseIndex, encoded.messageId);
+    reply->deleteLater();
+    if (!answer)
+        return QStringLiteral("unreadable answer");
+    return answer->isFault ? answer->fault.codeText() : QString();
+}
 
 const QString login = QStringLiteral("loginView");
 const QString schedule = QStringLiteral("doctorsSheduleView");
@@ -68,6 +92,7 @@ private slots:
     void textsAreRealInEveryLanguage();
     void signInOutcomes_data();
     void signInOutcomes();
+    void lockedSignInSaysHowLongToWait();
     void inputWaitsForTheRoomsOutsideDemonstration();
     void demonstrationSignInEnablesInputAtOnce();
     void roomsFailingAfterSuccessfulCheck_data();
@@ -211,7 +236,7 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
     for (const char* key :
          {"autentification.checkuserLabel", "autentification.applysettingsLabel", "autentification.notvalid.label",
           "autentification.deny.label", "autentification.servicenotavaible.label", "autentification.cancelled.label",
-          "autentification.sessionEnded.label", "autentification.notRemembered.label"})
+          "autentification.sessionEnded.label", "autentification.notRemembered.label", "autentification.locked.label"})
         QVERIFY2(text("loginView", key) != QLatin1String(key), key);
     for (const char* key :
          {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer", "faults.refused.conflict",
@@ -301,6 +326,21 @@ void MainFlowsTest::signInOutcomes()
     QCOMPARE(loginScreen()->messageLabelText(), QString());
     QCOMPARE(loginScreen()->loginText(), QString());
     QCOMPARE(loginScreen()->passwordText(), accounts::staffPassword);
+}
+
+void MainFlowsTest::lockedSignInSaysHowLongToWait()
+{
+    startApp();
+    // A login of its own: five refusals lock it, whatever the password.
+    const QString login = QStringLiteral("locked-out");
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(!signIn(login, QStringLiteral("guess")));
+        QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.notvalid.label"));
+    }
+    QVERIFY(!signIn(login, QStringLiteral("guess")));
+    const QString locked = loginScreen()->messageLabelText();
+    QCOMPARE(locked, text("loginView", "autentification.locked.label").arg(1));
+    QVERIFY2(locked.contains(u'1') && !locked.contains(u'%'), qPrintable(locked));
 }
 
 void MainFlowsTest::inputWaitsForTheRoomsOutsideDemonstration()
@@ -488,6 +528,13 @@ void MainFlowsTest::signOutAndSignInAgain()
     const QDateTime before = Clock::now();
     scheduleScreen()->logoutButton_clickHandler();
     QCOMPARE(m_stack->names(), QStringList{login});
+    // The server was told: the installation's identifier no longer reads anything.
+    QTRY_VERIFY(std::any_of(m_relay->requests().begin(), m_relay->requests().end(), [](const QByteArray& body) {
+        const auto request = amf::decodeIncomingRequest(body);
+        return request.ok() && request->calls.size() == 1
+            && request->calls[0].commandOperation == amf::CommandOperation::Logout;
+    }));
+    QTRY_COMPARE(roomsFaultCode(), QStringLiteral("Client.Authentication"));
     QVERIFY(!LoggedUser::user_id().isValid());
     QCOMPARE(LoggedUser::user_lname(), QVariant(QString()));
     QCOMPARE(Setting::rememberflag(), QVariant(false));

@@ -145,13 +145,16 @@ void ClinicServiceTest::signInsExpire()
 void ClinicServiceTest::clientIds_data()
 {
     QTest::addColumn<QString>("raw");
-    QTest::addColumn<QString>("normalized");
+    QTest::addColumn<QString>("accepted");
+    // Only the form the app makes: another spelling must not reach the same sign-in.
     QTest::newRow("upper case") << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10"
                                 << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
     QTest::newRow("lower case") << "5e2a0c3b-9f41-4d7a-b1c8-2f6d3e9a7b10"
-                                << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
+                                << "";
     QTest::newRow("braces") << "{5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10}"
-                            << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10";
+                            << "";
+    QTest::newRow("junk after it") << "5E2A0C3B-9F41-4D7A-B1C8-2F6D3E9A7B10x"
+                                   << "";
     QTest::newRow("empty") << ""
                            << "";
     QTest::newRow("not a UUID") << "admin"
@@ -163,8 +166,8 @@ void ClinicServiceTest::clientIds_data()
 void ClinicServiceTest::clientIds()
 {
     QFETCH(QString, raw);
-    QFETCH(QString, normalized);
-    QCOMPARE(SignInRegistry::normalizeClientId(raw), normalized);
+    QFETCH(QString, accepted);
+    QCOMPARE(SignInRegistry::acceptedClientId(raw), accepted);
 }
 
 namespace {

@@ -133,31 +133,6 @@ amf::Object cardObject(const QString& patientId, const QString& cardNumber)
     return card;
 }
 
-// A packet of one CommandMessage, as a Flex channel sends its ping.
-QByteArray commandPacket(int operation, const QString& messageId, int index)
-{
-    amf::Object command(QStringLiteral("flex.messaging.messages.CommandMessage"));
-    amf::Object headers;
-    headers.set(QStringLiteral("DSId"), QStringLiteral("nil"));
-    headers.set(QStringLiteral("DSMessagingVersion"), 1);
-    command.set(QStringLiteral("operation"), operation);
-    command.set(QStringLiteral("correlationId"), QStringLiteral(""));
-    command.set(QStringLiteral("body"), amf::Object());
-    command.set(QStringLiteral("destination"), QStringLiteral(""));
-    command.set(QStringLiteral("headers"), std::move(headers));
-    command.set(QStringLiteral("messageId"), messageId);
-    command.set(QStringLiteral("clientId"), nullptr);
-    command.set(QStringLiteral("timeToLive"), 0);
-    command.set(QStringLiteral("timestamp"), 0);
-    amf::Packet packet;
-    amf::Body body;
-    body.target = QStringLiteral("null");
-    body.response = QStringLiteral("/%1").arg(index);
-    body.value = amf::Array{amf::Value(std::move(command))};
-    packet.bodies.push_back(std::move(body));
-    return amf::encodePacket(packet);
-}
-
 }  // namespace
 
 class DemoServerTest : public QObject {
@@ -176,6 +151,7 @@ private slots:
     void namingAnotherDoctorIsDenied_data();
     void namingAnotherDoctorIsDenied();
     void signInBindingFollowsTheLastCheck();
+    void sessionsTakeOnlyTheCanonicalIdAndEndAtLogout();
     void scheduleCoversTheWorkingDay();
     void scheduleOfAnEmptyDayAndAfterBooking();
     void scheduleWindowAndTimeForms();
@@ -212,7 +188,8 @@ private:
     GatewayClient& colleague() { return *m_colleague; }
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     qint64 count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toLongLong(); }
-    QString firstVisitPatientWithoutAppointments();
+    // Booked once with the demonstration doctor, or with the colleague.
+    QString firstVisitPatientWithoutAppointments(bool ofColleague = false);
     // A weekday (Mon-Fri) after the seeded weeks, different for each caller.
     QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
     void openDatabase();
@@ -274,11 +251,12 @@ QVariant DemoServerTest::scalar(const QString& sql, const QVariantList& values)
     return query.value(0);
 }
 
-QString DemoServerTest::firstVisitPatientWithoutAppointments()
+QString DemoServerTest::firstVisitPatientWithoutAppointments(bool ofColleague)
 {
     // A first-visit patient is made for the purpose, so that no other test shares him.
-    GatewayClient& client = demo();
-    amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(), m_demoId);
+    GatewayClient& client = ofColleague ? colleague() : demo();
+    amf::Object task = taskObject(freeWeekday(), QStringLiteral("16:00"), QStringLiteral("16:30"), QString(),
+                                  ofColleague ? m_colleagueId : m_demoId);
     const QString last = QStringLiteral("Тестовий") + QString::number(m_freeDays);
     task.set(QStringLiteral("patient_lname"), last);
     task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
@@ -292,8 +270,9 @@ QString DemoServerTest::firstVisitPatientWithoutAppointments()
 
 void DemoServerTest::pingIsAcknowledged()
 {
-    const QString messageId = GatewayClient::newClientId();
-    const CallOutcome outcome = demo().postPacket(commandPacket(5, messageId, 1), 1, messageId);
+    const amf::EncodedCall ping = amf::encodeCommand(amf::CommandOperation::ClientPing, 1, QString());
+    const QString& messageId = ping.messageId;
+    const CallOutcome outcome = demo().postPacket(ping.bytes, 1, messageId);
     QVERIFY2(outcome.isResult(), qPrintable(outcome.decodeError));
     QCOMPARE(outcome.http.contentType, QByteArrayLiteral("application/x-amf"));
     QCOMPARE(outcome.reply.messageClass, QStringLiteral("flex.messaging.messages.AcknowledgeMessage"));
@@ -486,15 +465,10 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
              QStringLiteral("Client.Authorization"));
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
 
-    // The same installation id in lower case is the same installation.
-    const QString upper = client.clientId();
-    client.setClientId(upper.toLower());
-    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
-    client.setClientId(upper);
-
-    // A failed sign-in ends the binding, and so does a denied one.
+    // A failed sign-in leaves the binding as it was (anyone knowing the identifier could send
+    // one); a denied one, whose password was right, ends it.
     QVERIFY(client.signIn(TestAccounts::colleagueLogin, QStringLiteral("wrong")).isResult());
-    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
     QCOMPARE(text(client.signIn(TestAccounts::disabledLogin, TestAccounts::staffPassword).reply.result[u"err_msg"]),
@@ -503,6 +477,27 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 
     // Other installations keep their own binding throughout.
     QVERIFY(demo().doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
+}
+
+void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
+{
+    GatewayClient client(m_server);
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    const QString id = client.clientId();
+    for (const QString& other : {id.toLower(), u'{' + id + u'}', id + u'x', id + QStringLiteral("%00")}) {
+        client.setClientId(other);
+        QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
+    }
+    client.setClientId(id);
+    // A wrong password sent with the identifier does not sign its installation out.
+    GatewayClient stranger(m_server, id);
+    QVERIFY(stranger.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
+
+    // The app's sign-out, as its channel encodes it, ends the sign-in at once.
+    const amf::EncodedCall logout = amf::encodeCommand(amf::CommandOperation::Logout, 1, QString());
+    QVERIFY(client.postPacket(logout.bytes, logout.responseIndex, logout.messageId).isResult());
+    QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
 }
 
 void DemoServerTest::scheduleCoversTheWorkingDay()
@@ -1026,13 +1021,15 @@ void DemoServerTest::deletePatients()
 
 void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
 {
-    const int year = 2031;
+    // Next year's counter is untouched by the seed (next year and the ten before this one are served).
+    const int year = QDate::currentDate().year() + 1;
+    const auto numbered = [year](int n) { return QStringLiteral("%1-%2").arg(year).arg(n, 4, 10, QLatin1Char('0')); };
     const CallOutcome first = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {year});
     QVERIFY(first.isResult());
-    QCOMPARE(text(first.reply.result), QStringLiteral("2031-0001"));
+    QCOMPARE(text(first.reply.result), numbered(1));
     // A year sent as a text is read as the number.
-    QCOMPARE(text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QStringLiteral("2031")}).reply.result),
-             QStringLiteral("2031-0002"));
+    QCOMPARE(text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QString::number(year)}).reply.result),
+             numbered(2));
 
     QSet<QString> numbers;
     const QList<CallOutcome> burst =
@@ -1042,20 +1039,25 @@ void DemoServerTest::cardNumbersAreNeverHandedOutTwice()
         numbers.insert(text(outcome.reply.result));
     }
     QCOMPARE(numbers.size(), 24);
-    QVERIFY(!numbers.contains(QStringLiteral("2031-0001")) && !numbers.contains(QStringLiteral("2031-0002")));
+    QVERIFY(!numbers.contains(numbered(1)) && !numbers.contains(numbered(2)));
     QCOMPARE(count(QStringLiteral("SELECT last_number FROM card_counters WHERE year = ?"), {year}), 26);
 
     // Seeded cards of a year are never handed out again.
-    const QString seeded =
-        scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE '2020-%'")).toString();
-    const CallOutcome next2020 = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2020});
-    QVERIFY(next2020.isResult());
-    QVERIFY(text(next2020.reply.result) > seeded);
-    QCOMPARE(
-        count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"), {text(next2020.reply.result)}), 0);
+    const int lastYear = year - 2;
+    const QString seeded = scalar(QStringLiteral("SELECT MAX(card_number) FROM patients WHERE card_number LIKE ?"),
+                                  {QStringLiteral("%1-%").arg(lastYear)})
+                               .toString();
+    const CallOutcome nextOfLastYear = demo().doctor(QStringLiteral("getNextPatientCardNumber"), {lastYear});
+    QVERIFY(nextOfLastYear.isResult());
+    QVERIFY(text(nextOfLastYear.reply.result) > seeded);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE card_number = ?"),
+                   {text(nextOfLastYear.reply.result)}),
+             0);
 
+    // Only around the present: a counter of any year could be pushed on otherwise.
     for (const amf::Value& bad :
-         {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(2031.5)})
+         {amf::Value(QStringLiteral("soon")), amf::Value(1800), amf::Value(nullptr), amf::Value(year + 0.5),
+          amf::Value(year + 2), amf::Value(year - 14), amf::Value(2999)})
         QCOMPARE(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {bad}).faultCode(),
                  QStringLiteral("Client.Argument"));
 }
@@ -1064,7 +1066,8 @@ void DemoServerTest::createPatientCard()
 {
     const QString patient = firstVisitPatientWithoutAppointments();
     QVERIFY(!patient.isEmpty());
-    const QString number = text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {2032}).reply.result);
+    const QString number =
+        text(demo().doctor(QStringLiteral("getNextPatientCardNumber"), {QDate::currentDate().year()}).reply.result);
     const CallOutcome outcome = demo().doctor(QStringLiteral("createPatientCard"), {cardObject(patient, number)});
     QVERIFY2(outcome.isResult(), qPrintable(outcome.reply.fault.stringText()));
     QCOMPARE(outcome.reply.result, amf::Value(true));
@@ -1111,6 +1114,19 @@ void DemoServerTest::createPatientCardRefusals_data()
                                      << ""
                                      << ""
                                      << "Client.NotFound";
+    QTest::newRow("first visit booked only with another doctor") << "colleague's"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "Client.NotFound";
+    // Names: bytes that were not UTF-8, nothing visible, a reversed reading.
+    QTest::newRow("last name not UTF-8") << "first visit"
+                                         << "patient_lname" << QStringLiteral("Гна\uFFFDтюк") << "Client.Argument";
+    QTest::newRow("first name invisible")
+        << "first visit"
+        << "patient_fname" << QStringLiteral("\u200B\u2060 \u200D") << "Client.Argument";
+    QTest::newRow("middle name right-to-left override")
+        << "first visit"
+        << "patient_sname" << QStringLiteral("\u202Eанвіданг") << "Client.Argument";
     QTest::newRow("card number taken") << "first visit"
                                        << "patient_cardnumber"
                                        << "taken"
@@ -1154,6 +1170,7 @@ void DemoServerTest::createPatientCardRefusals()
     QVERIFY(!firstVisit.isEmpty());
     const QString patient = which == u"registered" ? m_registeredPatient
         : which == u"unknown"                      ? QStringLiteral("999999")
+        : which == u"colleague's"                  ? firstVisitPatientWithoutAppointments(true)
                                                    : firstVisit;
     amf::Object card = cardObject(patient, QStringLiteral("2033-0001"));
     if (!field.isEmpty()) {
@@ -1319,25 +1336,34 @@ void DemoServerTest::requestsOfOtherClientsAreAnswered()
 
 void DemoServerTest::tooManyCallsInOnePacket()
 {
-    const auto packetOf = [](int calls) {
+    const auto packetOf = [](int calls, const QString& service, const QString& operation, const Args& arguments) {
         amf::Packet packet;
         for (int i = 1; i <= calls; ++i) {
             amf::RemotingCall call;
-            call.destination = authService;
-            call.operation = QStringLiteral("check");
-            call.arguments = {QStringLiteral("nobody"), QStringLiteral("x")};
+            call.destination = service;
+            call.operation = operation;
+            call.arguments = arguments;
             call.responseIndex = i;
             const auto one = amf::decodePacket(amf::encodeRemotingCall(call).bytes);
             packet.bodies.push_back(one->bodies[0]);
         }
         return amf::encodePacket(packet);
     };
-    GatewayClient client(m_server);
+    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
     const HttpOutcome batch =
-        client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(3));
+        demo().send(QByteArrayLiteral("POST"), gateway, packetOf(8, doctorService, QStringLiteral("getRooms"), {}));
     QCOMPARE(batch.status, 200);
-    QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(3));
-    QCOMPARE(client.send(QByteArrayLiteral("POST"), m_server.gatewayUrl(client.clientId()), packetOf(33)).status, 400);
+    QCOMPARE(amf::decodePacket(batch.body)->bodies.size(), size_t(8));
+    QCOMPARE(demo()
+                 .send(QByteArrayLiteral("POST"), gateway, packetOf(9, doctorService, QStringLiteral("getRooms"), {}))
+                 .status,
+             400);
+    // One sign-in per packet: more only guess passwords, each at the cost of a hash.
+    const Args guess = {QStringLiteral("nobody"), QStringLiteral("x")};
+    QCOMPARE(demo()
+                 .send(QByteArrayLiteral("POST"), gateway, packetOf(2, authService, QStringLiteral("check"), guess))
+                 .status,
+             400);
 }
 
 void DemoServerTest::httpLevelRefusals()

@@ -3,6 +3,8 @@
 
 #include "ServerProcess.h"
 
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -38,13 +40,19 @@ RawOutcome exchange(QTcpSocket& socket, int waitMs)
     return outcome;
 }
 
-RawOutcome exchange(quint16 port, const QByteArray& bytes, int waitMs)
+// Sends `bytes`, in two pieces a moment apart when `splitAt` is past 0.
+RawOutcome exchange(quint16 port, const QByteArray& bytes, int waitMs, qsizetype splitAt = 0)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(bytes);
+    if (splitAt > 0) {
+        socket.write(bytes.left(splitAt));
+        socket.waitForBytesWritten(2000);
+        QTest::qWait(200);
+    }
+    socket.write(bytes.mid(splitAt));
     socket.waitForBytesWritten(2000);
     return exchange(socket, waitMs);
 }
@@ -66,6 +74,52 @@ QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
 }
 
 // `arguments` separated by single spaces.
+QByteArray checkPacket(int calls, const QString& login)
+{
+    amf::Packet packet;
+    for (int i = 1; i <= calls; ++i) {
+        amf::RemotingCall call;
+        call.destination = QStringLiteral("OrvantaMobileServiceModule");
+        call.operation = QStringLiteral("check");
+        call.arguments = {login, QStringLiteral("guess-%1").arg(i)};
+        call.responseIndex = i;
+        packet.bodies.push_back(amf::decodePacket(amf::encodeRemotingCall(call).bytes)->bodies[0]);
+    }
+    return amf::encodePacket(packet);
+}
+
+// Posts wrong sign-ins over and over, each again as soon as the last is answered.
+class SignInFlood {
+public:
+    SignInFlood(const ServerProcess& server, const QByteArray& packet) : m_server(server), m_packet(packet) { }
+    void start() { post(); }
+    void stop() { m_stopped = true; }
+    int answered() const { return m_answered; }
+    const QByteArray& lastAnswer() const { return m_last; }
+
+private:
+    void post()
+    {
+        QNetworkRequest request(m_server.gatewayUrl(GatewayClient::newClientId()));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+        QNetworkReply* reply = m_manager.post(request, m_packet);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+            ++m_answered;
+            m_last = reply->readAll();
+            reply->deleteLater();
+            if (!m_stopped)
+                post();
+        });
+    }
+
+    const ServerProcess& m_server;
+    QByteArray m_packet;
+    QNetworkAccessManager m_manager;
+    QByteArray m_last;
+    int m_answered = 0;
+    bool m_stopped = false;
+};
+
 bool runOpenssl(const QTemporaryDir& dir, const char* arguments)
 {
     QProcess openssl;
@@ -87,6 +141,8 @@ private slots:
     void malformedRequestsAreRefusedAndClosed();
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
+    void stalledUploadsHoldBoundedMemory();
+    void signInFloodDoesNotStallOtherClients();
 
 private:
     // A test authority and a certificate for 127.0.0.1 signed by it, made in `dir`.
@@ -202,32 +258,36 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<int>("splitAt");
     const QByteArray body = getRoomsPacket();
     const QByteArray tlsHello = QByteArray::fromHex("16030100a5010000a10303") + QByteArray(160, '\x01');
-    QTest::newRow("TLS hello on the plain port") << tlsHello << QByteArrayLiteral("400");
-    QTest::newRow("zeros") << QByteArray(4096, '\0') << QByteArrayLiteral("400");
-    QTest::newRow("100 000 blank lines") << QByteArray("\r\n").repeated(100000) << QByteArrayLiteral("400");
+    QTest::newRow("TLS hello on the plain port") << tlsHello << QByteArrayLiteral("400") << 0;
+    QTest::newRow("zeros") << QByteArray(4096, '\0') << QByteArrayLiteral("400") << 0;
+    QTest::newRow("100 000 blank lines") << QByteArray("\r\n").repeated(100000) << QByteArrayLiteral("400") << 0;
     QTest::newRow("endless header") << "POST /orvanta/gateway.php HTTP/1.1\r\nX-A: " + QByteArray(40000, 'a')
-                                    << QByteArrayLiteral("431");
+                                    << QByteArrayLiteral("431") << 0;
     QTest::newRow("conflicting Content-Length")
-        << post(body, "Content-Length: " + QByteArray::number(body.size() + 1) + "\r\n") << QByteArrayLiteral("400");
-    QTest::newRow("Content-Length not a number") << post(body, "Content-Length: 1x\r\n") << QByteArrayLiteral("400");
-    QTest::newRow("2 GB Content-Length in pieces") << QByteArray("POST /orvanta/gateway.php HTTP/1.1\r\nContent-Le")
-            + "ngth: 2147483648\r\n\r\n" << QByteArrayLiteral("413");
-    QTest::newRow("folded header") << post(body, "X-A: 1\r\n folded\r\n") << QByteArrayLiteral("400");
-    QTest::newRow("space before the colon") << post(body, "X-A : 1\r\n") << QByteArrayLiteral("400");
-    QTest::newRow("no version") << QByteArrayLiteral("GET /\r\n\r\n") << QByteArrayLiteral("400");
-    QTest::newRow("HTTP/2.0") << QByteArrayLiteral("GET / HTTP/2.0\r\n\r\n") << QByteArrayLiteral("505");
+        << post(body, "Content-Length: " + QByteArray::number(body.size() + 1) + "\r\n") << QByteArrayLiteral("400")
+        << 0;
+    QTest::newRow("Content-Length not a number")
+        << post(body, "Content-Length: 1x\r\n") << QByteArrayLiteral("400") << 0;
+    const QByteArray huge = "POST /orvanta/gateway.php HTTP/1.1\r\nContent-Length: 2147483648\r\n\r\n";
+    QTest::newRow("2 GB Content-Length in pieces") << huge << QByteArrayLiteral("413") << int(huge.indexOf("ngth"));
+    QTest::newRow("folded header") << post(body, "X-A: 1\r\n folded\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("space before the colon") << post(body, "X-A : 1\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("no version") << QByteArrayLiteral("GET /\r\n\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("HTTP/2.0") << QByteArrayLiteral("GET / HTTP/2.0\r\n\r\n") << QByteArrayLiteral("505") << 0;
 }
 
 void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, status);
+    QFETCH(int, splitAt);
     static ServerProcess server;
     if (!server.isRunning())
         QVERIFY2(server.start(), qPrintable(server.errorText()));
-    const RawOutcome outcome = exchange(server.port(), bytes, 3000);
+    const RawOutcome outcome = exchange(server.port(), bytes, 3000, splitAt);
     QVERIFY2(outcome.answer.startsWith("HTTP/1.1 " + status), outcome.answer.left(60).constData());
     QVERIFY(outcome.answer.contains("\r\nConnection: close\r\n"));
     QVERIFY(outcome.closed);
@@ -285,6 +345,74 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     QTest::qWait(4000);
     GatewayClient client(server);
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+}
+
+void ServerGuardTest::stalledUploadsHoldBoundedMemory()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const qint64 before = server.residentKb();
+    // 150 uploads of nearly 1 MiB each that never send their last bytes.
+    const QByteArray body(1024 * 1024 - 16, 'z');
+    const QByteArray request = post(body + QByteArray(16, 'z'));
+    std::vector<std::unique_ptr<QTcpSocket>> uploads;
+    int refused = 0;
+    for (int i = 0; i < 150; ++i) {
+        uploads.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *uploads.back();
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request.chopped(16));
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForBytesWritten(200);
+        if (socket.waitForReadyRead(20) && socket.readAll().startsWith("HTTP/1.1 503"))
+            ++refused;
+    }
+    QTest::qWait(300);
+    const qint64 grownKb = server.residentKb() - before;
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+    // Those past the budget were told the server is busy; a normal call still goes through.
+    QVERIFY2(refused >= 100, qPrintable(QString::number(refused)));
+    GatewayClient client(server);
+    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+}
+
+void ServerGuardTest::signInFloodDoesNotStallOtherClients()
+{
+    // Hashing at a real cost, so that guesses are as expensive as they are in use.
+    ServerProcess server;
+    server.setEnvironment(QStringLiteral("ORVANTA_TEST_PBKDF2_ITERATIONS"), QStringLiteral("120000"));
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    GatewayClient doctor(server);
+    QVERIFY(doctor.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+
+    // Several clients guessing: one guess a packet for a real and an unknown login, and packets of many.
+    std::vector<std::unique_ptr<SignInFlood>> floods;
+    for (const QString& login : {TestAccounts::colleagueLogin, QStringLiteral("nobody")}) {
+        for (int i = 0; i < 3; ++i)
+            floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(1, login)));
+        floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(8, login)));
+    }
+    for (const auto& flood : floods)
+        flood->start();
+    qint64 slowestMs = 0;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < 2500) {
+        QElapsedTimer call;
+        call.start();
+        QVERIFY(doctor.doctor(QStringLiteral("getRooms")).isResult());
+        slowestMs = qMax(slowestMs, call.elapsed());
+        QTest::qWait(20);
+    }
+    for (const auto& flood : floods)
+        flood->stop();
+    QVERIFY2(slowestMs < 250, qPrintable(QStringLiteral("getRooms took %1 ms").arg(slowestMs)));
+    // The guessing ends in a lock that says how long to wait.
+    const CallOutcome locked = GatewayClient(server).signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    QCOMPARE(locked.faultCode(), QStringLiteral("Client.Authentication.Locked"));
+    QVERIFY2(locked.reply.fault.faultString.asString().contains(u"Wait"),
+             qPrintable(locked.reply.fault.faultString.asString()));
 }
 
 QTEST_GUILESS_MAIN(ServerGuardTest)

@@ -79,11 +79,30 @@ QString newMessageId()
 
 // ---- client ---------------------------------------------------------------------------------
 
-EncodedCall encodeRemotingCall(const RemotingCall& call)
+namespace {
+
+EncodedCall encodeMessage(Object msg, int responseIndex, const QString& messageId)
 {
     EncodedCall out;
-    out.messageId = call.messageId.isEmpty() ? newMessageId() : call.messageId;
-    out.responseIndex = call.responseIndex;
+    out.messageId = messageId;
+    out.responseIndex = responseIndex;
+    Packet p;
+    p.version = 3;
+    Body body;
+    body.target = QStringLiteral("null");
+    body.response = u'/' + QString::number(responseIndex);
+    body.value = Array{Value(std::move(msg))};
+    body.encoding = ObjectEncoding::Amf3;
+    p.bodies.push_back(std::move(body));
+    out.bytes = encodePacket(p);
+    return out;
+}
+
+}  // namespace
+
+EncodedCall encodeRemotingCall(const RemotingCall& call)
+{
+    const QString messageId = call.messageId.isEmpty() ? newMessageId() : call.messageId;
 
     Object headers;  // anonymous, dynamic
     headers.set(QStringLiteral("DSEndpoint"), call.endpoint ? Value(*call.endpoint) : Value(nullptr));
@@ -95,22 +114,29 @@ EncodedCall encodeRemotingCall(const RemotingCall& call)
     msg.set(QStringLiteral("clientId"), nullptr);
     msg.set(QStringLiteral("destination"), call.destination);
     msg.set(QStringLiteral("headers"), std::move(headers));
-    msg.set(QStringLiteral("messageId"), out.messageId);
+    msg.set(QStringLiteral("messageId"), messageId);
     msg.set(QStringLiteral("operation"), call.operation);
     msg.set(QStringLiteral("source"), call.source.isEmpty() ? call.destination : call.source);
     msg.set(QStringLiteral("timeToLive"), 0);
     msg.set(QStringLiteral("timestamp"), 0);
+    return encodeMessage(std::move(msg), call.responseIndex, messageId);
+}
 
-    Packet p;
-    p.version = 3;
-    Body body;
-    body.target = QStringLiteral("null");
-    body.response = u'/' + QString::number(call.responseIndex);
-    body.value = Array{Value(std::move(msg))};
-    body.encoding = ObjectEncoding::Amf3;
-    p.bodies.push_back(std::move(body));
-    out.bytes = encodePacket(p);
-    return out;
+EncodedCall encodeCommand(int operation, int responseIndex, const QString& dsId)
+{
+    const QString messageId = newMessageId();
+    Object headers;
+    headers.set(QStringLiteral("DSId"), dsId.isEmpty() ? QStringLiteral("nil") : dsId);
+    Object msg(str(MessageClass::Command));
+    msg.set(QStringLiteral("body"), Object());
+    msg.set(QStringLiteral("clientId"), nullptr);
+    msg.set(QStringLiteral("destination"), QStringLiteral(""));
+    msg.set(QStringLiteral("headers"), std::move(headers));
+    msg.set(QStringLiteral("messageId"), messageId);
+    msg.set(QStringLiteral("operation"), operation);
+    msg.set(QStringLiteral("timeToLive"), 0);
+    msg.set(QStringLiteral("timestamp"), 0);
+    return encodeMessage(std::move(msg), responseIndex, messageId);
 }
 
 QString RemotingFault::codeText() const

@@ -58,6 +58,8 @@ struct EncodedCall {
 // Encodes the request packet: version 3, no headers, one body with target "null" and response
 // "/N", value a strict array holding 0x11 + a sealed, non-dynamic RemotingMessage.
 EncodedCall encodeRemotingCall(const RemotingCall& call);
+// The same packet around a CommandMessage of the operation (CommandOperation), e.g. a logout.
+EncodedCall encodeCommand(int operation, int responseIndex, const QString& dsId);
 
 // The fault of an answer, values kept as decoded (faultCode may be a number or a string).
 struct RemotingFault {

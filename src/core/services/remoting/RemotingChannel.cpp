@@ -207,6 +207,24 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
     deadline->start(callDeadline());
 }
 
+void RemotingChannel::sendLogout(const QString& gatewayUrl)
+{
+    const QUrl url(effectiveUrl(gatewayUrl), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    const amf::EncodedCall command = amf::encodeCommand(amf::CommandOperation::Logout, m_nextResponseIndex++,
+                                                        gatewayUrl == m_dsIdGateway ? m_dsId : QString());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    request.setTransferTimeout(callTimeout());
+    QNetworkReply* reply = m_nam->post(request, command.bytes);
+    connect(reply, &QNetworkReply::finished, reply, [reply] {
+        if (reply->error() != QNetworkReply::NoError)
+            qInfo("The server was not told of the sign-out: %s", qPrintable(reply->errorString()));
+        reply->deleteLater();
+    });
+}
+
 void RemotingChannel::failLater(AsyncToken* token, const Fault& fault)
 {
     QTimer::singleShot(0, token, [this, token, fault] {

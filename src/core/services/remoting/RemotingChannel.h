@@ -28,6 +28,10 @@ public:
     // URL included, reaches the token as a fault from the event loop. No retries.
     void send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments);
 
+    // Tells the gateway that this installation signs out. Nothing waits for the answer: the
+    // sign-out is done on the device either way, and a lost one is not sent again.
+    void sendLogout(const QString& gatewayUrl);
+
     // A call that receives nothing for this long ends as a fault (applies to calls sent later).
     static void setCallTimeout(int ms);
     static int callTimeout();
