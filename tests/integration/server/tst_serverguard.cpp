@@ -319,8 +319,10 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     struct rlimit low = saved;
     low.rlim_cur = 200;
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // No idle connection may time out while they are counted, however slowly a loaded machine
+    // opens them; the timeouts have their own case.
     ServerProcess server;
-    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("4")});
+    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
     QVERIFY2(started, qPrintable(server.errorText()));
 
@@ -341,10 +343,10 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     for (const auto& socket : idle)
         held += socket->state() == QAbstractSocket::ConnectedState && !socket->waitForReadyRead(0) ? 1 : 0;
     QVERIFY2(held < 200, qPrintable(QString::number(held)));
-    // Once the idle ones time out, calls are answered again.
-    QTest::qWait(4000);
+    // Once the idle ones are gone, calls are answered again.
+    idle.clear();
     GatewayClient client(server);
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QTRY_VERIFY_WITH_TIMEOUT(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult(), 10000);
 }
 
 void ServerGuardTest::stalledUploadsHoldBoundedMemory()
