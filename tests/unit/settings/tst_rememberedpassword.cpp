@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 using namespace orvanta;
 using namespace storefixture;
 
@@ -57,6 +59,10 @@ struct Secret {
     QString text = QStringLiteral("Пароль ") + marker;
 };
 
+// Settings and keyring files are small; what is larger (builds left in the temporary folder) is
+// not what a run writes a password to.
+constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
+
 // Files holding any encoding of the marker, under the folders a run writes to.
 QStringList filesContaining(const QString& marker, const QStringList& roots)
 {
@@ -64,13 +70,19 @@ QStringList filesContaining(const QString& marker, const QStringList& roots)
     const QByteArray utf16(reinterpret_cast<const char*>(marker.utf16()), marker.size() * 2);
     QStringList hits;
     for (const QString& root : roots) {
-        if (root.isEmpty())
+        struct stat rootStat = {};
+        if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
             continue;
         QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (!it.fileInfo().isFile())
+            if (!it.fileInfo().isFile() || it.fileInfo().size() > kLargestFileRead)
+                continue;
+            // Another file system mounted below a root (a /proc in a test's chroot, say) holds
+            // nothing a run wrote, and some of its files never end or never answer.
+            struct stat fileStat = {};
+            if (::stat(QFile::encodeName(path).constData(), &fileStat) != 0 || fileStat.st_dev != rootStat.st_dev)
                 continue;
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
