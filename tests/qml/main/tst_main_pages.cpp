@@ -582,6 +582,13 @@ void MainPagesTest::layoutsAndThemes()
     QFETCH(QString, locale);
     QFETCH(QSize, size);
     QFETCH(bool, dark);
+    // The look comes from the palette here, whatever look the run forces on the other cases.
+    const QByteArray forcedLook = qgetenv("ORVANTA_THEME");
+    qunsetenv("ORVANTA_THEME");
+    const auto unforce = qScopeGuard([&] {
+        if (!forcedLook.isNull())
+            qputenv("ORVANTA_THEME", forcedLook);
+    });
     const QPalette systemPalette = QGuiApplication::palette();
     QPalette palette = systemPalette;
     if (dark) {
