@@ -28,7 +28,7 @@ ApplicationWindow {
     Binding {
         target: window.layout
         property: "wide"
-        value: window.width >= 840
+        value: window.width >= window.layout.wideFrom
     }
     Material.primary: Theme.primary
     Material.accent: Theme.accent
@@ -57,10 +57,7 @@ ApplicationWindow {
             c = missingScreen
         }
         page = c.createObject(pageArea, c === missingScreen ? { screenName: stack.topName } : props)
-        if (old) {
-            old.visible = false
-            app.retirePage(old, old.controller === undefined ? null : old.controller)
-        }
+        retire(old)
         if (page) {
             page.anchors.fill = pageArea
             page.forceActiveFocus()
@@ -85,10 +82,14 @@ ApplicationWindow {
             if (besidePage)
                 besidePage.anchors.fill = besideArea
         }
-        if (old) {
-            old.visible = false
-            app.retirePage(old, old.controller)
-        }
+        retire(old)
+    }
+    // A page the layout has left goes the way the app object retires pages.
+    function retire(old) {
+        if (!old)
+            return
+        old.visible = false
+        app.retirePage(old, old.controller === undefined ? null : old.controller)
     }
     Connections {
         target: window.layout

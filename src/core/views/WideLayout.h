@@ -18,6 +18,7 @@ class WideLayout : public QObject {
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
     // The schedule drawn beside the top screen; null when the top screen stands alone.
     Q_PROPERTY(QObject* beside READ besideObject NOTIFY besideChanged)
+    Q_PROPERTY(int wideFrom READ wideFrom CONSTANT)
 
 public:
     // Width from which two screens stand side by side (in 160-dpi units).
@@ -26,6 +27,7 @@ public:
     explicit WideLayout(ScreenStack& stack, QObject* parent = nullptr);
     ~WideLayout() override;
 
+    int wideFrom() const { return WIDE_FROM; }
     bool wide() const { return m_wide; }
     void setWide(bool wide);
     ScreenController* beside() const { return m_beside.get(); }

@@ -49,12 +49,12 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     orvantaMobileDoctorService = new OrvantaMobileDoctorService(this);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
         emit showDateTextChanged();
+        emit daySummaryChanged();
         m_model.retranslate();
+        updateNow();
     });
     connect(ConstantSettings::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::showDateTextChanged);
     connect(LoggedUser::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::doctorNameChanged);
-    connect(Localizer::instance(), &Localizer::localeChanged, this, &doctorsSheduleView::daySummaryChanged);
-    connect(Localizer::instance(), &Localizer::localeChanged, this, &doctorsSheduleView::updateNow);
     // The time line moves on by the minute; a clock set by hand moves it at once.
     m_nowTimer.setInterval(30 * 1000);
     connect(&m_nowTimer, &QTimer::timeout, this, &doctorsSheduleView::updateNow);
