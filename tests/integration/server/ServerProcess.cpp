@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,14 @@ bool ServerProcess::start(const QStringList& extraArguments)
     m_error = QStringLiteral("the server did not report its port; stdout: %1; stderr: %2")
                   .arg(QString::fromUtf8(output), QString::fromUtf8(m_process.readAllStandardError()));
     return false;
+}
+
+void ServerProcess::killHard()
+{
+    if (!isRunning())
+        return;
+    ::kill(pid_t(m_process.processId()), SIGKILL);
+    m_process.waitForFinished(startTimeoutMs);
 }
 
 bool ServerProcess::stop()
@@ -209,24 +218,36 @@ HttpOutcome GatewayClient::send(const QByteArray& verb, const QUrl& url, const Q
 QList<CallOutcome> GatewayClient::callConcurrently(const QString& service, const QString& operation,
                                                    const std::vector<amf::Value>& arguments, int count)
 {
-    QList<CallOutcome> outcomes(count);
+    return callAllAtOnce(QList<PlannedCall>(count, {m_server.gatewayUrl(m_clientId), service, operation, arguments}));
+}
+
+QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls,
+                                 const std::function<void(int, const CallOutcome&)>& onAnswer)
+{
+    constexpr int callsPerManager = 6;
+    QList<CallOutcome> outcomes(calls.size());
     QList<amf::EncodedCall> encoded;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     QEventLoop loop;
-    int pending = count;
-    for (int i = 0; i < count; ++i) {
+    qsizetype pending = calls.size();
+    for (int i = 0; i < calls.size(); ++i) {
+        if (i % callsPerManager == 0)
+            managers.push_back(std::make_unique<QNetworkAccessManager>());
         amf::RemotingCall remoting;
-        remoting.destination = service;
-        remoting.operation = operation;
-        remoting.arguments = arguments;
-        remoting.responseIndex = m_nextIndex++;
+        remoting.destination = calls[i].service;
+        remoting.operation = calls[i].operation;
+        remoting.arguments = calls[i].arguments;
+        remoting.responseIndex = i + 1;
         encoded << amf::encodeRemotingCall(remoting);
-        QNetworkRequest request(m_server.gatewayUrl(m_clientId));
+        QNetworkRequest request(calls[i].url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-        QNetworkReply* reply = m_manager.post(request, encoded.last().bytes);
+        QNetworkReply* reply = managers.back()->post(request, encoded.last().bytes);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
             CallOutcome& outcome = outcomes[i];
             outcome.http.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             outcome.http.body = reply->readAll();
+            if (reply->error() != QNetworkReply::NoError)
+                outcome.http.networkError = reply->errorString();
             auto decoded = amf::decodeRemotingReply(outcome.http.body, encoded[i].responseIndex, encoded[i].messageId);
             if (decoded) {
                 outcome.decoded = true;
@@ -235,11 +256,15 @@ QList<CallOutcome> GatewayClient::callConcurrently(const QString& service, const
                 outcome.decodeError = decoded.error();
             }
             reply->deleteLater();
+            if (onAnswer)
+                onAnswer(i, outcome);
             if (--pending == 0)
                 loop.quit();
         });
     }
-    QTimer::singleShot(callTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (pending > 0) {
+        QTimer::singleShot(callTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return outcomes;
 }

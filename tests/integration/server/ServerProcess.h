@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 // Passwords and a client id the tests sign in with; the server is started with them.
 namespace TestAccounts {
 inline const QString demoLogin = QStringLiteral(ORVANTA_TEST_DEMO_LOGIN);
@@ -54,6 +56,8 @@ public:
     // SIGTERM, then waits; true when it ended by itself with exit code 0.
     bool stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // SIGKILL, as a power cut or the kernel's memory killer would end it; waits until it is gone.
+    void killHard();
 
     quint16 port() const { return m_port; }
     qint64 pid() const { return m_process.processId(); }
@@ -76,6 +80,20 @@ private:
     quint16 m_port = 0;
     QString m_error;
 };
+
+// One call of a burst: where it goes and what it asks.
+struct PlannedCall {
+    QUrl url;
+    QString service;
+    QString operation;
+    std::vector<amf::Value> arguments;
+};
+
+// Sends every call at once, each on a connection of its own (one network manager per few calls,
+// as a manager opens only six connections to a host); outcomes in the order given. `onAnswer`
+// sees each outcome as it arrives, e.g. to kill the server in the middle of a burst.
+QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls,
+                                 const std::function<void(int, const CallOutcome&)>& onAnswer = {});
 
 // A remoting client over one QNetworkAccessManager; every call waits for its answer.
 class GatewayClient {

@@ -2,6 +2,7 @@
 // rule, bad input, and what the answers leave in the database.
 
 #include "ServerProcess.h"
+#include "SqlScalar.h"
 
 #include "AmfJson.h"
 
@@ -241,14 +242,7 @@ void DemoServerTest::openDatabase()
 
 QVariant DemoServerTest::scalar(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql))
-        return QVariant();
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
+    return sqlScalar(m_db, sql, values);
 }
 
 QString DemoServerTest::firstVisitPatientWithoutAppointments(bool ofColleague)
