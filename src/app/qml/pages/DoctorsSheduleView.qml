@@ -233,8 +233,17 @@ Page {
     Connections {
         target: page.controller
         function onScrollToNowRequested() {
-            if (page.controller.nowRowIndex >= 0)
-                tasksList.positionViewAtIndex(page.controller.nowRowIndex, ListView.Center)
+            const row = page.controller.nowRowIndex
+            if (row < 0)
+                return
+            // Moved there by its estimated place first: the list hands the rows it leaves to the
+            // rows it needs there, where a jump straight to the row would build new ones first.
+            if (tasksList.count > 0) {
+                const estimate = tasksList.originY + tasksList.contentHeight * (row + 0.5) / tasksList.count
+                tasksList.contentY = Math.max(tasksList.originY, Math.min(estimate - tasksList.height / 2,
+                                              tasksList.originY + tasksList.contentHeight - tasksList.height))
+            }
+            tasksList.positionViewAtIndex(row, ListView.Center)
         }
         function onCalloutsChanged() {
             page.showCallout(calendarCallout, page.controller.calendarCalloutOpen)
