@@ -127,6 +127,15 @@ amf::Value ScheduleResponder::lazyPatients(const QString& text)
     return amf::Value(std::move(list));
 }
 
+amf::Value ScheduleResponder::scheduleOf(int entries, const QString& date)
+{
+    const std::pair<int, QString> day(entries, date);
+    auto it = m_schedules.find(day);
+    if (it == m_schedules.end())
+        it = m_schedules.emplace(day, schedule(entries, date)).first;
+    return it->second;
+}
+
 bool ScheduleResponder::listen()
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -184,7 +193,7 @@ QByteArray ScheduleResponder::answer(const QByteArray& target, const QByteArray&
         else if (call.operation == u"getRooms")
             result = rooms();
         else if (call.operation == u"getPatientsShedule")
-            result = schedule(textArgument(call, 0).toInt(), textArgument(call, 1));
+            result = scheduleOf(textArgument(call, 0).toInt(), textArgument(call, 1));
         else if (call.operation == u"getLazyPatients")
             result = lazyPatients(textArgument(call, 0));
         else if (call.operation == u"getNextPatientCardNumber")

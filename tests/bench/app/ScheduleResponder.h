@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QTcpServer>
 
+#include <map>
+
 class QTcpSocket;
 
 namespace appbench {
@@ -25,11 +27,16 @@ public:
     static amf::Value lazyPatients(const QString& text);
 
 private:
+    // Each day is built once and then answered as it is, as a server answers from its database:
+    // building and freeing a day of 1000 records took the stand-in about 8 ms a request, which no
+    // figure of the app should carry.
+    amf::Value scheduleOf(int entries, const QString& date);
     void onReadable(QTcpSocket* socket);
     QByteArray answer(const QByteArray& target, const QByteArray& body);
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    std::map<std::pair<int, QString>, amf::Value> m_schedules;
 };
 
 // The child process: listens, prints "listening PORT", serves until killed.

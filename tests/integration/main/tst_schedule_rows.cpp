@@ -13,6 +13,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTime>
 
 using namespace orvanta;
 using namespace Qt::StringLiterals;
@@ -72,6 +73,8 @@ private slots:
     void emptyOrAbsentAnswer();
     void dayAtAGlance_data();
     void dayAtAGlance();
+    void timesOfDay_data();
+    void timesOfDay();
     void rowsAsAScreenReaderSaysThem();
     void nowLineFollowsTheClock();
     void comingBackAfterAWhile();
@@ -305,6 +308,40 @@ void ScheduleRowsTest::dayAtAGlance()
         : appointments >= 2 && appointments <= 4 ? u" записи "_s
                                                  : u" записів "_s;
     QVERIFY2(uk.startsWith(QString::number(appointments) + records), qPrintable(uk));
+}
+
+void ScheduleRowsTest::timesOfDay_data()
+{
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<int>("minutes");  // -1: not a time of day
+    QTest::newRow("one-digit hour") << QVariant(u"9:05"_s) << 545;
+    QTest::newRow("two-digit hour") << QVariant(u"09:05"_s) << 545;
+    QTest::newRow("spaces around") << QVariant(u" 13:45 "_s) << 825;
+    QTest::newRow("midnight") << QVariant(u"0:00"_s) << 0;
+    QTest::newRow("last minute") << QVariant(u"23:59"_s) << 1439;
+    QTest::newRow("hour past the day") << QVariant(u"24:00"_s) << -1;
+    QTest::newRow("minute past the hour") << QVariant(u"9:60"_s) << -1;
+    QTest::newRow("one-digit minute") << QVariant(u"9:5"_s) << -1;
+    QTest::newRow("seconds") << QVariant(u"9:05:00"_s) << -1;
+    QTest::newRow("no colon") << QVariant(u"905"_s) << -1;
+    QTest::newRow("sign") << QVariant(u"+9:05"_s) << -1;
+    QTest::newRow("letters") << QVariant(u"9:o5"_s) << -1;
+    QTest::newRow("other digits") << QVariant(u"\u0669:\u0660\u0665"_s) << -1;
+    QTest::newRow("empty") << QVariant(u""_s) << -1;
+    QTest::newRow("a number") << QVariant(545) << -1;
+}
+
+void ScheduleRowsTest::timesOfDay()
+{
+    QFETCH(QVariant, text);
+    QFETCH(int, minutes);
+    const std::optional<int> read = DayAtAGlance::minutesOf(text);
+    QCOMPARE(read.value_or(-1), minutes);
+    // The same as Qt's reading of "H:mm", which the row times always went through.
+    if (text.typeId() == QMetaType::QString) {
+        const QTime t = QTime::fromString(text.toString().trimmed(), u"H:mm"_s);
+        QCOMPARE(read.value_or(-1), t.isValid() ? t.hour() * 60 + t.minute() : -1);
+    }
 }
 
 void ScheduleRowsTest::rowsAsAScreenReaderSaysThem()

@@ -247,6 +247,10 @@ void MainPagesTest::scheduleStates()
     QVERIFY(view);
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
     shot(QStringLiteral("schedule"));
+    // The callouts and the pull indicator are built when first wanted, not with the page.
+    for (const char* part :
+         {"calendarCallout", "calendarDateSpinner", "serviceCallout", "refreshButton", "pullIndicator"})
+        QVERIFY2(!m_ui->object(QString::fromLatin1(part)), part);
 
     // Both row kinds, drawn with their colours.
     auto* model = view->tasksModel();

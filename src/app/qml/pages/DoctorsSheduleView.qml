@@ -95,28 +95,31 @@ Page {
         enabled: page.controller.viewContentEnabled
         opacity: enabled ? 1 : 0.55
 
-        // What a pull will do, in the room the pulled rows leave above them.
-        Item {
-            objectName: "pullIndicator"
-            visible: tasksList.pullDistance > 0
+        // What a pull will do, in the room the pulled rows leave above them; built only while the
+        // list is pulled.
+        Loader {
+            active: tasksList.pullDistance > 0
             width: parent.width
             height: tasksList.pullDistance
-            clip: true
-            Row {
-                anchors.centerIn: parent
-                spacing: 8
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\u21BB"
-                    font.pixelSize: 22
-                    color: Theme.primaryText
-                    rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tasksList.pullArmed ? page.controller.releaseHintText : page.controller.pullHintText
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.smallSize
+            sourceComponent: Item {
+                objectName: "pullIndicator"
+                clip: true
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\u21BB"
+                        font.pixelSize: 22
+                        color: Theme.primaryText
+                        rotation: Math.min(1, tasksList.pullDistance / tasksList.pullThreshold) * 270
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tasksList.pullArmed ? page.controller.releaseHintText : page.controller.pullHintText
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.smallSize
+                    }
                 }
             }
         }
@@ -230,113 +233,126 @@ Page {
     Connections {
         target: page.controller
         function onScrollToNowRequested() {
-            if (page.controller.nowRowIndex >= 0)
-                tasksList.positionViewAtIndex(page.controller.nowRowIndex, ListView.Center)
+            const row = page.controller.nowRowIndex
+            if (row < 0)
+                return
+            // Moved there by its estimated place first: the list hands the rows it leaves to the
+            // rows it needs there, where a jump straight to the row would build new ones first.
+            if (tasksList.count > 0) {
+                const estimate = tasksList.originY + tasksList.contentHeight * (row + 0.5) / tasksList.count
+                tasksList.contentY = Math.max(tasksList.originY, Math.min(estimate - tasksList.height / 2,
+                                              tasksList.originY + tasksList.contentHeight - tasksList.height))
+            }
+            tasksList.positionViewAtIndex(row, ListView.Center)
         }
         function onCalloutsChanged() {
-            page.controller.calendarCalloutOpen ? calendarCallout.open() : calendarCallout.close()
-            page.controller.serviceCalloutOpen ? serviceCallout.open() : serviceCallout.close()
+            page.showCallout(calendarCallout, page.controller.calendarCalloutOpen)
+            page.showCallout(serviceCallout, page.controller.serviceCalloutOpen)
         }
-        function onShowDateChanged() { page.syncCalendar() }
     }
 
-    // The calendar's wheels are built the first time it opens, not with the page: the schedule
-    // comes up (and sends for its day) without them.
-    function syncCalendar() {
-        const wheels = calendarWheels.item as DateSpinner
-        if (wheels)
-            wheels.sync()
+    // Each callout (its panel and shadow, the calendar's wheels, the menu's entries) is built the
+    // first time it opens, not with the page: the schedule comes up, and sends for its day,
+    // without them.
+    function showCallout(loader: Loader, open: bool) {
+        if (open)
+            loader.active = true
+        const callout = loader.item as Callout
+        if (callout)
+            open ? callout.open() : callout.close()
     }
 
-    Callout {
+    Loader {
         id: calendarCallout
-        objectName: "calendarCallout"
-        anchorItem: calendarButton
-        width: Math.min(page.width - 16, 340)
-        onClosed: page.controller.callout_closeHandler()
-        onAboutToShow: {
-            calendarWheels.active = true
-            page.syncCalendar()
-        }
-        onOpened: page.syncCalendar()
+        active: false
+        sourceComponent: Callout {
+            id: calendar
+            objectName: "calendarCallout"
+            anchorItem: calendarButton
+            width: Math.min(page.width - 16, 340)
+            onClosed: page.controller.callout_closeHandler()
+            onAboutToShow: wheels.sync()
+            onOpened: wheels.sync()
 
-        ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            spacing: 4
-            Label {
-                Layout.fillWidth: true
-                text: page.controller.calendarTitle
-                font.weight: Font.DemiBold
-                color: Theme.primaryDark
+            Connections {
+                target: page.controller
+                function onShowDateChanged() { wheels.sync() }
             }
-            // Only a wheel the doctor turns while the callout is open changes the day; the wheels
-            // are placed on the shown day as the callout opens.
-            Loader {
-                id: calendarWheels
-                Layout.fillWidth: true
-                active: false
-                sourceComponent: dateSpinnerComponent
+
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 4
+                Label {
+                    Layout.fillWidth: true
+                    text: page.controller.calendarTitle
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryDark
+                }
+                // Only a wheel the doctor turns while the callout is open changes the day; the
+                // wheels are placed on the shown day as the callout opens.
+                DateSpinner {
+                    id: wheels
+                    objectName: "calendarDateSpinner"
+                    Layout.fillWidth: true
+                    dayWheelName: "dayTumbler"
+                    monthWheelName: "monthTumbler"
+                    yearWheelName: "yearTumbler"
+                    tall: true
+                    monthNames: page.controller.monthNames
+                    years: page.controller.spinnerYears
+                    year: page.controller.showDate.getFullYear()
+                    month: page.controller.showDate.getMonth() + 1
+                    day: page.controller.showDate.getDate()
+                    follows: false
+                    active: calendar.opened
+                    settlesOnJump: true
+                    onEdited: (y, m, d) => page.controller.calendarDateSpinner_changeHandler(
+                                  page.controller.spinnerDate(y, m, d))
+                }
             }
         }
     }
 
-    Component {
-        id: dateSpinnerComponent
-        DateSpinner {
-            objectName: "calendarDateSpinner"
-            dayWheelName: "dayTumbler"
-            monthWheelName: "monthTumbler"
-            yearWheelName: "yearTumbler"
-            tall: true
-            monthNames: page.controller.monthNames
-            years: page.controller.spinnerYears
-            year: page.controller.showDate.getFullYear()
-            month: page.controller.showDate.getMonth() + 1
-            day: page.controller.showDate.getDate()
-            follows: false
-            active: calendarCallout.opened
-            settlesOnJump: true
-            onEdited: (y, m, d) => page.controller.calendarDateSpinner_changeHandler(page.controller.spinnerDate(y, m, d))
-        }
-    }
-
-    Callout {
+    Loader {
         id: serviceCallout
-        objectName: "serviceCallout"
-        anchorItem: serviceButton
-        width: Math.min(page.width - 16, 280)
-        padding: 4
-        onClosed: page.controller.callout_closeHandler()
+        active: false
+        sourceComponent: Callout {
+            objectName: "serviceCallout"
+            anchorItem: serviceButton
+            width: Math.min(page.width - 16, 280)
+            padding: 4
+            onClosed: page.controller.callout_closeHandler()
 
-        ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            spacing: 0
-            CalloutItem {
-                objectName: "refreshButton"
-                text: page.controller.refreshButtonLabel
-                iconSource: "qrc:/images/refreshIcon.png"
-                onClicked: page.controller.refreshButton_clickHandler()
-            }
-            CalloutItem {
-                objectName: "setNowDate"
-                text: page.controller.setNowDateLabel
-                iconSource: "qrc:/images/todayIcon.png"
-                onClicked: page.controller.setNowDate_clickHandler()
-            }
-            MenuSeparator { Layout.fillWidth: true }
-            CalloutItem {
-                objectName: "settingsButton"
-                text: page.controller.settingsButtonLabel
-                iconSource: "qrc:/images/settingsIcon.png"
-                onClicked: page.controller.settingsButton_clickHandler()
-            }
-            CalloutItem {
-                objectName: "logoutButton"
-                text: page.controller.logoutButtonLabel
-                iconSource: "qrc:/images/logoutIcon.png"
-                onClicked: page.controller.logoutButton_clickHandler()
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 0
+                CalloutItem {
+                    objectName: "refreshButton"
+                    text: page.controller.refreshButtonLabel
+                    iconSource: "qrc:/images/refreshIcon.png"
+                    onClicked: page.controller.refreshButton_clickHandler()
+                }
+                CalloutItem {
+                    objectName: "setNowDate"
+                    text: page.controller.setNowDateLabel
+                    iconSource: "qrc:/images/todayIcon.png"
+                    onClicked: page.controller.setNowDate_clickHandler()
+                }
+                MenuSeparator { Layout.fillWidth: true }
+                CalloutItem {
+                    objectName: "settingsButton"
+                    text: page.controller.settingsButtonLabel
+                    iconSource: "qrc:/images/settingsIcon.png"
+                    onClicked: page.controller.settingsButton_clickHandler()
+                }
+                CalloutItem {
+                    objectName: "logoutButton"
+                    text: page.controller.logoutButtonLabel
+                    iconSource: "qrc:/images/logoutIcon.png"
+                    onClicked: page.controller.logoutButton_clickHandler()
+                }
             }
         }
     }

@@ -39,7 +39,26 @@ std::optional<int> minutesOf(const QVariant& text)
 {
     if (text.typeId() != QMetaType::QString)
         return std::nullopt;
-    const QTime t = QTime::fromString(text.toString().trimmed(), QStringLiteral("H:mm"));
+    const QString s = text.toString().trimmed();
+    // The times servers send ("9:05", "09:05") are read here: QTime's parser takes microseconds a
+    // call, and a day of a thousand rows is read twice over as it arrives. Anything else, an hour
+    // or minute out of range included, is left to it.
+    const qsizetype colon = s.indexOf(u':');
+    if ((colon == 1 || colon == 2) && s.size() == colon + 3) {
+        int parts[2] = {0, 0};  // hour, minute
+        bool digits = true;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (i == colon)
+                continue;
+            const char16_t c = s.at(i).unicode();
+            digits = digits && c >= u'0' && c <= u'9';
+            int& part = parts[i > colon ? 1 : 0];
+            part = part * 10 + (c - u'0');
+        }
+        if (digits && parts[0] < 24 && parts[1] < 60)
+            return parts[0] * 60 + parts[1];
+    }
+    const QTime t = QTime::fromString(s, QStringLiteral("H:mm"));
     if (!t.isValid())
         return std::nullopt;
     return t.hour() * 60 + t.minute();
