@@ -237,7 +237,7 @@ void RemotingChannelTest::badAnswersAreFaults_data()
     QTest::newRow("connection refused") << Stage::Refused << FaultCode::MessageSend;
     QTest::newRow("gateway URL without a host") << Stage::NoHost << FaultCode::InvalidUrl;
     QTest::newRow("connection closed without an answer") << Stage::CloseAtOnce << FaultCode::DeliveryInDoubt;
-    QTest::newRow("not HTTP at all") << Stage::GarbageStatusLine << FaultCode::DeliveryInDoubt;
+    QTest::newRow("not HTTP at all") << Stage::GarbageStatusLine << FaultCode::BadAnswer;
     QTest::newRow("500 with an empty body") << Stage::Status500Empty << FaultCode::HttpStatus;
     QTest::newRow("404 with a page") << Stage::Status404Html << FaultCode::HttpStatus;
     QTest::newRow("500 carrying the server's fault") << Stage::Status500ServerFault << QStringLiteral("0");
@@ -345,10 +345,7 @@ void RemotingChannelTest::badAnswersAreFaults()
     responder.handle(proxy.getRooms());  // handed over after the call: nothing arrives before that
     QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 8000);
     QCOMPARE(got.results.size(), 0);
-    // Qt now and then drops a body that has no length when the close overtakes it, and reports
-    // the connection lost: the same meaning to the doctor (what became of the call is unknown).
-    const bool bodyDropped = stage == Stage::CutWithoutLength && got.fault().faultCode == FaultCode::DeliveryInDoubt;
-    QVERIFY2(got.fault().faultCode == faultCode || bodyDropped,
+    QVERIFY2(got.fault().faultCode == faultCode,
              qPrintable(QStringLiteral("%1 (%2: %3), expected %4")
                             .arg(got.fault().faultCode, got.fault().faultString, got.fault().faultDetail, faultCode)));
     QVERIFY(!got.fault().faultString.isEmpty() || faultCode == u"0");
