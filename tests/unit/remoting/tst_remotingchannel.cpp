@@ -101,6 +101,8 @@ private slots:
     void deliversResultsAndFaults_data();
     void deliversResultsAndFaults();
     void overlappingCallsOfOneOperation();
+    void requestHead_data();
+    void requestHead();
     void badAnswersAreFaults_data();
     void badAnswersAreFaults();
     void silentServerTimesOut();
@@ -228,6 +230,43 @@ void RemotingChannelTest::overlappingCallsOfOneOperation()
     QCOMPARE(secondResult.at(0).at(0), QVariant(QStringLiteral("1203")));
     QTest::qWait(100);
     QCOMPARE(got.total(), 2);
+}
+
+void RemotingChannelTest::requestHead_data()
+{
+    QTest::addColumn<QHostAddress>("address");
+    QTest::addColumn<QString>("host");  // as the URL writes it
+    QTest::newRow("IPv4") << QHostAddress(QHostAddress::LocalHost) << QStringLiteral("127.0.0.1");
+    QTest::newRow("IPv6 literal") << QHostAddress(QHostAddress::LocalHostIPv6) << QStringLiteral("[::1]");
+}
+
+void RemotingChannelTest::requestHead()
+{
+    QFETCH(QHostAddress, address);
+    QFETCH(QString, host);
+    TestHttpServer server(
+        [](const HttpRequest& r, QTcpSocket* s) {
+            TestHttpServer::send(
+                s, TestHttpServer::response(200, fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), r.body)));
+        },
+        address);
+    if (server.port() == 0)
+        QSKIP("no loopback for this address family");
+    const QString authority = host + u':' + QString::number(server.port());
+    QObject screen;
+    OrvantaMobileDoctorService proxy(
+        QStringLiteral("http://%1/orvanta/gateway.php?TEST-CLIENT&q=%C3%A9").arg(authority), &screen);
+    CallResponder responder;
+    Received got(&responder);
+    responder.handle(proxy.getRooms());
+    QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
+    QCOMPARE(got.results.size(), 1);
+    const HttpRequest& request = server.requests().at(0);
+    QCOMPARE(request.target, QByteArray("/orvanta/gateway.php?TEST-CLIENT&q=%C3%A9"));
+    QCOMPARE(request.headers.value("host"), authority.toUtf8());
+    QCOMPARE(request.headers.value("content-length").toLongLong(), request.body.size());
+    // Nothing but the identity encoding is read, so no other is offered.
+    QVERIFY(!request.headers.contains("accept-encoding"));
 }
 
 void RemotingChannelTest::badAnswersAreFaults_data()

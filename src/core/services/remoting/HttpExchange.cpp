@@ -15,6 +15,7 @@ namespace {
 constexpr qsizetype maxChunkSizeLine = 4096;  // room for chunk extensions
 constexpr int maxIdlePerServer = 4;
 constexpr qsizetype reserveFrom = 1024 * 1024;
+constexpr qint64 reserveAtMost = 1024 * 1024 * 1024;
 
 bool isTokenChar(char c)
 {
@@ -455,7 +456,7 @@ bool HttpExchange::appendBody(QByteArrayView data)
     }
     // Growing by doubling would hold the old and the new block at once near the cap; one block of
     // the cap's size costs only the pages the answer fills.
-    if (m_body.size() + data.size() > reserveFrom && m_body.capacity() < m_maxBody)
+    if (m_body.size() + data.size() > reserveFrom && m_body.capacity() < m_maxBody && m_maxBody <= reserveAtMost)
         m_body.reserve(m_maxBody);
     m_body.append(data);
     return true;
