@@ -347,6 +347,9 @@ void ChannelBoundsTest::framing_data()
     QTest::newRow("content encoding not asked for")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: {len}\r\n\r\n{body}")
         << FaultCode::BadAnswer;
+    QTest::newRow("redirect, not followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n")
+        << FaultCode::HttpStatus;
     QTest::newRow("head over 64 KiB") << "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(70000, 'a') + "\r\n\r\n{body}"
                                       << FaultCode::BadAnswer;
 }
@@ -372,20 +375,23 @@ void ChannelBoundsTest::keptConnections_data()
 {
     QTest::addColumn<int>("hangUpAfter");  // the request after which the server closes; 0: never
     QTest::addColumn<bool>("answerIt");  // whether that request is answered before the close
+    QTest::addColumn<bool>("sayClose");  // the answers bring "Connection: close" (and the server waits)
     QTest::addColumn<QString>("secondFault");
     QTest::addColumn<int>("connections");
     // The sign-in makes its calls in a row: one handshake for them all.
-    QTest::newRow("kept for the next call") << 0 << true << QString() << 1;
+    QTest::newRow("kept for the next call") << 0 << true << false << QString() << 1;
+    QTest::newRow("not kept when the server says close") << 0 << true << true << QString() << 2;
     // The close had come before the call left: it goes on a new connection.
-    QTest::newRow("closed by the server while idle") << 1 << true << QString() << 2;
+    QTest::newRow("closed by the server while idle") << 1 << true << false << QString() << 2;
     // The call left; what became of it is unknown, and it is not sent again.
-    QTest::newRow("closed after reading the call") << 2 << false << FaultCode::DeliveryInDoubt << 1;
+    QTest::newRow("closed after reading the call") << 2 << false << false << FaultCode::DeliveryInDoubt << 1;
 }
 
 void ChannelBoundsTest::keptConnections()
 {
     QFETCH(int, hangUpAfter);
     QFETCH(bool, answerIt);
+    QFETCH(bool, sayClose);
     QFETCH(QString, secondFault);
     QFETCH(int, connections);
     HostileServer server(
@@ -395,7 +401,8 @@ void ChannelBoundsTest::keptConnections()
                 const QByteArray body = fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), request);
                 server.write(fd,
                              "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nContent-Length: "
-                                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                                 + QByteArray::number(body.size()) + (sayClose ? "\r\nConnection: close" : "")
+                                 + "\r\n\r\n" + body);
             }
             if (last)
                 server.hangUp();
