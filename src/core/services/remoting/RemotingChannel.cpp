@@ -129,6 +129,12 @@ void RemotingChannel::takeCookies(const HttpExchange* exchange)
 
 namespace {
 
+bool isUsable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
 HttpHeaders requestHeaders(const QByteArray& cookies)
 {
     HttpHeaders headers{{"Content-Type", "application/x-amf"}};
@@ -145,8 +151,7 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
     token->m_arguments = arguments;
     const QString target = effectiveUrl(gatewayUrl);
     const QUrl url(target, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+    if (!isUsable(url)) {
         failLater(token, makeFault(FaultCode::InvalidUrl, QStringLiteral("The server address is not usable"), target));
         return;
     }
@@ -177,13 +182,14 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
 void RemotingChannel::sendLogout(const QString& gatewayUrl)
 {
     const QUrl url(effectiveUrl(gatewayUrl), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!isUsable(url))
         return;
     const amf::EncodedCall command = amf::encodeCommand(amf::CommandOperation::Logout, m_nextResponseIndex++,
                                                         gatewayUrl == m_dsIdGateway ? m_dsId : QString());
     HttpExchange* exchange =
         m_http->post(url, requestHeaders(cookieHeader(url)), command.bytes, maxResponseSize(), callTimeout());
-    connect(exchange, &HttpExchange::finished, exchange, [exchange] {
+    connect(exchange, &HttpExchange::finished, this, [this, exchange] {
+        takeCookies(exchange);  // the server may end its session cookie
         if (exchange->error() != HttpExchange::Error::None)
             qInfo("The server was not told of the sign-out: %s", qPrintable(exchange->errorString()));
         else if (exchange->status() < 200 || exchange->status() > 299)
