@@ -425,11 +425,11 @@ public:
         QTest::qWait(20);  // the fields' text is drawn; not part of the figure
         std::pair<int, qint64> calls{0, 0};
         const qint64 t0 = nowNs();
-        const QMetaObject::Connection c = QObject::connect(RemotingChannel::instance().networkAccessManager(),
-                                                           &QNetworkAccessManager::finished, [&calls, t0] {
-                                                               ++calls.first;
-                                                               calls.second = nowNs() - t0;
-                                                           });
+        const QMetaObject::Connection c =
+            QObject::connect(&RemotingChannel::instance(), &RemotingChannel::exchangeFinished, [&calls, t0] {
+                ++calls.first;
+                calls.second = nowNs() - t0;
+            });
         tap(button);
         const qint64 t1 = watch().waitFor([this, entries] { return scheduleDrawn(entries); });
         QObject::disconnect(c);

@@ -27,9 +27,10 @@ class TestHttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, QTcpSocket*)>;
 
-    explicit TestHttpServer(Handler handler = {}) : m_server(new QTcpServer), m_handler(std::move(handler))
+    explicit TestHttpServer(Handler handler = {}, const QHostAddress& address = QHostAddress::LocalHost)
+        : m_server(new QTcpServer), m_handler(std::move(handler))
     {
-        m_server->listen(QHostAddress::LocalHost);
+        m_server->listen(address);
         QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
     }
     TestHttpServer(const QSslConfiguration& tls, Handler handler) : m_handler(std::move(handler)), m_secure(true)
@@ -42,7 +43,7 @@ public:
         QObject::connect(server, &QTcpServer::pendingConnectionAvailable, server, [this] { accept(); });
     }
 
-    quint16 port() const { return m_server->serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }  // 0 when it could not listen
     // As the app stores it: "127.0.0.1:PORT", with "https://" before it when encrypted.
     QString address() const
     {
@@ -84,33 +85,34 @@ private:
         while (QTcpSocket* s = m_server->nextPendingConnection()) {
             ++m_connections;
             auto buffer = std::make_shared<QByteArray>();
-            auto handled = std::make_shared<bool>(false);
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, handled] {
+            // A connection the handler keeps open may bring the next request once it has answered.
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
                 *buffer += s->readAll();
-                if (*handled)
-                    return;
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                HttpRequest r;
-                const QList<QByteArray> lines = buffer->left(end).split('\n');
-                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-                r.method = first.value(0);
-                r.target = first.value(1);
-                for (qsizetype i = 1; i < lines.size(); ++i) {
-                    const qsizetype colon = lines[i].indexOf(':');
-                    if (colon > 0)
-                        r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                for (;;) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    HttpRequest r;
+                    const QList<QByteArray> lines = buffer->left(end).split('\n');
+                    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                    r.method = first.value(0);
+                    r.target = first.value(1);
+                    for (qsizetype i = 1; i < lines.size(); ++i) {
+                        const qsizetype colon = lines[i].indexOf(':');
+                        if (colon > 0)
+                            r.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                             lines[i].mid(colon + 1).trimmed());
+                    }
+                    const qsizetype length = r.headers.value("content-length").toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    r.body = buffer->mid(end + 4, length);
+                    buffer->remove(0, end + 4 + length);
+                    m_requests.append(r);
+                    if (m_handler)
+                        m_handler(r, s);
                 }
-                const qsizetype length = r.headers.value("content-length").toLongLong();
-                if (buffer->size() < end + 4 + length)
-                    return;
-                r.body = buffer->mid(end + 4, length);
-                *handled = true;
-                m_requests.append(r);
-                if (m_handler)
-                    m_handler(r, s);
             });
         }
     }

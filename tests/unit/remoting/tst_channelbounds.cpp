@@ -9,6 +9,7 @@
 #include "services/remoting/RemotingChannel.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
@@ -36,7 +37,8 @@ class HostileServer {
 public:
     using Serve = std::function<void(int fd, const QByteArray& requestBody)>;
 
-    explicit HostileServer(Serve serve) : m_serve(std::move(serve))
+    // Keeping the connection alive, it reads the next request after an answer unless hangUp() came.
+    explicit HostileServer(Serve serve, bool keepAlive = false) : m_serve(std::move(serve)), m_keepAlive(keepAlive)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -59,6 +61,10 @@ public:
     QString gatewayUrl() const { return QStringLiteral("http://127.0.0.1:%1/orvanta/gateway.php").arg(m_port); }
     qint64 sent() const { return m_sent; }
     bool stopping() const { return m_stop; }
+    int connections() const { return m_connections; }
+    int requests() const { return m_requests; }
+    // Closes the connection once the request being served is done with.
+    void hangUp() { m_hangUp = true; }
 
     // False once the client has gone.
     bool write(int fd, const char* data, qint64 size)
@@ -76,6 +82,33 @@ public:
     bool write(int fd, const QByteArray& bytes) { return write(fd, bytes.constData(), bytes.size()); }
 
 private:
+    // The next request's body on the connection; false once it has gone or the server stops.
+    bool readRequest(int fd, QByteArray* body)
+    {
+        QByteArray request;
+        char buffer[4096];
+        qsizetype end = -1;
+        qint64 length = 0;
+        while (end < 0 || request.size() < end + 4 + length) {
+            pollfd p{fd, POLLIN, 0};
+            if (m_stop)
+                return false;
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            request.append(buffer, n);
+            if (end < 0 && (end = request.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = request.toLower().indexOf("content-length:");
+                length = at < 0 ? 0 : request.mid(at + 15, request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            }
+        }
+        *body = request.mid(end + 4);
+        ++m_requests;
+        return true;
+    }
+
     void run()
     {
         while (!m_stop) {
@@ -85,28 +118,22 @@ private:
             const int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            QByteArray request;
-            char buffer[4096];
-            qsizetype end = -1;
-            qint64 length = 0;
-            while (end < 0 || request.size() < end + 4 + length) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
+            ++m_connections;
+            QByteArray body;
+            while (readRequest(fd, &body)) {
+                m_serve(fd, body);
+                if (!m_keepAlive || m_hangUp.exchange(false))
                     break;
-                request.append(buffer, n);
-                if (end < 0 && (end = request.indexOf("\r\n\r\n")) >= 0) {
-                    const qsizetype at = request.toLower().indexOf("content-length:");
-                    length =
-                        at < 0 ? 0 : request.mid(at + 15, request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-                }
             }
-            if (end >= 0)
-                m_serve(fd, request.mid(end + 4));
             ::close(fd);
         }
     }
 
     Serve m_serve;
+    bool m_keepAlive;
+    std::atomic<bool> m_hangUp{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_requests{0};
     int m_listen = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -142,7 +169,8 @@ private:
     qint64 m_startKb;
 };
 
-// One call of getRooms through the proxy, waited for; its fault.
+// One call of getRooms through the proxy, waited for; its fault. A plain event loop, as the app
+// runs, reads the answer as fast as it comes (QTest's waits sleep between rounds).
 Fault roomsCallFault(const QString& url, int waitMs)
 {
     QObject screen;
@@ -150,8 +178,13 @@ Fault roomsCallFault(const QString& url, int waitMs)
     CallResponder responder;
     QSignalSpy faults(&responder, &CallResponder::fault);
     QSignalSpy results(&responder, &CallResponder::result);
+    QEventLoop loop;
+    QObject::connect(&responder, &CallResponder::fault, &loop, &QEventLoop::quit);
+    QObject::connect(&responder, &CallResponder::result, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     responder.handle(proxy.getRooms());
-    if (!QTest::qWaitFor([&] { return faults.size() + results.size() > 0; }, waitMs))
+    loop.exec();
+    if (faults.size() + results.size() == 0)
         return makeFault(QStringLiteral("test"), QStringLiteral("no outcome within the test's wait"), QString());
     return faults.isEmpty() ? Fault{} : faults.at(0).at(0).value<Fault>();
 }
@@ -163,8 +196,19 @@ class ChannelBoundsTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
     void answerOfMillionsOfNullsIsRefusedUnfolded();
     void drippingServerMeetsTheDeadline();
+    void endlessAnswerStopsAtTheCap_data();
+    void endlessAnswerStopsAtTheCap();
+    void framing_data();
+    void framing();
+    void keptConnections_data();
+    void keptConnections();
+
+private:
+    int m_timeout = 0;
+    int m_deadline = 0;
 };
 
 void ChannelBoundsTest::initTestCase()
@@ -173,6 +217,14 @@ void ChannelBoundsTest::initTestCase()
     qRegisterMetaType<orvanta::Fault>();
     OrvantaMobileDoctorService::registerAliases();
     RemotingChannel::setMaxResponseSize(32 * kMiB);
+    m_timeout = RemotingChannel::callTimeout();
+    m_deadline = RemotingChannel::callDeadline();
+}
+
+void ChannelBoundsTest::init()
+{
+    RemotingChannel::setCallTimeout(m_timeout);
+    RemotingChannel::setCallDeadline(m_deadline);
 }
 
 void ChannelBoundsTest::answerOfMillionsOfNullsIsRefusedUnfolded()
@@ -240,6 +292,130 @@ void ChannelBoundsTest::drippingServerMeetsTheDeadline()
     QCOMPARE(fault.faultCode, FaultCode::RequestTimeout);
     QCOMPARE(fault.faultDetail, QStringLiteral("no complete answer within 1500 ms"));
     QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+}
+
+void ChannelBoundsTest::endlessAnswerStopsAtTheCap_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("chunked");
+    const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n";
+    QTest::newRow("chunked") << status + "Transfer-Encoding: chunked\r\n\r\n" << true;
+    QTest::newRow("no length, ends at the close") << status + "Connection: close\r\n\r\n" << false;
+    QTest::newRow("announced length over the cap") << status + "Content-Length: 1099511627776\r\n\r\n" << false;
+}
+
+void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, chunked);
+    const QByteArray block(64 * 1024, 'x');
+    const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
+    HostileServer server([&](int fd, const QByteArray&) {
+        if (!server.write(fd, head))
+            return;
+        while (server.sent() < 1024 * kMiB && server.write(fd, piece)) { }
+    });
+    const PeakMemory peak;
+    const Fault fault = roomsCallFault(server.gatewayUrl(), 60000);
+    qInfo("sent %lld MiB, peak +%lld MiB", server.sent() / kMiB, peak.mib());
+    QCOMPARE(fault.faultCode, FaultCode::ResponseTooLarge);
+    QCOMPARE(fault.faultString, QStringLiteral("The answer is too large"));
+    // The cap's worth of answer and the buffers, whatever the server goes on sending.
+    QVERIFY2(peak.mib() < RemotingChannel::maxResponseSize() / kMiB + 16, qPrintable(QString::number(peak.mib())));
+}
+
+void ChannelBoundsTest::framing_data()
+{
+    // {body} stands for a valid answer to the call, {len} and {hex} for its length.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("faultCode");  // empty: the rooms arrive
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("chunk extensions and a trailer") << chunked + "{hex};name=value\r\n{body}\r\n0\r\nX-Check: 1\r\n\r\n"
+                                                    << QString();
+    QTest::newRow("interim answers first")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+                      "HTTP/1.1 200 OK\r\nContent-Length: {len}\r\n\r\n{body}")
+        << QString();
+    QTest::newRow("HTTP/1.0, ends at the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\n{body}") << QString();
+    // After a complete body, so that a lenient reader finds the answer and reports no fault.
+    QTest::newRow("chunk size not hexadecimal") << chunked + "{hex}\r\n{body}\r\nzz\r\n\r\n" << FaultCode::BadAnswer;
+    QTest::newRow("chunk size with a sign") << chunked + "{hex}\r\n{body}\r\n-0\r\n\r\n" << FaultCode::BadAnswer;
+    QTest::newRow("chunk size with a 0x") << chunked + "0x{hex}\r\n{body}\r\n0\r\n\r\n" << FaultCode::BadAnswer;
+    QTest::newRow("chunk size of 17 digits") << chunked + "{hex}\r\n{body}\r\n10000000000000000\r\n\r\n"
+                                             << FaultCode::BadAnswer;
+    QTest::newRow("chunk longer than its size") << chunked + "{hex}\r\n{body}xx\r\n0\r\n\r\n" << FaultCode::BadAnswer;
+    QTest::newRow("content encoding not asked for")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: {len}\r\n\r\n{body}")
+        << FaultCode::BadAnswer;
+    QTest::newRow("redirect, not followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n")
+        << FaultCode::HttpStatus;
+    QTest::newRow("head over 64 KiB") << "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(70000, 'a') + "\r\n\r\n{body}"
+                                      << FaultCode::BadAnswer;
+}
+
+void ChannelBoundsTest::framing()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, faultCode);
+    HostileServer server([&](int fd, const QByteArray& request) {
+        const QByteArray body = fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), request);
+        QByteArray bytes = answer;
+        bytes.replace("{len}", QByteArray::number(body.size()))
+            .replace("{hex}", QByteArray::number(body.size(), 16))
+            .replace("{body}", body);
+        server.write(fd, bytes);
+    });
+    const Fault fault = roomsCallFault(server.gatewayUrl(), 10000);
+    QVERIFY2(fault.faultCode == faultCode,
+             qPrintable(fault.faultCode + u' ' + fault.faultString + u' ' + fault.faultDetail));
+}
+
+void ChannelBoundsTest::keptConnections_data()
+{
+    QTest::addColumn<int>("hangUpAfter");  // the request after which the server closes; 0: never
+    QTest::addColumn<bool>("answerIt");  // whether that request is answered before the close
+    QTest::addColumn<bool>("sayClose");  // the answers bring "Connection: close" (and the server waits)
+    QTest::addColumn<QString>("secondFault");
+    QTest::addColumn<int>("connections");
+    // The sign-in makes its calls in a row: one handshake for them all.
+    QTest::newRow("kept for the next call") << 0 << true << false << QString() << 1;
+    QTest::newRow("not kept when the server says close") << 0 << true << true << QString() << 2;
+    // The close had come before the call left: it goes on a new connection.
+    QTest::newRow("closed by the server while idle") << 1 << true << false << QString() << 2;
+    // The call left; what became of it is unknown, and it is not sent again.
+    QTest::newRow("closed after reading the call") << 2 << false << false << FaultCode::DeliveryInDoubt << 1;
+}
+
+void ChannelBoundsTest::keptConnections()
+{
+    QFETCH(int, hangUpAfter);
+    QFETCH(bool, answerIt);
+    QFETCH(bool, sayClose);
+    QFETCH(QString, secondFault);
+    QFETCH(int, connections);
+    HostileServer server(
+        [&](int fd, const QByteArray& request) {
+            const bool last = server.requests() == hangUpAfter;
+            if (!last || answerIt) {
+                const QByteArray body = fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), request);
+                server.write(fd,
+                             "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nContent-Length: "
+                                 + QByteArray::number(body.size()) + (sayClose ? "\r\nConnection: close" : "")
+                                 + "\r\n\r\n" + body);
+            }
+            if (last)
+                server.hangUp();
+        },
+        true);
+    QCOMPARE(roomsCallFault(server.gatewayUrl(), 10000).faultCode, QString());
+    // The client hears nothing of a close meanwhile: no event is handled here.
+    QThread::msleep(200);
+    const Fault second = roomsCallFault(server.gatewayUrl(), 10000);
+    QVERIFY2(second.faultCode == secondFault, qPrintable(second.faultCode + u' ' + second.faultDetail));
+    QTest::qWait(300);
+    QCOMPARE(server.connections(), connections);
+    QCOMPARE(server.requests(), 2);
 }
 
 QTEST_GUILESS_MAIN(ChannelBoundsTest)

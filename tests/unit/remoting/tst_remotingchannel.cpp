@@ -101,6 +101,8 @@ private slots:
     void deliversResultsAndFaults_data();
     void deliversResultsAndFaults();
     void overlappingCallsOfOneOperation();
+    void requestHead_data();
+    void requestHead();
     void badAnswersAreFaults_data();
     void badAnswersAreFaults();
     void silentServerTimesOut();
@@ -230,6 +232,43 @@ void RemotingChannelTest::overlappingCallsOfOneOperation()
     QCOMPARE(got.total(), 2);
 }
 
+void RemotingChannelTest::requestHead_data()
+{
+    QTest::addColumn<QHostAddress>("address");
+    QTest::addColumn<QString>("host");  // as the URL writes it
+    QTest::newRow("IPv4") << QHostAddress(QHostAddress::LocalHost) << QStringLiteral("127.0.0.1");
+    QTest::newRow("IPv6 literal") << QHostAddress(QHostAddress::LocalHostIPv6) << QStringLiteral("[::1]");
+}
+
+void RemotingChannelTest::requestHead()
+{
+    QFETCH(QHostAddress, address);
+    QFETCH(QString, host);
+    TestHttpServer server(
+        [](const HttpRequest& r, QTcpSocket* s) {
+            TestHttpServer::send(
+                s, TestHttpServer::response(200, fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), r.body)));
+        },
+        address);
+    if (server.port() == 0)
+        QSKIP("no loopback for this address family");
+    const QString authority = host + u':' + QString::number(server.port());
+    QObject screen;
+    OrvantaMobileDoctorService proxy(
+        QStringLiteral("http://%1/orvanta/gateway.php?TEST-CLIENT&q=%C3%A9").arg(authority), &screen);
+    CallResponder responder;
+    Received got(&responder);
+    responder.handle(proxy.getRooms());
+    QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
+    QCOMPARE(got.results.size(), 1);
+    const HttpRequest& request = server.requests().at(0);
+    QCOMPARE(request.target, QByteArray("/orvanta/gateway.php?TEST-CLIENT&q=%C3%A9"));
+    QCOMPARE(request.headers.value("host"), authority.toUtf8());
+    QCOMPARE(request.headers.value("content-length").toLongLong(), request.body.size());
+    // Nothing but the identity encoding is read, so no other is offered.
+    QVERIFY(!request.headers.contains("accept-encoding"));
+}
+
 void RemotingChannelTest::badAnswersAreFaults_data()
 {
     QTest::addColumn<Stage>("stage");
@@ -237,7 +276,7 @@ void RemotingChannelTest::badAnswersAreFaults_data()
     QTest::newRow("connection refused") << Stage::Refused << FaultCode::MessageSend;
     QTest::newRow("gateway URL without a host") << Stage::NoHost << FaultCode::InvalidUrl;
     QTest::newRow("connection closed without an answer") << Stage::CloseAtOnce << FaultCode::DeliveryInDoubt;
-    QTest::newRow("not HTTP at all") << Stage::GarbageStatusLine << FaultCode::DeliveryInDoubt;
+    QTest::newRow("not HTTP at all") << Stage::GarbageStatusLine << FaultCode::BadAnswer;
     QTest::newRow("500 with an empty body") << Stage::Status500Empty << FaultCode::HttpStatus;
     QTest::newRow("404 with a page") << Stage::Status404Html << FaultCode::HttpStatus;
     QTest::newRow("500 carrying the server's fault") << Stage::Status500ServerFault << QStringLiteral("0");
@@ -345,10 +384,7 @@ void RemotingChannelTest::badAnswersAreFaults()
     responder.handle(proxy.getRooms());  // handed over after the call: nothing arrives before that
     QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 8000);
     QCOMPARE(got.results.size(), 0);
-    // Qt now and then drops a body that has no length when the close overtakes it, and reports
-    // the connection lost: the same meaning to the doctor (what became of the call is unknown).
-    const bool bodyDropped = stage == Stage::CutWithoutLength && got.fault().faultCode == FaultCode::DeliveryInDoubt;
-    QVERIFY2(got.fault().faultCode == faultCode || bodyDropped,
+    QVERIFY2(got.fault().faultCode == faultCode,
              qPrintable(QStringLiteral("%1 (%2: %3), expected %4")
                             .arg(got.fault().faultCode, got.fault().faultString, got.fault().faultDetail, faultCode)));
     QVERIFY(!got.fault().faultString.isEmpty() || faultCode == u"0");

@@ -82,6 +82,7 @@ private slots:
     void initTestCase();
     void systemCasStayTrusted();
     void trustedServerAnswersEncrypted();
+    void callsInARowShareOneHandshake();
     void refusedCertificateSaysWhy_data();
     void refusedCertificateSaysWhy();
     void plainServerOnHttpsAddressIsNoSecureConnection();
@@ -128,6 +129,22 @@ void TlsChannelTest::trustedServerAnswersEncrypted()
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests()[0].target, QByteArray("/orvanta/gateway.php?TEST-CLIENT"));
     verifyNothingInTheClear(tap.fromClient());
+}
+
+void TlsChannelTest::callsInARowShareOneHandshake()
+{
+    const TestPki::Pair pair = m_trusted->issue(QStringLiteral("kept"), loopbackNames.split(u','));
+    TestHttpServer server(TestPki::serverConfiguration(pair), [](const HttpRequest& r, QTcpSocket* s) {
+        QByteArray answer =
+            TestHttpServer::response(200, fixtureAnswerFor(QStringLiteral("zend/rooms.response.amf"), r.body));
+        s->write(answer.replace("Connection: close\r\n", ""));
+    });
+    for (int i = 0; i < 3; ++i) {
+        const Outcome out = callRooms(server.gatewayUrl());
+        QVERIFY2(!out.isFault, qPrintable(out.fault.faultString + u' ' + out.fault.faultDetail));
+    }
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(server.connectionCount(), 1);
 }
 
 void TlsChannelTest::refusedCertificateSaysWhy_data()

@@ -2,7 +2,7 @@
 
 #include "CallResponder.h"
 
-#include <QNetworkReply>
+#include "HttpExchange.h"
 
 namespace orvanta {
 
@@ -14,11 +14,11 @@ AsyncToken::AsyncToken(const QString& destination, const QString& operation, con
 
 AsyncToken::~AsyncToken()
 {
-    if (m_reply) {
-        // The reply's handlers point at this token: cut them before abort() runs them.
-        QObject::disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (m_exchange) {
+        // The exchange's handlers point at this token: cut them before abort() runs them.
+        QObject::disconnect(m_exchange, nullptr, this, nullptr);
+        m_exchange->abort();
+        m_exchange->deleteLater();
     }
 }
 

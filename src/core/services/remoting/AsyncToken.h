@@ -11,11 +11,10 @@
 #include <QStringList>
 #include <QVariant>
 
-class QNetworkReply;
-
 namespace orvanta {
 
 class CallResponder;
+class HttpExchange;
 class RemotingChannel;
 
 // Lives as a child of its proxy (destroying the proxy drops its open calls) and deletes itself
@@ -46,8 +45,6 @@ signals:
 
 private:
     friend class RemotingChannel;
-    enum class Abort : quint8 { None, TooLarge, Deadline };
-
     void deliver();
 
     QString m_destination;
@@ -58,9 +55,7 @@ private:
     bool m_signedInAgain = false;  // it went once more after a new sign-in
     int m_responseIndex = 0;
     QString m_messageId;
-    QPointer<QNetworkReply> m_reply;
-    Abort m_abort = Abort::None;
-    QStringList m_certificateProblems;  // why the server's certificate was refused, if it was
+    QPointer<HttpExchange> m_exchange;
     bool m_completed = false;  // the outcome is known (it may still wait in the delivery queue)
     bool m_delivered = false;
     bool m_isFault = false;

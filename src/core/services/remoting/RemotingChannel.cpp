@@ -1,52 +1,21 @@
 #include "RemotingChannel.h"
 
 #include "AsyncToken.h"
+#include "HttpExchange.h"
 #include "RemotingAnswer.h"
 #include "SessionKeeper.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
 #include <atomic>
-#include <cstring>
 
 namespace orvanta {
 
 namespace {
-
-// The request body as a device that can be read once. Qt's HTTP layer would otherwise post the
-// same call again by itself when a connection closes before the answer (meant for stale
-// keep-alive connections); for a booking that could mean two bookings.
-class OneShotBody : public QIODevice {
-public:
-    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_pos + QIODevice::bytesAvailable(); }
-    bool reset() override { return false; }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 n = std::min(max, qint64(m_bytes.size()) - m_pos);
-        std::memcpy(data, m_bytes.constData() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_pos = 0;
-};
 
 std::atomic<int> g_callTimeoutMs{ORVANTA_CALL_TIMEOUT_MS};
 std::atomic<int> g_callDeadlineMs{ORVANTA_CALL_DEADLINE_MS};
@@ -71,8 +40,8 @@ QPointer<RemotingChannel>& channelSlot()
     return channel;
 }
 
-// Runs first thing when the application object goes: the network manager must be gone while the
-// event dispatcher still works, or Qt's HTTP thread leaves an aborted call's objects behind.
+// Runs first thing when the application object goes: the connections close while the event
+// dispatcher still works.
 void destroyChannel()
 {
     delete channelSlot().data();
@@ -91,9 +60,10 @@ RemotingChannel& RemotingChannel::instance()
     return *channel;
 }
 
-RemotingChannel::RemotingChannel(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
+RemotingChannel::RemotingChannel(QObject* parent)
+    : QObject(parent), m_http(new HttpClient(this)), m_cookies(new QNetworkCookieJar(this))
 {
-    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+    connect(m_http, &HttpClient::exchangeFinished, this, &RemotingChannel::exchangeFinished);
 }
 
 void RemotingChannel::setCallTimeout(int ms)
@@ -136,18 +106,52 @@ void RemotingChannel::resetSession()
     m_dsId.clear();
     m_dsIdGateway.clear();
     m_urlSuffix.clear();
-    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+    delete m_cookies;
+    m_cookies = new QNetworkCookieJar(this);
 }
+
+QByteArray RemotingChannel::cookieHeader(const QUrl& url) const
+{
+    QByteArray header;
+    for (const QNetworkCookie& cookie : m_cookies->cookiesForUrl(url)) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    return header;
+}
+
+void RemotingChannel::takeCookies(const HttpExchange* exchange)
+{
+    for (const QByteArray& value : exchange->headerValues("Set-Cookie"))
+        m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), exchange->url());
+}
+
+namespace {
+
+bool isUsable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+HttpHeaders requestHeaders(const QByteArray& cookies)
+{
+    HttpHeaders headers{{"Content-Type", "application/x-amf"}};
+    if (!cookies.isEmpty())
+        headers.append({"Cookie", cookies});
+    return headers;
+}
+
+}  // namespace
 
 void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments)
 {
     token->m_gatewayUrl = gatewayUrl;
     token->m_arguments = arguments;
-    token->m_certificateProblems.clear();
     const QString target = effectiveUrl(gatewayUrl);
     const QUrl url(target, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+    if (!isUsable(url)) {
         failLater(token, makeFault(FaultCode::InvalidUrl, QStringLiteral("The server address is not usable"), target));
         return;
     }
@@ -162,66 +166,35 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
         encodeRequest(token->destination(), token->operation(), arguments, token->m_responseIndex, m_dsId);
     token->m_messageId = call.messageId;
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, call.bytes.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setTransferTimeout(callTimeout());
-    // The reply owns the body: the upload may start only after the calling screen, and with it
-    // the token, is gone.
-    auto* body = new OneShotBody(call.bytes, nullptr);
-    QNetworkReply* reply = m_nam->post(request, body);
-    body->setParent(reply);
-    token->m_reply = reply;
-    token->m_abort = AsyncToken::Abort::None;
-
-    // The cap is checked as the answer comes in, so an endless answer is cut early.
-    auto checkSize = [token, reply](qint64 received, qint64 total) {
-        const qint64 cap = maxResponseSize();
-        if (received > cap || total > cap) {
-            token->m_abort = AsyncToken::Abort::TooLarge;
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, token, [reply, checkSize] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            checkSize(0, length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, token, checkSize);
-    // Not ignored: the handshake then fails, and the reasons name the problem in the fault.
-    connect(reply, &QNetworkReply::sslErrors, token, [token](const QList<QSslError>& errors) {
-        for (const QSslError& e : errors)
-            token->m_certificateProblems.append(e.errorString());
-    });
-    connect(reply, &QNetworkReply::finished, token, [this, token] { onFinished(token); });
+    // The body goes once: a connection lost after any of it left ends the call, and a booking is
+    // not made twice.
+    HttpExchange* exchange =
+        m_http->post(url, requestHeaders(cookieHeader(url)), call.bytes, maxResponseSize(), callTimeout());
+    token->m_exchange = exchange;
+    connect(exchange, &HttpExchange::finished, token, [this, token] { onFinished(token); });
     // The silence timeout alone lets a server that drips a byte now and then hold the call for good.
-    auto* deadline = new QTimer(reply);
+    auto* deadline = new QTimer(exchange);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, token, [token, reply] {
-        if (token->m_abort != AsyncToken::Abort::None)
-            return;
-        token->m_abort = AsyncToken::Abort::Deadline;
-        reply->abort();
-    });
+    connect(deadline, &QTimer::timeout, exchange, &HttpExchange::abort);
     deadline->start(callDeadline());
 }
 
 void RemotingChannel::sendLogout(const QString& gatewayUrl)
 {
     const QUrl url(effectiveUrl(gatewayUrl), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!isUsable(url))
         return;
     const amf::EncodedCall command = amf::encodeCommand(amf::CommandOperation::Logout, m_nextResponseIndex++,
                                                         gatewayUrl == m_dsIdGateway ? m_dsId : QString());
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-    request.setTransferTimeout(callTimeout());
-    QNetworkReply* reply = m_nam->post(request, command.bytes);
-    connect(reply, &QNetworkReply::finished, reply, [reply] {
-        if (reply->error() != QNetworkReply::NoError)
-            qInfo("The server was not told of the sign-out: %s", qPrintable(reply->errorString()));
-        reply->deleteLater();
+    HttpExchange* exchange =
+        m_http->post(url, requestHeaders(cookieHeader(url)), command.bytes, maxResponseSize(), callTimeout());
+    connect(exchange, &HttpExchange::finished, this, [this, exchange] {
+        takeCookies(exchange);  // the server may end its session cookie
+        if (exchange->error() != HttpExchange::Error::None)
+            qInfo("The server was not told of the sign-out: %s", qPrintable(exchange->errorString()));
+        else if (exchange->status() < 200 || exchange->status() > 299)
+            qInfo("The server was not told of the sign-out: HTTP status %d", exchange->status());
+        exchange->deleteLater();
     });
 }
 
@@ -237,14 +210,15 @@ void RemotingChannel::failLater(AsyncToken* token, const Fault& fault)
 
 void RemotingChannel::onFinished(AsyncToken* token)
 {
-    QNetworkReply* reply = token->m_reply;
-    if (!reply || token->m_completed)
+    HttpExchange* exchange = token->m_exchange;
+    if (!exchange || token->m_completed)
         return;
-    token->m_reply = nullptr;
-    QObject::disconnect(reply, nullptr, token, nullptr);
-    reply->deleteLater();
+    token->m_exchange = nullptr;
+    QObject::disconnect(exchange, nullptr, token, nullptr);
+    exchange->deleteLater();
 
-    const CallOutcome outcome = outcomeOf(reply, token);
+    takeCookies(exchange);
+    const CallOutcome outcome = outcomeOf(exchange, token);
     if (outcome.envelopeRead) {
         // The first id assigned is the one this client keeps; a late answer of the previous
         // gateway does not bring its id back.
@@ -256,73 +230,67 @@ void RemotingChannel::onFinished(AsyncToken* token)
     complete(token, outcome);
 }
 
-CallOutcome RemotingChannel::outcomeOf(QNetworkReply* reply, AsyncToken* token)
+CallOutcome RemotingChannel::outcomeOf(const HttpExchange* exchange, AsyncToken* token)
 {
     CallOutcome out;
     out.isFault = true;
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    using Error = HttpExchange::Error;
+    const Error error = exchange->error();
+    const QString& detail = exchange->errorString();
 
-    if (token->m_abort == AsyncToken::Abort::TooLarge) {
+    switch (error) {
+    case Error::None: break;
+    case Error::TooLarge:
         out.fault = makeFault(FaultCode::ResponseTooLarge, QStringLiteral("The answer is too large"),
                               QStringLiteral("more than %1 bytes").arg(maxResponseSize()));
         return out;
-    }
-    if (token->m_abort == AsyncToken::Abort::Deadline) {
+    case Error::Aborted:  // nothing but the deadline aborts a live exchange
         out.fault = makeFault(FaultCode::RequestTimeout, QStringLiteral("The server did not answer in time"),
                               QStringLiteral("no complete answer within %1 ms").arg(callDeadline()));
         return out;
-    }
-    // Nobody else aborts a live reply: a cancellation here is the transfer timeout.
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+    case Error::Silence:
         out.fault = makeFault(FaultCode::RequestTimeout, QStringLiteral("The server did not answer in time"),
                               QStringLiteral("nothing received for %1 ms").arg(callTimeout()));
         return out;
-    }
-    if (status == 0) {
-        if (!token->m_certificateProblems.isEmpty()) {
+    case Error::Handshake:
+        if (!exchange->certificateProblems().isEmpty()) {
+            const QStringList& problems = exchange->certificateProblems();
             out.fault = makeFault(FaultCode::Certificate,
-                                  QStringLiteral("The server's certificate is refused: ")
-                                      + token->m_certificateProblems.first(),
-                                  token->m_certificateProblems.join(QStringLiteral("; ")));
-        } else if (error == QNetworkReply::SslHandshakeFailedError) {
-            out.fault =
-                makeFault(FaultCode::MessageSend, QStringLiteral("No secure connection to the server could be set up"),
-                          reply->errorString());
-        } else if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError) {
-            // The call may well have reached the server (the second: Qt wanted to send it again).
-            out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The connection closed before the answer"),
-                                  reply->errorString());
-        } else if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError) {
-            out.fault =
-                makeFault(FaultCode::BadAnswer, QStringLiteral("The answer could not be read"), reply->errorString());
+                                  QStringLiteral("The server's certificate is refused: ") + problems.first(),
+                                  problems.join(QStringLiteral("; ")));
         } else {
-            out.fault = makeFault(FaultCode::MessageSend, QStringLiteral("The server could not be reached"),
-                                  reply->errorString());
+            out.fault = makeFault(FaultCode::MessageSend,
+                                  QStringLiteral("No secure connection to the server could be set up"), detail);
         }
+        return out;
+    case Error::Unreachable:
+        out.fault = makeFault(FaultCode::MessageSend, QStringLiteral("The server could not be reached"), detail);
+        return out;
+    case Error::ClosedEarly:
+        // The call may well have reached the server.
+        out.fault =
+            makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The connection closed before the answer"), detail);
+        return out;
+    case Error::CutOff:
+        out.fault = makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), detail);
+        return out;
+    case Error::Malformed:
+        out.fault = makeFault(FaultCode::BadAnswer, QStringLiteral("The answer could not be read"), detail);
         return out;
     }
 
-    const QByteArray body = reply->readAll();
+    const int status = exchange->status();
     if (status < 200 || status > 299) {
         // A gateway may send its fault with an error status; anything else is the status alone.
-        CallOutcome answered = decodeAnswer(body, token->m_responseIndex, token->m_messageId, token->resultType());
+        CallOutcome answered =
+            decodeAnswer(exchange->body(), token->m_responseIndex, token->m_messageId, token->resultType());
         if (answered.envelopeRead && answered.isFault)
             return answered;
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status), reason);
+        out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status),
+                              QString::fromLatin1(exchange->reasonPhrase()));
         return out;
     }
-    // Without a length (and not chunked) the body ends where the server closes; Qt sometimes
-    // still reports that close as an error, depending on which thread sees it first.
-    const bool endsAtClose = error == QNetworkReply::RemoteHostClosedError && !reply->hasRawHeader("Content-Length")
-        && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
-    if (error != QNetworkReply::NoError && !endsAtClose) {
-        out.fault =
-            makeFault(FaultCode::DeliveryInDoubt, QStringLiteral("The answer was cut off"), reply->errorString());
-        return out;
-    }
-    return decodeAnswer(body, token->m_responseIndex, token->m_messageId, token->resultType());
+    return decodeAnswer(exchange->body(), token->m_responseIndex, token->m_messageId, token->resultType());
 }
 
 void RemotingChannel::complete(AsyncToken* token, const CallOutcome& outcome)

@@ -8,14 +8,15 @@
 #include <QPointer>
 #include <QVariant>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkCookieJar;
 
 namespace orvanta {
 
 class AsyncToken;
 struct CallOutcome;
 struct Fault;
+class HttpClient;
+class HttpExchange;
 
 class RemotingChannel : public QObject {
     Q_OBJECT
@@ -51,19 +52,24 @@ public:
     // Forgets the session: cookies, DSId, URL suffixes.
     void resetSession();
 
-    QNetworkAccessManager* networkAccessManager() const { return m_nam; }
+signals:
+    // An exchange with a gateway ended, whatever became of it; its call's answer follows.
+    void exchangeFinished();
 
 private:
     explicit RemotingChannel(QObject* parent);
 
     void onFinished(AsyncToken* token);
-    CallOutcome outcomeOf(QNetworkReply* reply, AsyncToken* token);
+    CallOutcome outcomeOf(const HttpExchange* exchange, AsyncToken* token);
+    QByteArray cookieHeader(const QUrl& url) const;
+    void takeCookies(const HttpExchange* exchange);
     void complete(AsyncToken* token, const CallOutcome& outcome);
     void finish(AsyncToken* token, const CallOutcome& outcome);
     void failLater(AsyncToken* token, const Fault& fault);
     void drain();
 
-    QNetworkAccessManager* m_nam;
+    HttpClient* m_http;
+    QNetworkCookieJar* m_cookies;
     int m_nextResponseIndex = 1;
     QString m_dsId;
     QString m_dsIdGateway;  // the gateway that assigned m_dsId

@@ -1,0 +1,138 @@
+#pragma once
+// The channel's HTTP/1.1 client: POST exchanges over QTcpSocket / QSslSocket on the calling
+// thread's event loop. The socket's read buffer is small and the answer is read here as it comes,
+// so once the client stops reading, TCP holds the server back: an answer never makes the process
+// hold more than its cap and a few buffers, however it is framed.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace orvanta {
+
+class HttpClient;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One request and its answer. The request is written once at most: a connection lost after any of
+// its bytes went out ends the exchange, whatever the server may have done with it.
+class HttpExchange : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Error : quint8 {
+        None,
+        Unreachable,  // no connection came up
+        Handshake,  // no TLS session; certificateProblems() says why when the certificate was refused
+        ClosedEarly,  // the connection went after the request went out, before a complete head
+        CutOff,  // it went inside a body whose end was announced
+        Malformed,  // not a readable HTTP answer
+        TooLarge,  // the body is over the cap
+        Silence,  // nothing moved for the silence timeout
+        Aborted,
+    };
+
+    ~HttpExchange() override;
+
+    const QUrl& url() const { return m_url; }
+    Error error() const { return m_error; }
+    const QString& errorString() const { return m_errorString; }
+    const QStringList& certificateProblems() const { return m_certificateProblems; }
+    int status() const { return m_status; }  // 0 until the final head is read
+    const QByteArray& reasonPhrase() const { return m_reason; }
+    QList<QByteArray> headerValues(QByteArrayView name) const;
+    const QByteArray& body() const { return m_body; }
+
+    // Ends the exchange at once as Aborted; finished() is emitted before it returns.
+    void abort();
+
+signals:
+    void finished();
+
+private:
+    friend class HttpClient;
+    enum class Phase : quint8 { Connecting, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose, Done };
+
+    HttpExchange(HttpClient* client, const QUrl& url, QByteArray request, qint64 maxBody, int silenceMs);
+
+    void start();
+    void connectFresh();
+    void attach(QTcpSocket* socket);
+    void writeRequest();
+    void onReadable();
+    void onLost();
+    void feed(QByteArrayView data);
+    qsizetype feedHead(QByteArrayView data);
+    bool parseHead(QByteArrayView head);
+    qsizetype feedLine(QByteArrayView data, qsizetype limit);
+    bool takeChunkSize(QByteArrayView line);
+    bool appendBody(QByteArrayView data);
+    void succeed();
+    void fail(Error error, const QString& why);
+    void dropSocket();
+    void activity();
+
+    HttpClient* m_client;
+    QUrl m_url;
+    QString m_poolKey;
+    QByteArray m_request;
+    qint64 m_maxBody;
+    QTimer m_silence;
+    QPointer<QTcpSocket> m_socket;
+    bool m_secure = false;
+    bool m_reused = false;  // the socket came from the idle pool
+    bool m_tcpUp = false;
+    bool m_requestQueued = false;  // handed to the socket
+    qint64 m_requestOnWire = 0;  // bytes of it the system took
+    Phase m_phase = Phase::Connecting;
+    QByteArray m_buffer;  // the head, or a chunk-size, chunk-end or trailer line, as it comes
+    qint64 m_headBytes = 0;  // every head and trailer byte so far, interim answers included
+    qint64 m_left = 0;  // of the body or the chunk
+    bool m_keepAlive = false;
+    int m_status = 0;
+    QByteArray m_reason;
+    HttpHeaders m_headers;
+    QByteArray m_body;
+    Error m_error = Error::None;
+    QString m_errorString;
+    QStringList m_certificateProblems;
+};
+
+// Makes exchanges and keeps the connections they leave open, one idle list per scheme, host and
+// port; an exchange takes an idle one or opens its own, so calls in flight never share one.
+class HttpClient : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // Sends `body` with `headers` (Host and Content-Length are added) to an http or https URL.
+    // The exchange is this client's child; the caller deletes it once it has finished.
+    HttpExchange* post(const QUrl& url, const HttpHeaders& headers, const QByteArray& body, qint64 maxBody,
+                       int silenceMs);
+
+    static constexpr qint64 readBufferSize = 64 * 1024;
+    static constexpr qint64 maxHeadBytes = 64 * 1024;
+
+signals:
+    void exchangeFinished();
+
+private:
+    friend class HttpExchange;
+    QTcpSocket* takeIdle(const QString& key);
+    void keepIdle(const QString& key, QTcpSocket* socket);
+    void forget(QTcpSocket* socket);
+
+    QMultiHash<QString, QTcpSocket*> m_idle;
+};
+
+}  // namespace orvanta
