@@ -126,6 +126,9 @@ void HttpExchange::start()
 {
     if (m_phase == Phase::Done)
         return;
+    // Whatever ends the exchange in here is announced from the event loop: the caller connects to
+    // finished() only once post() has returned.
+    m_starting = true;
     activity();
     if (QTcpSocket* idle = m_client->takeIdle(m_poolKey)) {
         m_reused = true;
@@ -135,6 +138,7 @@ void HttpExchange::start()
     } else {
         connectFresh();
     }
+    m_starting = false;
 }
 
 void HttpExchange::connectFresh()
@@ -202,6 +206,9 @@ void HttpExchange::writeRequest()
     m_requestOnWire = 0;
     m_phase = Phase::Head;
     m_socket->write(m_request);
+    // On the wire now, not when the event loop comes round: the caller (a screen being built) may
+    // hold the thread a while before it returns there.
+    m_socket->flush();
 }
 
 void HttpExchange::onReadable()
@@ -474,8 +481,7 @@ void HttpExchange::succeed()
         m_client->keepIdle(m_poolKey, socket);
     }
     dropSocket();
-    emit m_client->exchangeFinished();
-    emit finished();
+    announceEnd();
 }
 
 void HttpExchange::fail(Error error, const QString& why)
@@ -485,6 +491,16 @@ void HttpExchange::fail(Error error, const QString& why)
     m_errorString = why;
     m_silence.stop();
     dropSocket();
+    announceEnd();
+}
+
+void HttpExchange::announceEnd()
+{
+    if (m_starting) {
+        QMetaObject::invokeMethod(this, &HttpExchange::announceEnd, Qt::QueuedConnection);
+        m_starting = false;
+        return;
+    }
     emit m_client->exchangeFinished();
     emit finished();
 }
@@ -522,8 +538,8 @@ HttpExchange* HttpClient::post(const QUrl& url, const HttpHeaders& headers, cons
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 
     auto* exchange = new HttpExchange(this, url, std::move(request), maxBody, silenceMs);
-    // Started from the event loop, so that the caller has connected to finished() first.
-    QMetaObject::invokeMethod(exchange, &HttpExchange::start, Qt::QueuedConnection);
+    // A kept connection takes the call at once, before the caller goes on building its screen.
+    exchange->start();
     return exchange;
 }
 

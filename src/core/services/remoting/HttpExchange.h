@@ -77,6 +77,7 @@ private:
     bool appendBody(QByteArrayView data);
     void succeed();
     void fail(Error error, const QString& why);
+    void announceEnd();
     void dropSocket();
     void activity();
 
@@ -89,6 +90,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     bool m_secure = false;
     bool m_reused = false;  // the socket came from the idle pool
+    bool m_starting = false;  // inside start(), called from post()
     bool m_tcpUp = false;
     bool m_requestQueued = false;  // handed to the socket
     qint64 m_requestOnWire = 0;  // bytes of it the system took
