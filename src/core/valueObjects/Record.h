@@ -116,7 +116,7 @@ public:
     bool initValue(int index, QVariant&& v, QString* error = nullptr);
     // The same for a value of the field's own kind, built in place: the path of every field of a
     // large answer. A text stays in the decoder's text table (see
-    // amf::detail::Amf3Reader::textTable), which the record keeps once holdTexts has handed it over.
+    // amf::detail::Amf3Reader::shareTexts), which the record keeps once holdTexts has handed it over.
     void initInteger(int index, qint32 i) { m_values[index].emplace<qint32>(i); }
     void holdTexts(std::shared_ptr<const void> table) { m_texts = std::move(table); }
     // `s` is a text of the table held, which never changes its texts.

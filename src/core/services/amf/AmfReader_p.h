@@ -30,35 +30,42 @@ struct Allowance {
 const Value& readerResult();
 
 // The texts of an answer are nearly all Latin or Cyrillic with a few signs: well-formed one- to
-// three-byte sequences, decoded here in one pass. Anything else (four-byte sequences, malformed
-// bytes, a leading byte order mark, the empty text) is left to Qt's decoder, so that a text reads
-// exactly as QString::fromUtf8 reads it.
-inline QString utf8Text(const uchar* p, size_t n)
+// three-byte sequences, decoded here in one pass into `out` (room for n units). Anything else
+// (four-byte sequences, malformed bytes, a leading byte order mark) gives -1, for Qt's decoder,
+// so that a text reads exactly as QString::fromUtf8 reads it.
+inline qsizetype utf8Into(char16_t* const out, const uchar* const p, size_t n)
 {
-    if (n == 0)
-        return QString::fromUtf8(reinterpret_cast<const char*>(p), 0);
-    QString s(qsizetype(n), Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(s.data());
-    char16_t* out = begin;
+    char16_t* o = out;
     for (const uchar* in = p, *end = p + n; in != end;) {
         const uchar b = *in;
         if (b < 0x80) {
-            *out++ = b;
+            *o++ = b;
             ++in;
         } else if (b >= 0xC2 && b <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
-            *out++ = char16_t(((b & 0x1F) << 6) | (in[1] & 0x3F));
+            *o++ = char16_t(((b & 0x1F) << 6) | (in[1] & 0x3F));
             in += 2;
         } else if ((b & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
             const char16_t c = char16_t(((b & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
             if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || (c == 0xFEFF && in == p))
-                return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n));
-            *out++ = c;
+                return -1;
+            *o++ = c;
             in += 3;
         } else {
-            return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n));
+            return -1;
         }
     }
-    s.truncate(out - begin);
+    return o - out;
+}
+
+inline QString utf8Text(const uchar* p, size_t n)
+{
+    if (n == 0)  // Qt's empty text, whatever it is
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), 0);
+    QString s(qsizetype(n), Qt::Uninitialized);
+    const qsizetype size = utf8Into(reinterpret_cast<char16_t*>(s.data()), p, n);
+    if (size < 0)
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n));
+    s.truncate(size);
     return s;
 }
 
@@ -239,7 +246,7 @@ public:
         return s;
     }
 
-    // The same, for a reader that copies it or points into the table (see textTable()): the
+    // The same, for a reader that copies it or points into the table (see shareTexts()): the
     // table's own copy, or a shared empty text (not the null QString readString() gives for it).
     const QString& readStringRef()
     {
@@ -254,15 +261,21 @@ public:
         const size_t n = h >> 1;
         if (n == 0)
             return empty;
-        QString s = text(n);
+        QString s = m_textBlocks && n <= kBlockTextBytes ? blockText(n) : text(n);
         charge(sizeof(QString));
         m_strings->push_back(std::move(s));
         return m_strings->back();
     }
 
     // The text table, for a reader whose values point into it instead of holding copies: every
-    // text of the answer stays where it is for as long as the table is held.
-    std::shared_ptr<const void> textTable() const { return m_strings; }
+    // text of the answer stays where it is for as long as the table is held. From then on the
+    // short texts readStringRef() meets are laid one after another in shared blocks, sparing
+    // an allocation each.
+    std::shared_ptr<const void> shareTexts()
+    {
+        m_textBlocks = true;
+        return m_strings;
+    }
 
     // Both checked against the depth limit, as every composite is.
     void enter()
@@ -339,6 +352,28 @@ private:
         }
         return v;
     }
+    // A text of n bytes in the current block (a new one when it is full), sharing its block.
+    QString blockText(size_t n)
+    {
+        need(n);
+        chargeText(n);
+        if (m_blockLeft < n) {
+            m_block = QString(qsizetype(kBlockUnits), Qt::Uninitialized);
+            m_blockFree = reinterpret_cast<char16_t*>(m_block.data());
+            m_blockLeft = kBlockUnits;
+        }
+        const qsizetype size = utf8Into(m_blockFree, m_p, n);
+        if (size < 0)
+            return utf8(n);
+        m_p += n;
+        QTypedArrayData<char16_t>* const d = m_block.data_ptr().d_ptr();
+        d->ref();
+        QString s(QString::DataPointer(d, m_blockFree, size));
+        m_blockFree += size;
+        m_blockLeft -= size_t(size);
+        return s;
+    }
+
     // A scalar kept in the reference table (a date, an XML text, a byte array).
     void keep(const Value& v)
     {
@@ -686,6 +721,13 @@ private:
     std::shared_ptr<std::vector<QString>> m_strings = std::make_shared<std::vector<QString>>();
     std::vector<Value> m_objects;
     std::vector<std::shared_ptr<const Traits>> m_traits;
+    // The blocks of shareTexts(): short texts only, so that little of a block goes unused.
+    static constexpr size_t kBlockTextBytes = 256;
+    static constexpr size_t kBlockUnits = 16384;
+    bool m_textBlocks = false;
+    QString m_block;  // written only through m_blockFree, past every text it holds
+    char16_t* m_blockFree = nullptr;
+    size_t m_blockLeft = 0;
 };
 
 }  // namespace detail

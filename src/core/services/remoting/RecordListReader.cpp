@@ -32,7 +32,7 @@ amf::Value RecordListReader::read(amf::detail::Amf3Reader& in)
     in.byte();
     const size_t n = h >> 1;
     in.checkCount(n, 1);
-    m_texts = in.textTable();
+    m_texts = in.shareTexts();
     in.enter();
     const size_t slot = in.reserveSlot();
     in.charge(amf::detail::Amf3Reader::kCompositeBytes + n * sizeof(QVariant));
