@@ -352,12 +352,13 @@ private:
         }
         return v;
     }
-    // A text of n bytes in the current block (a new one when it is full), sharing its block.
+    // A text of n bytes in the current block (a new one when it is full), sharing its block. Each
+    // is followed by a '\0', as every QString's data is.
     QString blockText(size_t n)
     {
         need(n);
         chargeText(n);
-        if (m_blockLeft < n) {
+        if (m_blockLeft < n + 1) {
             m_block = QString(qsizetype(kBlockUnits), Qt::Uninitialized);
             m_blockFree = reinterpret_cast<char16_t*>(m_block.data());
             m_blockLeft = kBlockUnits;
@@ -369,8 +370,9 @@ private:
         QTypedArrayData<char16_t>* const d = m_block.data_ptr().d_ptr();
         d->ref();
         QString s(QString::DataPointer(d, m_blockFree, size));
-        m_blockFree += size;
-        m_blockLeft -= size_t(size);
+        m_blockFree[size] = u'\0';
+        m_blockFree += size + 1;
+        m_blockLeft -= size_t(size) + 1;
         return s;
     }
 
