@@ -187,19 +187,80 @@ bool strictlyIdentical(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-Record::Record(const RecordKind& kind) : m_kind(kind)
+Record::Record(const RecordKind& kind)
+    : m_kind(kind), m_ownFields(std::make_unique<FieldValue[]>(size_t(kind.fieldCount()))), m_values(m_ownFields.get())
 {
-    // Built in place: a thousand records of an answer are made at once.
-    m_values.reserve(static_cast<size_t>(kind.fieldCount()));
-    for (const FieldSpec& f : kind.fields()) {
-        if (f.kind == FieldKind::Integer)
-            m_values.emplace_back(qint32(0));
-        else
-            m_values.emplace_back();
-    }
+    for (size_t i = 0; i < kind.fields().size(); ++i)
+        m_values[i] = initialValue(kind.fields()[i].kind);
 }
 
+Record::Record(const RecordKind& kind, FieldValue* fields) : m_kind(kind), m_values(fields) { }
+
 Record::~Record() = default;
+
+namespace {
+QString tableText(const TableText& t)
+{
+    if (t.d)
+        t.d->ref();
+    return QString(QString::DataPointer(t.d, const_cast<char16_t*>(t.p), t.n));
+}
+
+QVariant toVariant(const FieldValue& f)
+{
+    if (const auto* s = std::get_if<QString>(&f))
+        return *s;
+    if (const auto* t = std::get_if<TableText>(&f))
+        return tableText(*t);
+    if (const auto* i = std::get_if<qint32>(&f))
+        return *i;
+    if (const auto* l = std::get_if<ListPtr>(&f))
+        return QVariant::fromValue(*l);
+    return {};
+}
+
+// The converted value of a field (setValue makes only these types).
+FieldValue fromVariant(const QVariant& v)
+{
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<QString>())
+        return v.toString();
+    if (type == QMetaType::fromType<int>())
+        return qint32(v.toInt());
+    if (type == QMetaType::fromType<ListPtr>())
+        return v.value<ListPtr>();
+    Q_ASSERT(!v.isValid());
+    return {};
+}
+}  // namespace
+
+QVariant Record::value(int index) const
+{
+    return toVariant(m_values[index]);
+}
+
+QString Record::text(int index) const
+{
+    if (const auto* s = std::get_if<QString>(&m_values[index]))
+        return *s;
+    if (const auto* t = std::get_if<TableText>(&m_values[index]))
+        return tableText(*t);
+    return value(index).toString();
+}
+
+qint32 Record::integer(int index) const
+{
+    if (const auto* i = std::get_if<qint32>(&m_values[index]))
+        return *i;
+    return value(index).toInt();
+}
+
+ListPtr Record::list(int index) const
+{
+    if (const auto* l = std::get_if<ListPtr>(&m_values[index]))
+        return *l;
+    return {};
+}
 
 bool Record::setValue(int index, const QVariant& v, QString* error)
 {
@@ -223,10 +284,10 @@ bool Record::setValue(int index, const QVariant& v, QString* error)
         }
         break;
     }
-    QVariant& slot = m_values[static_cast<size_t>(index)];
-    if (strictlyIdentical(slot, converted))
+    const QVariant old = value(index);
+    if (strictlyIdentical(old, converted))
         return true;
-    const QVariant old = std::exchange(slot, converted);
+    m_values[index] = fromVariant(converted);
     emit fieldChanged(this, spec.name, old, converted);
     emit valuesChanged();
     return true;
@@ -239,7 +300,7 @@ bool Record::initValue(int index, QVariant&& v, QString* error)
     if ((spec.kind == FieldKind::Text && type == QMetaType::fromType<QString>())
         || (spec.kind == FieldKind::Integer && type == QMetaType::fromType<int>())
         || (spec.kind == FieldKind::List && type == QMetaType::fromType<ListPtr>())) {
-        m_values[static_cast<size_t>(index)] = std::move(v);
+        m_values[index] = fromVariant(v);
         return true;
     }
     return setValue(index, v, error);
@@ -248,7 +309,7 @@ bool Record::initValue(int index, QVariant&& v, QString* error)
 QVariant Record::get(const QString& field) const
 {
     const int i = m_kind.indexOf(field);
-    return i < 0 ? QVariant() : m_values[static_cast<size_t>(i)];
+    return i < 0 ? QVariant() : value(i);
 }
 
 bool Record::set(const QString& field, const QVariant& v)
@@ -259,15 +320,14 @@ bool Record::set(const QString& field, const QVariant& v)
 
 bool Record::hasText(int index) const
 {
-    const QVariant& v = m_values[static_cast<size_t>(index)];
-    return v.isValid() && !v.toString().isEmpty();
+    return !text(index).isEmpty();
 }
 
 QVariantMap Record::values() const
 {
     QVariantMap m;
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        const QVariant& v = m_values[i];
+    for (int i = 0; i < m_kind.fieldCount(); ++i) {
+        const QVariant v = value(i);
         if (v.metaType() == QMetaType::fromType<ListPtr>()) {
             QVariantList items;
             for (const QVariant& e : v.value<ListPtr>()->items) {
@@ -276,9 +336,9 @@ QVariantMap Record::values() const
                 else
                     items.append(e);
             }
-            m.insert(m_kind.fields()[i].name, items);
+            m.insert(m_kind.fields()[size_t(i)].name, items);
         } else {
-            m.insert(m_kind.fields()[i].name, v);
+            m.insert(m_kind.fields()[size_t(i)].name, v);
         }
     }
     return m;

@@ -7,7 +7,9 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace orvanta {
@@ -72,6 +74,25 @@ QString numberToEcmaString(double d);
 // Strict identity: same type and value for scalars, the same object for records and lists.
 bool strictlyIdentical(const QVariant& a, const QVariant& b);
 
+// A text of a decoded answer left where the decoder's text table holds it, which the record then
+// holds as a whole (see holdTexts): a field of a large answer takes no count of references of
+// its own. Read out, it is a QString sharing that text.
+struct TableText {
+    QTypedArrayData<char16_t>* d;
+    const char16_t* p;
+    qsizetype n;
+};
+
+// One field's value, in the forms its QVariant takes (none, a text, an integer, a list), held
+// without a QVariant's type-erased copy and destruction: an answer makes and drops thousands.
+using FieldValue = std::variant<std::monostate, QString, qint32, ListPtr, TableText>;
+
+// The N fields of a kind, held in the allocation of a record of that kind (one allocation less a
+// record). A base before Record, so that they are built before the record and dropped after it.
+template <size_t N> struct FieldTable {
+    std::array<FieldValue, N> fields;
+};
+
 class Record : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString alias READ alias CONSTANT)
@@ -85,7 +106,7 @@ public:
     const RecordKind& kind() const { return m_kind; }
     QString alias() const { return m_kind.alias(); }
 
-    QVariant value(int index) const { return m_values[static_cast<size_t>(index)]; }
+    QVariant value(int index) const;
     // Sets by the field's conversion rule; on a list-kind error returns false with the error text,
     // leaving the field untouched.
     bool setValue(int index, const QVariant& v, QString* error = nullptr);
@@ -93,18 +114,25 @@ public:
     // field's kind is taken without the identity check and notifications; anything else goes
     // through setValue.
     bool initValue(int index, QVariant&& v, QString* error = nullptr);
-    // The same for a value of the field's own kind (a text field, an integer field), built in
-    // place: the path of every field of a large answer.
-    void initText(int index, const QString& s) { rebuild(index, s); }
-    void initInteger(int index, qint32 i) { rebuild(index, i); }
+    // The same for a value of the field's own kind, built in place: the path of every field of a
+    // large answer. A text stays in the decoder's text table (see
+    // amf::detail::Amf3Reader::shareTexts), which the record keeps once holdTexts has handed it over.
+    void initInteger(int index, qint32 i) { m_values[index].emplace<qint32>(i); }
+    void holdTexts(std::shared_ptr<const void> table) { m_texts = std::move(table); }
+    // `s` is a text of the table held, which never changes its texts.
+    void initTableText(int index, const QString& s)
+    {
+        m_values[index].emplace<TableText>(
+            TableText{const_cast<QString&>(s).data_ptr().d_ptr(), s.data_ptr().data(), s.size()});
+    }
 
     Q_INVOKABLE QVariant get(const QString& field) const;
     Q_INVOKABLE bool set(const QString& field, const QVariant& v);
 
-    QString text(int index) const { return m_values[static_cast<size_t>(index)].toString(); }
+    QString text(int index) const;
     bool hasText(int index) const;  // present and not empty
-    qint32 integer(int index) const { return m_values[static_cast<size_t>(index)].toInt(); }
-    ListPtr list(int index) const { return m_values[static_cast<size_t>(index)].value<ListPtr>(); }
+    qint32 integer(int index) const;
+    ListPtr list(int index) const;
 
     QVariantMap values() const;
     RecordDescription& description() const;
@@ -114,16 +142,21 @@ signals:
                       const QVariant& newValue);
     void valuesChanged();
 
-private:
-    template <typename T> void rebuild(int index, const T& v) noexcept
+protected:
+    // For a class that holds its kind's fields itself (see FieldTable), each already holding its
+    // initialValue. They must outlive this object.
+    Record(const RecordKind& kind, FieldValue* fields);
+    // What a fresh field of that kind holds: nothing, or 0 for an integer.
+    static FieldValue initialValue(FieldKind kind)
     {
-        QVariant* slot = &m_values[static_cast<size_t>(index)];
-        std::destroy_at(slot);
-        std::construct_at(slot, v);
+        return kind == FieldKind::Integer ? FieldValue(qint32(0)) : FieldValue();
     }
 
+private:
     const RecordKind& m_kind;
-    std::vector<QVariant> m_values;
+    std::unique_ptr<FieldValue[]> m_ownFields;  // when the class holds none
+    FieldValue* m_values;
+    std::shared_ptr<const void> m_texts;  // what the TableText fields point into
     mutable std::unique_ptr<RecordDescription> m_description;
 };
 

@@ -26,11 +26,13 @@ template <typename Element> void registerElementKind()
 #define ORVANTA_FIELD_SPEC(name, kind, element) \
     FieldSpec{QStringLiteral(#name), FieldKind::kind, elementKindOf<element>()},
 // clang-format on
+#define ORVANTA_FIELD_INITIAL(name, kind, element) initialValue(FieldKind::kind),
 #define ORVANTA_REGISTER_ELEMENT(name, kind, element) registerElementKind<element>();
 
 // clang-format off
 #define ORVANTA_DEFINE_RECORD(Class, FIELDS) \
-    Class::Class() : Record(staticKind()) {} \
+    Class::Class() \
+        : FieldTable<FieldCount>{{{FIELDS(ORVANTA_FIELD_INITIAL)}}}, Record(staticKind(), fields.data()) {} \
     const RecordKind& Class::staticKind() \
     { \
         static const RecordKind kind(QStringLiteral(#Class), {FIELDS(ORVANTA_FIELD_SPEC)}, \

@@ -26,9 +26,11 @@ namespace orvanta {
 // clang-format on
 #define ORVANTA_FIELD_ACCESSORS(name, kind, element) ORVANTA_ACCESSOR_##kind(name)
 
+#define ORVANTA_FIELD_COUNT(name, kind, element) +1
+
 // clang-format off
 #define ORVANTA_DECLARE_RECORD(Class, FIELDS) \
-    class Class : public Record { \
+    class Class : private FieldTable<0 FIELDS(ORVANTA_FIELD_COUNT)>, public Record { \
     public: \
         enum Field { FIELDS(ORVANTA_FIELD_ENUM) FieldCount }; \
         Class(); \

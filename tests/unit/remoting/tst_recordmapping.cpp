@@ -78,6 +78,7 @@ private slots:
     void smallAnswerCannotExpandIntoManyValues();
     void listsReadDirectlyAsGenerically_data();
     void listsReadDirectlyAsGenerically();
+    void textsReadDirectlyOutliveTheirAnswer();
     void declaredConversions_data();
     void declaredConversions();
     void unexpectedAnswersAreFaults_data();
@@ -606,6 +607,51 @@ void RecordMappingTest::listsReadDirectlyAsGenerically()
     QCOMPARE(readDirectly, direct);
     const QString difference = outcomeDifference(got, want);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Texts read directly share the decoder's storage: taken out of the records, they must still be
+// whole QStrings of their own once the answer is gone, and changing one must leave the others be.
+void RecordMappingTest::textsReadDirectlyOutliveTheirAnswer()
+{
+    const QString longText = QString(300, u'ж');  // over the size laid in shared blocks
+    const QStringList texts = {QStringLiteral("Шевченко"), QStringLiteral("Процедура №1"), QStringLiteral("9:00"),
+                               longText, QString::fromUtf8("\xF0\x9F\x98\x80 smile")};
+    amf::Array list;
+    for (int i = 0; i < 2; ++i) {  // the second entry's texts are references to the first's
+        list.dense.push_back(typed(taskPatient,
+                                   {{"patient_lname", texts[0]},
+                                    {"task_workdescription", texts[1]},
+                                    {"task_startTime", texts[2]},
+                                    {"patient_notes", texts[3]},
+                                    {"patient_fio", texts[4]}}));
+    }
+    bool readDirectly = false;
+    QStringList taken;
+    {
+        using Entry = OrvantaMobileDoctorService_TaskPatient;
+        const CallOutcome outcome =
+            answerWith(amf::Value(list), ResultType::listOf(Entry::staticKind()), ListReading::Direct, &readDirectly);
+        QVERIFY(readDirectly);
+        for (const QVariant& item : outcome.value.value<ListPtr>()->items) {
+            const auto entry = recordCast<Entry>(item.value<RecordPtr>());
+            QVERIFY(entry);
+            for (int field : {Entry::F_patient_lname, Entry::F_task_workdescription, Entry::F_task_startTime,
+                              Entry::F_patient_notes, Entry::F_patient_fio})
+                taken.append(entry->text(field));
+            QVERIFY(entry->hasText(Entry::F_patient_lname));
+        }
+    }
+    QCOMPARE(taken, texts + texts);
+    for (const QString& t : std::as_const(taken))
+        QCOMPARE(t.utf16()[t.size()], u'\0');  // the terminator every QString's data has
+
+    taken[0].append(QStringLiteral("!!!"));
+    taken[2].prepend(u'>');
+    QCOMPARE(taken[0], texts[0] + QStringLiteral("!!!"));
+    QCOMPARE(taken[1], texts[1]);
+    QCOMPARE(taken[2], u'>' + texts[2]);
+    QCOMPARE(taken[5], texts[0]);
+    QCOMPARE(taken[7], texts[2]);
 }
 
 QTEST_GUILESS_MAIN(RecordMappingTest)

@@ -29,6 +29,46 @@ struct Allowance {
 // the result itself lives in the reader's own form.
 const Value& readerResult();
 
+// The texts of an answer are nearly all Latin or Cyrillic with a few signs: well-formed one- to
+// three-byte sequences, decoded here in one pass into `out` (room for n units). Anything else
+// (four-byte sequences, malformed bytes, a leading byte order mark) gives -1, for Qt's decoder,
+// so that a text reads exactly as QString::fromUtf8 reads it.
+inline qsizetype utf8Into(char16_t* const out, const uchar* const p, size_t n)
+{
+    char16_t* o = out;
+    for (const uchar* in = p, *end = p + n; in != end;) {
+        const uchar b = *in;
+        if (b < 0x80) {
+            *o++ = b;
+            ++in;
+        } else if (b >= 0xC2 && b <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            *o++ = char16_t(((b & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if ((b & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const char16_t c = char16_t(((b & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || (c == 0xFEFF && in == p))
+                return -1;
+            *o++ = c;
+            in += 3;
+        } else {
+            return -1;
+        }
+    }
+    return o - out;
+}
+
+inline QString utf8Text(const uchar* p, size_t n)
+{
+    if (n == 0)  // Qt's empty text, whatever it is
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), 0);
+    QString s(qsizetype(n), Qt::Uninitialized);
+    const qsizetype size = utf8Into(reinterpret_cast<char16_t*>(s.data()), p, n);
+    if (size < 0)
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n));
+    s.truncate(size);
+    return s;
+}
+
 // Bounds-checked big-endian reads over one buffer.
 class ByteReader {
 public:
@@ -81,7 +121,7 @@ public:
     QString utf8(size_t n)
     {
         need(n);
-        QString s = QString::fromUtf8(reinterpret_cast<const char*>(m_p), qsizetype(n));
+        QString s = utf8Text(m_p, n);
         m_p += n;
         return s;
     }
@@ -138,7 +178,7 @@ public:
         const size_t n = qMin<size_t>(left() / 64, 4096);
         charge(n * (sizeof(Value) + sizeof(QString)));
         m_objects.reserve(n);
-        m_strings.reserve(n);
+        m_strings->reserve(n);
     }
 
     void setPos(const uchar* p) { m_p = p; }
@@ -193,38 +233,48 @@ public:
         const quint32 h = u29();
         if (!(h & 1)) {
             const size_t i = h >> 1;
-            if (Q_UNLIKELY(i >= m_strings.size()))
+            if (Q_UNLIKELY(i >= m_strings->size()))
                 fail("string reference out of range");
-            return m_strings[i];
+            return (*m_strings)[i];
         }
         const size_t n = h >> 1;
         if (n == 0)
             return QString();
         QString s = text(n);
         charge(sizeof(QString));
-        m_strings.push_back(s);
+        m_strings->push_back(s);
         return s;
     }
 
-    // The same, for a reader that copies it: the table's own copy, or a shared empty text (not
-    // the null QString readString() gives for it).
+    // The same, for a reader that copies it or points into the table (see shareTexts()): the
+    // table's own copy, or a shared empty text (not the null QString readString() gives for it).
     const QString& readStringRef()
     {
         static const QString empty = QStringLiteral("");
         const quint32 h = u29();
         if (!(h & 1)) {
             const size_t i = h >> 1;
-            if (Q_UNLIKELY(i >= m_strings.size()))
+            if (Q_UNLIKELY(i >= m_strings->size()))
                 fail("string reference out of range");
-            return m_strings[i];
+            return (*m_strings)[i];
         }
         const size_t n = h >> 1;
         if (n == 0)
             return empty;
-        QString s = text(n);
+        QString s = m_textBlocks && n <= kBlockTextBytes ? blockText(n) : text(n);
         charge(sizeof(QString));
-        m_strings.push_back(std::move(s));
-        return m_strings.back();
+        m_strings->push_back(std::move(s));
+        return m_strings->back();
+    }
+
+    // The text table, for a reader whose values point into it instead of holding copies: every
+    // text of the answer stays where it is for as long as the table is held. From then on the
+    // short texts readStringRef() meets are laid one after another in shared blocks, sparing
+    // an allocation each.
+    std::shared_ptr<const void> shareTexts()
+    {
+        m_textBlocks = true;
+        return m_strings;
     }
 
     // Both checked against the depth limit, as every composite is.
@@ -274,6 +324,15 @@ public:
         return t;
     }
 
+    // The same, for a reader that keeps no hold on them: the table's own, sparing the count of
+    // references a shared pointer takes for each object of a long list.
+    const Traits& readTraitsRef(quint32 h)
+    {
+        if (!(h & 2) && Q_LIKELY((h >> 2) < m_traits.size()))
+            return *m_traits[h >> 2];
+        return *readTraits(h);
+    }
+
     // What a composite costs besides its members: the shared block and its own fields.
     static constexpr size_t kCompositeBytes = 96;
 
@@ -293,6 +352,30 @@ private:
         }
         return v;
     }
+    // A text of n bytes in the current block (a new one when it is full), sharing its block. Each
+    // is followed by a '\0', as every QString's data is.
+    QString blockText(size_t n)
+    {
+        need(n);
+        chargeText(n);
+        if (m_blockLeft < n + 1) {
+            m_block = QString(qsizetype(kBlockUnits), Qt::Uninitialized);
+            m_blockFree = reinterpret_cast<char16_t*>(m_block.data());
+            m_blockLeft = kBlockUnits;
+        }
+        const qsizetype size = utf8Into(m_blockFree, m_p, n);
+        if (size < 0)
+            return utf8(n);
+        m_p += n;
+        QTypedArrayData<char16_t>* const d = m_block.data_ptr().d_ptr();
+        d->ref();
+        QString s(QString::DataPointer(d, m_blockFree, size));
+        m_blockFree[size] = u'\0';
+        m_blockFree += size + 1;
+        m_blockLeft -= size_t(size) + 1;
+        return s;
+    }
+
     // A scalar kept in the reference table (a date, an XML text, a byte array).
     void keep(const Value& v)
     {
@@ -637,9 +720,16 @@ private:
     Allowance* m_allowance;
     ResultReader* m_armedReader = nullptr;  // reads the "body" of the next object, when it is one
     ResultReader* m_resultReader = nullptr;  // has read a result into this reader's tables
-    std::vector<QString> m_strings;
+    std::shared_ptr<std::vector<QString>> m_strings = std::make_shared<std::vector<QString>>();
     std::vector<Value> m_objects;
     std::vector<std::shared_ptr<const Traits>> m_traits;
+    // The blocks of shareTexts(): short texts only, so that little of a block goes unused.
+    static constexpr size_t kBlockTextBytes = 256;
+    static constexpr size_t kBlockUnits = 16384;
+    bool m_textBlocks = false;
+    QString m_block;  // written only through m_blockFree, past every text it holds
+    char16_t* m_blockFree = nullptr;
+    size_t m_blockLeft = 0;
 };
 
 }  // namespace detail

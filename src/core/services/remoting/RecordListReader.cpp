@@ -32,6 +32,7 @@ amf::Value RecordListReader::read(amf::detail::Amf3Reader& in)
     in.byte();
     const size_t n = h >> 1;
     in.checkCount(n, 1);
+    m_texts = in.shareTexts();
     in.enter();
     const size_t slot = in.reserveSlot();
     in.charge(amf::detail::Amf3Reader::kCompositeBytes + n * sizeof(QVariant));
@@ -83,19 +84,20 @@ RecordPtr RecordListReader::readRecord(amf::detail::Amf3Reader& in)
     const quint32 h = in.u29();
     if (!(h & 1))  // the same record twice in one list
         giveUp(in);
-    std::shared_ptr<const amf::Traits> traits = in.readTraits(h);
-    if (traits->externalizable)
+    const amf::Traits& traits = in.readTraitsRef(h);
+    if (traits.externalizable)
         giveUp(in);
-    const Binding& b = binding(in, *traits);
+    const Binding& b = binding(in, traits);
     in.enter();
     const size_t slot = in.reserveSlot();
     in.charge(kRecordBytes + size_t(m_kind.fieldCount()) * sizeof(QVariant));
     RecordPtr r = m_kind.create();
-    const size_t count = traits->sealedNames.size();
+    r->holdTexts(m_texts);
+    const size_t count = traits.sealedNames.size();
     for (size_t i = 0; i < count; ++i)
         readMember(in, *r, b.fieldOf[i], b.take[i]);
     size_t dynamicCount = 0;
-    if (traits->dynamic) {
+    if (traits.dynamic) {
         for (;;) {
             const QString key = in.readString();
             if (key.isEmpty())
@@ -118,7 +120,7 @@ void RecordListReader::place(amf::detail::Amf3Reader& in, Record& r, int field, 
     constexpr Take own = std::is_same_v<T, QString> ? Take::Text : Take::Integer;
     if (take == own) {
         if constexpr (own == Take::Text)
-            r.initText(field, v);
+            r.initTableText(field, v);
         else
             r.initInteger(field, v);
     } else if (take == Take::List) {

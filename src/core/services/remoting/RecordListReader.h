@@ -51,6 +51,7 @@ private:
     const RecordKind& m_kind;
     AmfReader& m_fields;
     std::vector<Binding> m_bindings;  // one per class met (the decoder holds the traits), nearly always one
+    std::shared_ptr<const void> m_texts;  // the reader's text table, which the records point into
     QVariant m_result;
     bool m_hasResult = false;
 };
