@@ -563,7 +563,7 @@ void BookingPagesTest::errorNoticeCoversNothingOnASmallPhone()
     QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
     QTRY_VERIFY_WITH_TIMEOUT(!form->busyIndicatorVisible() && !form->noticeText().isEmpty(), kAnswerMs);
     QTest::qWait(100);
-    // The badge as the Part draws it, in the corner; the retry and the line that says why are on
+    // The badge as it always stands, 70 by 35 in the corner; the retry and the line that says why are on
     // the screen and out from under it.
     const QRectF badge = sceneRect(notice);
     QCOMPARE(badge.size(), QSizeF(70, 35));
