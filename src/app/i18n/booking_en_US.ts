@@ -163,5 +163,33 @@
         <source>bookingForm.workplace.caption</source>
         <translation>Workplace</translation>
     </message>
+    <message>
+        <source>bookingForm.quickLength.caption</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>bookingForm.quickLength.unit</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.missing</source>
+        <translation>Choose the room for the appointment</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.tooShort</source>
+        <translation>Type at least three letters</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.nothingFound</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patient.missing</source>
+        <translation>Choose the patient from the names found</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.newPatientOffer.label</source>
+        <translation>Book as a new patient:</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,33 @@
         <source>bookingForm.workplace.caption</source>
         <translation>Рабочее место</translation>
     </message>
+    <message>
+        <source>bookingForm.quickLength.caption</source>
+        <translation>Длительность</translation>
+    </message>
+    <message>
+        <source>bookingForm.quickLength.unit</source>
+        <translation>мин</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.missing</source>
+        <translation>Выберите кабинет для приёма</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.tooShort</source>
+        <translation>Введите не меньше трёх букв</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.nothingFound</source>
+        <translation>Ничего не найдено</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patient.missing</source>
+        <translation>Выберите пациента из списка найденных</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.newPatientOffer.label</source>
+        <translation>Записать как нового пациента:</translation>
+    </message>
 </context>
 </TS>

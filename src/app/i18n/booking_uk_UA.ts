@@ -163,5 +163,33 @@
         <source>bookingForm.workplace.caption</source>
         <translation>Робоче місце</translation>
     </message>
+    <message>
+        <source>bookingForm.quickLength.caption</source>
+        <translation>Тривалість</translation>
+    </message>
+    <message>
+        <source>bookingForm.quickLength.unit</source>
+        <translation>хв</translation>
+    </message>
+    <message>
+        <source>bookingForm.room.missing</source>
+        <translation>Оберіть кабінет, у якому буде прийом</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.tooShort</source>
+        <translation>Введіть щонайменше три літери</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.search.nothingFound</source>
+        <translation>Нічого не знайдено</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.patient.missing</source>
+        <translation>Оберіть пацієнта зі списку знайдених</translation>
+    </message>
+    <message>
+        <source>createRegularTaskView.newPatientOffer.label</source>
+        <translation>Записати як нового пацієнта:</translation>
+    </message>
 </context>
 </TS>

@@ -105,6 +105,10 @@
         <source>detailedView.inDoubt.unknown</source>
         <translation>The answer was lost and the schedule could not be checked. Look at the schedule before deleting again.</translation>
     </message>
+    <message>
+        <source>detailedSheduleView.callButton.label.landline</source>
+        <translation>No mobile number · call the landline below</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>

@@ -107,6 +107,10 @@
         <source>detailedView.inDoubt.unknown</source>
         <translation>Ответ потерялся, и расписание не удалось проверить. Посмотрите расписание, прежде чем удалять ещё раз.</translation>
     </message>
+    <message>
+        <source>detailedSheduleView.callButton.label.landline</source>
+        <translation>Нет мобильного · звоните на телефон ниже</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>

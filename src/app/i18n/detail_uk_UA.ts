@@ -107,6 +107,10 @@
         <source>detailedView.inDoubt.unknown</source>
         <translation>Відповідь загубилася, і розклад не вдалося перевірити. Перегляньте розклад, перш ніж видаляти ще раз.</translation>
     </message>
+    <message>
+        <source>detailedSheduleView.callButton.label.landline</source>
+        <translation>Немає мобільного · дзвоніть на телефон нижче</translation>
+    </message>
 </context>
 <context>
     <name>createPatientCardView</name>

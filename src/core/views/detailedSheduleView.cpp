@@ -243,7 +243,8 @@ QString detailedSheduleView::cardNumberCaption() const
 QString detailedSheduleView::callButtonLabel() const
 {
     if (!m_callButtonEnabled)
-        return text("detailedSheduleView.callButton.label.nomobile");
+        return callPointsToLandline() ? text("detailedSheduleView.callButton.label.landline")
+                                      : text("detailedSheduleView.callButton.label.nomobile");
     return text("detailedSheduleView.callButton.label") + QStringLiteral(" +") + m_task->patient_mobile().toString();
 }
 

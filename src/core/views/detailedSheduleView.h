@@ -54,6 +54,9 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(QString mobileText READ mobileText NOTIFY detailsChanged)
     // The landline can be dialled: it holds a number and nothing but a number.
     Q_PROPERTY(bool phoneCallable READ phoneCallable NOTIFY detailsChanged)
+    // No mobile to call but a landline that can be dialled: the disabled call button says so and
+    // the landline's link is marked.
+    Q_PROPERTY(bool callPointsToLandline READ callPointsToLandline NOTIFY detailsChanged)
     Q_PROPERTY(QString phoneLinkName READ phoneLinkName NOTIFY detailsChanged)
     Q_PROPERTY(QString mobileLinkName READ mobileLinkName NOTIFY detailsChanged)
     Q_PROPERTY(QString cardNumberText READ cardNumberText NOTIFY detailsChanged)
@@ -107,6 +110,7 @@ public:
     QString phoneText() const;
     QString mobileText() const;
     bool phoneCallable() const { return !dialable(phoneHeld()).isEmpty(); }
+    bool callPointsToLandline() const { return !m_callButtonEnabled && phoneCallable(); }
     QString phoneLinkName() const;
     QString mobileLinkName() const;
     // The link that dials a landline as written ("044 123-45-67" gives "tel:0441234567"): digits

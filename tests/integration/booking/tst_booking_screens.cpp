@@ -99,11 +99,19 @@ private slots:
     void enterKeyChain_data();
     void enterKeyChain();
     void detailsHomeDropsThePreparedRecord();
+    void refusedNextFocusesTheMissingName_data();
+    void refusedNextFocusesTheMissingName();
 
     void spinnersPresetFromTheSlot_data();
     void spinnersPresetFromTheSlot();
     void defaultRoomPreselected_data();
     void defaultRoomPreselected();
+    void quickLengthSetsTheEndCappedAtTheSlot_data();
+    void quickLengthSetsTheEndCappedAtTheSlot();
+    void dayTextIsTheDayTheFormWasOpenedFor_data();
+    void dayTextIsTheDayTheFormWasOpenedFor();
+    void refusalClearedWhenWhatItWasAboutChanges_data();
+    void refusalClearedWhenWhatItWasAboutChanges();
 
     void searchSentFromThreeUnitsLowerCased_data();
     void searchSentFromThreeUnitsLowerCased();
@@ -114,6 +122,10 @@ private slots:
     void choiceSurvivesANewerListThatHoldsThePatient();
     void boxNarrowsToTheTypedText_data();
     void boxNarrowsToTheTypedText();
+    void searchSaysWhyNobodyIsListed_data();
+    void searchSaysWhyNobodyIsListed();
+    void newPatientOfferCarriesTheTypedName_data();
+    void newPatientOfferCarriesTheTypedName();
 
     void createRefusedWithoutPatientOrRoom_data();
     void createRefusedWithoutPatientOrRoom();
@@ -232,6 +244,38 @@ void BookingScreensTest::detailsStartEmptyWithNextDisabled()
     // Each input has its own verdict even though both fail.
     QVERIFY(!v->lnameValidatorError().isEmpty());
     QVERIFY(!v->fnameValidatorError().isEmpty());
+}
+
+void BookingScreensTest::refusedNextFocusesTheMissingName_data()
+{
+    QTest::addColumn<QString>("lname");
+    QTest::addColumn<QString>("fname");
+    QTest::addColumn<QString>("focus");  // "" : Next goes on
+    QTest::newRow("both missing") << "" << "" << "patient_lname_textInput";
+    QTest::newRow("last name missing") << "" << "Олена" << "patient_lname_textInput";
+    QTest::newRow("first name missing") << "Коваль" << "" << "patient_fname_textInput";
+    QTest::newRow("first name only spaces") << "Коваль" << "  " << "patient_fname_textInput";
+    QTest::newRow("both there") << "Коваль" << "Олена" << "";
+}
+
+void BookingScreensTest::refusedNextFocusesTheMissingName()
+{
+    QFETCH(QString, lname);
+    QFETCH(QString, fname);
+    QFETCH(QString, focus);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    auto* v = top<addPrimaryPatientView>();
+    v->setPatient_lname_text(lname);
+    v->setPatient_fname_text(fname);
+    v->changeField(QStringLiteral("patient_phone_textInput"));
+    v->nextButton_refusedHandler();
+    QCOMPARE(m_stack->topName(), QStringLiteral("addPrimaryPatientView"));
+    QCOMPARE(v->focusedControl(), focus.isEmpty() ? QStringLiteral("patient_phone_textInput") : focus);
+    // The field that took the focus is the one whose validator says what is missing.
+    if (focus == u"patient_lname_textInput")
+        QVERIFY(!v->lnameValidatorError().isEmpty());
+    else if (focus == u"patient_fname_textInput")
+        QVERIFY(!v->fnameValidatorError().isEmpty());
 }
 
 void BookingScreensTest::validationBatch_data()
@@ -661,6 +705,20 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom()
     QCOMPARE(m_stack->names(), before);
     if (!pick)
         QCOMPARE(v->patientsComboBoxColor(), createRegularTaskView::COLOR_NOT_CHOSEN);
+    // What is missing is said at the field that took the focus, and only there.
+    const bool patientMissing = focus == u"patientsComboBox";
+    QCOMPARE(!v->patientHintText().isEmpty(), patientMissing);
+    QCOMPARE(!v->roomMissingText().isEmpty(), !patientMissing);
+    // Mending it takes the message away.
+    if (patientMissing) {
+        v->patientsComboBox_textEdited(QStringLiteral("Ков"));
+        v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
+        v->patientsComboBox_pickShownItem(0);
+        QCOMPARE(v->patientHintText(), QString());
+    } else {
+        v->setWorkRoomSelectedIndex(1);
+        QCOMPARE(v->roomMissingText(), QString());
+    }
 }
 
 void BookingScreensTest::roomWithoutWorkplaceSendsNothing()
@@ -776,6 +834,199 @@ void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
     QVERIFY(v.isNull());
 }
 
+void BookingScreensTest::quickLengthSetsTheEndCappedAtTheSlot_data()
+{
+    QTest::addColumn<QString>("slotEnd");  // "" : a slot without an end
+    QTest::addColumn<int>("startMinutes");  // where the doctor put the start
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("endMinutes");
+    QTest::addColumn<int>("checked");
+    QTest::newRow("inside the slot") << "18:00" << 14 * 60 << 30 << 14 * 60 + 30 << 30;
+    QTest::newRow("ends at the slot's end") << "18:00" << 16 * 60 + 30 << 90 << 18 * 60 << 90;
+    QTest::newRow("capped at the slot's end") << "14:45" << 14 * 60 << 60 << 14 * 60 + 45 << 45;
+    QTest::newRow("capped, no length fits") << "14:20" << 14 * 60 << 45 << 14 * 60 + 20 << 0;
+    QTest::newRow("off the minute step") << "18:00" << 14 * 60 + 7 << 15 << 14 * 60 + 22 << 15;
+    QTest::newRow("start moved past the slot") << "14:30" << 15 * 60 << 30 << 15 * 60 + 30 << 30;
+    QTest::newRow("slot without an end") << "" << 20 * 60 << 90 << 21 * 60 + 30 << 90;
+    QTest::newRow("never past midnight") << "" << 23 * 60 << 90 << 23 * 60 + 59 << 0;
+}
+
+void BookingScreensTest::quickLengthSetsTheEndCappedAtTheSlot()
+{
+    QFETCH(QString, slotEnd);
+    QFETCH(int, startMinutes);
+    QFETCH(int, length);
+    QFETCH(int, endMinutes);
+    QFETCH(int, checked);
+    chooseSlot(QStringLiteral("14:00"), slotEnd.isEmpty() ? QVariant() : QVariant(slotEnd));
+    for (BookingForm* v : std::initializer_list<BookingForm*>{openRegular(), nullptr}) {
+        if (!v) {
+            m_stack->push(Screen::addtaskView);
+            v = openPrimary();
+        }
+        // The preset stays the whole slot.
+        QCOMPARE(v->startHours() * 60 + v->startMinutes(), 14 * 60);
+        if (!slotEnd.isEmpty())
+            QCOMPARE(TimeOfDay::toText(v->endTaskTime()), slotEnd);
+        const QDate startDay = v->startTaskTime().date();
+        const QDate endDay = v->endTaskTime().date();
+        v->setStartTime(startMinutes / 60, startMinutes % 60);
+        v->quickLength_clickHandler(length);
+        QCOMPARE(v->endHours() * 60 + v->endMinutes(), endMinutes);
+        QCOMPARE(v->startHours() * 60 + v->startMinutes(), startMinutes);
+        QCOMPARE(v->checkedQuickLength(), checked);
+        // Only the time of day moves; each spinner keeps its own date.
+        QCOMPARE(v->startTaskTime().date(), startDay);
+        QCOMPARE(v->endTaskTime().date(), endDay);
+    }
+}
+
+void BookingScreensTest::dayTextIsTheDayTheFormWasOpenedFor_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("weekday");
+    QTest::newRow("uk_UA") << "uk_UA" << "середа";
+    QTest::newRow("ru_RU") << "ru_RU" << "среда";
+    QTest::newRow("en_US") << "en_US" << "Wednesday";
+}
+
+void BookingScreensTest::dayTextIsTheDayTheFormWasOpenedFor()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, weekday);
+    Setting::setLocale(locale);
+    ShowDate::setDate(QDateTime(QDate(2031, 3, 5), QTime(0, 0)));
+    BookingForm* regular = openRegular();
+    m_stack->push(Screen::addtaskView);
+    BookingForm* primary = openPrimary();
+    for (BookingForm* v : {regular, primary}) {
+        QVERIFY(v->dayText().startsWith(QStringLiteral("05.03.2031")));
+        QVERIFY2(v->dayText().contains(weekday, Qt::CaseInsensitive), qPrintable(v->dayText()));
+    }
+    // The side schedule moving on does not move the day the open form shows.
+    ShowDate::setDate(QDateTime(QDate(2031, 3, 6), QTime(0, 0)));
+    QVERIFY(primary->dayText().startsWith(QStringLiteral("05.03.2031")));
+}
+
+void BookingScreensTest::refusalClearedWhenWhatItWasAboutChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("start") << "start" << true;
+    QTest::newRow("end") << "end" << true;
+    QTest::newRow("quick length") << "length" << true;
+    QTest::newRow("room") << "room" << true;
+    QTest::newRow("workplace") << "workplace" << true;
+    QTest::newRow("comment") << "comment" << false;
+}
+
+void BookingScreensTest::refusalClearedWhenWhatItWasAboutChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, cleared);
+    Setting::setDefaultroomid(QStringLiteral("11"));
+    auto* v = openRegular();
+    v->patientsComboBox_textEdited(QStringLiteral("Ков"));
+    v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
+    v->patientsComboBox_pickShownItem(0);
+    v->createtaskButton_clickHandler();
+    QCOMPARE(v->sent.size(), 1);
+    v->addTaskResult_faultHandler(makeFault(QStringLiteral("Client.Conflict"), QStringLiteral("taken")));
+    const QString refusal = v->noticeText();
+    QVERIFY(!refusal.isEmpty());
+
+    if (change == u"start")
+        v->setStartTime(9, 10);
+    else if (change == u"end")
+        v->setEndTime(9, 20);
+    else if (change == u"length")
+        v->quickLength_clickHandler(15);
+    else if (change == u"room")
+        v->setWorkRoomSelectedIndex(1);
+    else if (change == u"workplace")
+        v->setWorkplaceSelectedIndex(1);
+    else
+        v->setCommentText(QStringLiteral("пломба"));
+    QCOMPARE(v->noticeText(), cleared ? QString() : refusal);
+}
+
+void BookingScreensTest::searchSaysWhyNobodyIsListed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");  // -1: no answer yet; otherwise the number of hits
+    QTest::addColumn<QString>("hintKey");  // "" : no hint
+    QTest::addColumn<bool>("offer");
+    QTest::newRow("nothing typed") << "" << -1 << "" << false;
+    QTest::newRow("one letter") << "К" << -1 << "createRegularTaskView.search.tooShort" << true;
+    QTest::newRow("two letters") << "Ко" << -1 << "createRegularTaskView.search.tooShort" << true;
+    QTest::newRow("only spaces") << "  " << -1 << "" << false;
+    QTest::newRow("searching") << "Ков" << -1 << "" << false;
+    QTest::newRow("nothing found") << "Ковальчукк" << 0 << "createRegularTaskView.search.nothingFound" << true;
+    QTest::newRow("hits found") << "Ков" << 1 << "" << false;
+}
+
+void BookingScreensTest::searchSaysWhyNobodyIsListed()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, hintKey);
+    QFETCH(bool, offer);
+    auto* v = openRegular();
+    if (!typed.isEmpty())
+        v->patientsComboBox_textEdited(typed);
+    if (answer == 0)
+        v->searchAnswered(v->searches.last().serial, hits({}));
+    else if (answer > 0)
+        v->searchAnswered(v->searches.last().serial,
+                          hits({hit(QStringLiteral("6"), QStringLiteral("Ковальчук Ігор"))}));
+    const QString hint = hintKey.isEmpty() ? QString() : Localizer::text("addtaskView", hintKey.toLatin1().constData());
+    QCOMPARE(v->patientHintText(), hint);
+    QCOMPARE(v->newPatientOfferVisible(), offer);
+    // An answer to an older search says nothing of the text typed since.
+    if (answer == 0) {
+        v->patientsComboBox_textEdited(typed + u'о');
+        QCOMPARE(v->patientHintText(), QString());
+        QVERIFY(!v->newPatientOfferVisible());
+    }
+}
+
+void BookingScreensTest::newPatientOfferCarriesTheTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lname");
+    QTest::addColumn<QString>("fname");
+    QTest::addColumn<QString>("sname");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::newRow("last name only") << "Ко" << "Ко" << "" << "" << false;
+    QTest::newRow("last and first") << "Ярошенко-Квітка Мар'яна" << "Ярошенко-Квітка" << "Мар'яна" << "" << true;
+    QTest::newRow("all three, loose spaces") << "  Коваль   Олена  Петрівна " << "Коваль" << "Олена" << "Петрівна" << true;
+    QTest::newRow("a long middle part") << "Коваль Олена Петрівна Друга" << "Коваль" << "Олена" << "Петрівна Друга"
+                                        << true;
+}
+
+void BookingScreensTest::newPatientOfferCarriesTheTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, lname);
+    QFETCH(QString, fname);
+    QFETCH(QString, sname);
+    QFETCH(bool, nextEnabled);
+    auto* v = openRegular();
+    v->patientsComboBox_textEdited(typed);
+    if (!v->searches.isEmpty())
+        v->searchAnswered(v->searches.last().serial, hits({}));
+    QVERIFY(v->newPatientOfferVisible());
+    QVERIFY(v->newPatientOfferLabel().contains(typed.simplified()));
+    v->newPatientOffer_clickHandler();
+    auto* details = top<addPrimaryPatientView>();
+    QVERIFY(details);
+    QCOMPARE(details->patient_lname_text(), lname);
+    QCOMPARE(details->patient_fname_text(), fname);
+    QCOMPARE(details->patient_sname_text(), sname);
+    QCOMPARE(details->patient_phone_text(), QString());
+    QCOMPARE(details->nextButtonEnabled(), nextEnabled);
+}
+
 // ---- new-patient create -----------------------------------------------------------------------
 
 void BookingScreensTest::primaryRecordCompletedInOrder()
@@ -811,6 +1062,7 @@ void BookingScreensTest::primaryCreateWithoutRoomOrRecord()
     QCOMPARE(v->focusedControl(), QStringLiteral("workRoomDropDownList"));
     QCOMPARE(scrolls.count(), 1);
     QVERIFY(!PrimaryTask::task()->doctor_id().isValid());
+    QVERIFY(!v->roomMissingText().isEmpty());
 
     // The record can only be gone when the doctor got back here past the details screen's home.
     PrimaryTask::set_task({});

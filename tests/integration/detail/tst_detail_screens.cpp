@@ -102,6 +102,8 @@ private slots:
     void callOpensTheDialer();
     void landlineCalledAsWritten_data();
     void landlineCalledAsWritten();
+    void noMobileButLandlinePointsThere_data();
+    void noMobileButLandlinePointsThere();
     void everyShowTakesTheSelectedEntry();
 
     void formIsTheRecord();
@@ -320,6 +322,48 @@ void DetailScreensTest::landlineCalledAsWritten()
     QCOMPARE(opened.size(), link.isEmpty() ? 0 : 1);
     if (!link.isEmpty())
         QCOMPARE(opened.first().toString(), link);
+}
+
+void DetailScreensTest::noMobileButLandlinePointsThere_data()
+{
+    QTest::addColumn<QVariant>("mobile");
+    QTest::addColumn<QVariant>("phone");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("labelKey");  // "" : the call label with the number
+    // A first-visit patient's number comes as the phone: the booking record has no mobile field.
+    QTest::newRow("first visit, phone only") << none() << QVariant(QStringLiteral("+380671234567")) << false
+                                             << "detailedSheduleView.callButton.label.landline";
+    QTest::newRow("empty mobile, landline") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("0442331662"))
+                                            << false << "detailedSheduleView.callButton.label.landline";
+    QTest::newRow("landline that cannot be dialled")
+        << none() << QVariant(QStringLiteral("044 233 ext. 5")) << false << "detailedSheduleView.callButton.label.nomobile";
+    QTest::newRow("neither") << none() << none() << false << "detailedSheduleView.callButton.label.nomobile";
+    QTest::newRow("both") << QVariant(QStringLiteral("380671234567")) << QVariant(QStringLiteral("0442331662")) << true
+                          << "";
+}
+
+void DetailScreensTest::noMobileButLandlinePointsThere()
+{
+    QFETCH(QVariant, mobile);
+    QFETCH(QVariant, phone);
+    QFETCH(bool, enabled);
+    QFETCH(QString, labelKey);
+    auto entry = appointment();
+    entry->set_patient_mobile(mobile);
+    entry->set_patient_phone(phone);
+    auto* detail = showDetail(entry);
+    QVERIFY(detail);
+    // The button's own rule stays: only a mobile enables it.
+    QCOMPARE(detail->callButtonEnabled(), enabled);
+    QCOMPARE(detail->callPointsToLandline(), labelKey.endsWith(u"landline"));
+    if (labelKey.isEmpty())
+        QVERIFY(detail->callButtonLabel().endsWith(QStringLiteral("+380671234567")));
+    else
+        QCOMPARE(detail->callButtonLabel(), Localizer::text("detailedSheduleView", labelKey.toLatin1().constData()));
+    QVERIFY(dialled([&] {
+                if (!enabled)
+                    detail->callButton_clickHandler();
+            }).isEmpty());
 }
 
 void DetailScreensTest::everyShowTakesTheSelectedEntry()

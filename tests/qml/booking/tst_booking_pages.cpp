@@ -8,6 +8,7 @@
 #include "QmlHarness.h"
 
 #include "views/FaultMeaning.h"
+#include "views/Localizer.h"
 
 #include "LoggedUser.h"
 #include "views/addtask/BookingForm.h"
@@ -36,6 +37,17 @@ private slots:
     void offStepPresetShownAsIs();
     void whyNothingWasSent_data() { locales(); }
     void whyNothingWasSent();
+    void dayAndQuickLengths_data() { locales(); }
+    void dayAndQuickLengths();
+    void choosingARoomMovesNothingBelowIt();
+    void whatIsMissingSaidAtItsField_data() { locales(); }
+    void whatIsMissingSaidAtItsField();
+    void searchLeadsOnToANewPatient_data() { locales(); }
+    void searchLeadsOnToANewPatient();
+    void errorNoticeCoversNothingOnASmallPhone_data() { locales(); }
+    void errorNoticeCoversNothingOnASmallPhone();
+    void firstVisitPhoneCalledThroughTheLandline_data() { locales(); }
+    void firstVisitPhoneCalledThroughTheLandline();
 
 private:
     static void locales();
@@ -48,6 +60,14 @@ private:
     static bool clickRow(testsupport::QmlHarness& ui, const QString& objectName);
     // The text on a time wheel's middle band: its current item, where the wheel really stands.
     static QString wheelText(testsupport::QmlHarness& ui, const QString& wheel);
+    // A tap as the doctor makes it: the form is scrolled first until the control is on the screen.
+    static bool tap(testsupport::QmlHarness& ui, const QString& objectName);
+    static QRectF sceneRect(QQuickItem* item)
+    {
+        return item ? QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height())) : QRectF();
+    }
+    // From the booking choice through the details (names typed, phone as given) to the new-patient form.
+    bool openPrimaryForm(testsupport::QmlHarness& ui, const QString& phone = QString());
 
     testsupport::DemoServerProcess m_server;
     testsupport::GatewayRelay m_relay;
@@ -118,6 +138,23 @@ QString BookingPagesTest::wheelText(testsupport::QmlHarness& ui, const QString& 
     return qAbs(middle - w->height() / 2) < 2 ? current->property("text").toString() : u"off the band"_s;
 }
 
+bool BookingPagesTest::tap(testsupport::QmlHarness& ui, const QString& objectName)
+{
+    QQuickItem* target = ui.item(objectName);
+    QQuickItem* scroller = ui.item(u"scroller"_s);
+    if (target && scroller) {
+        const qreal top = target->mapToItem(scroller, QPointF(0, 0)).y();
+        const qreal bottom = top + target->height();
+        const qreal y = scroller->property("contentY").toReal();
+        if (bottom > scroller->height())
+            scroller->setProperty("contentY", y + bottom - scroller->height());
+        else if (top < 0)
+            scroller->setProperty("contentY", y + top);
+        QTest::qWait(50);
+    }
+    return ui.click(objectName);
+}
+
 QString BookingPagesTest::shot(testsupport::QmlHarness& ui, const QString& state)
 {
     return ui.screenshot(u"booking/"_s + state + u'_' + m_locale);
@@ -160,7 +197,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     shot(ui, u"primary_form"_s);
 
     // No default room: create puts the focus on the room list and sends nothing.
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_VERIFY(ui.item(u"workRoomDropDownList"_s)->hasActiveFocus());
     QCOMPARE(m_relay.count("addTask"), m_addTasksBefore);
 
@@ -177,7 +214,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     shot(ui, u"primary_workplaces"_s);
     QVERIFY(clickRow(ui, u"workplace1"_s));
     QTRY_COMPARE(ui.stack().top()->property("workplaceSelectedIndex").toInt(), 1);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
 }
@@ -218,7 +255,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     shot(ui, u"regular_chosen"_s);
 
     // No room yet: the form goes to its top and the room list takes the focus.
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_VERIFY(ui.item(u"workRoomDropDownList"_s)->hasActiveFocus());
     QCOMPARE(ui.item(u"scroller"_s)->property("contentY").toReal(), 0.0);
     QVERIFY(ui.click(u"workRoomDropDownList"_s));
@@ -229,7 +266,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     // The server is out of reach: the notice, the retry label, the focus on the button.
     m_relay.failWhen("addTask");
     const QString addLabel = textOf(ui.item(u"createtaskButton"_s));
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QQuickItem* notice = ui.item(u"serverMessanger"_s);
     QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
     QCOMPARE(textOf(ui.item(u"messageLabel"_s)), u"ERROR"_s);
@@ -242,7 +279,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     QVERIFY(bookElsewhere(ShowDate::date().date(), u"12:00"_s, u"12:45"_s, someRegisteredPatientId()));
     form->setStartTime(12, 0);
     form->setEndTime(12, 30);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(textOf(ui.item(u"noticeLabel"_s)), FaultMeaning::text("faults.refused.conflict"),
                               kAnswerMs);
     QTRY_COMPARE(textOf(ui.item(u"createtaskButton"_s)), addLabel);
@@ -251,7 +288,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
 
     form->setStartTime(9, 0);
     form->setEndTime(9, 30);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
 }
 
@@ -270,7 +307,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     m_relay.failWhen("addTask");
 
     QQuickItem* notice = ui.item(u"serverMessanger"_s);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
     // In the bottom-right corner of the window, 70 by 35, above the form.
     const QRectF box(notice->mapToScene(QPointF(0, 0)), QSizeF(notice->width(), notice->height()));
@@ -287,7 +324,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     QVERIFY(PrimaryTask::task());
 
     // A second failure shows it again in the same place.
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
     QCOMPARE(QRectF(notice->mapToScene(QPointF(0, 0)), QSizeF(notice->width(), notice->height())), box);
 
@@ -295,7 +332,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     m_relay.clearRules();
     m_relay.holdWhen("addTask");
     QTRY_VERIFY(ui.item(u"createtaskButton"_s)->isEnabled());
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_VERIFY(ui.item(u"busyIndicator"_s)->isVisible());
     QVERIFY(!ui.item(u"taskCreateGroup"_s)->isEnabled());
     QVERIFY(ui.item(u"homeButton"_s)->isEnabled());
@@ -353,7 +390,7 @@ void BookingPagesTest::whyNothingWasSent()
     auto* form = qobject_cast<BookingForm*>(ui.stack().top());
 
     form->setWorkRoomSelectedIndex(2);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_VERIFY(ui.item(u"noticeLabel"_s)->isVisible());
     QCOMPARE(textOf(ui.item(u"noticeLabel"_s)), form->noticeText());
     shot(ui, u"primary_noWorkplace"_s);
@@ -361,12 +398,216 @@ void BookingPagesTest::whyNothingWasSent()
     // Back here past the details screen's home: nothing is prepared any more.
     PrimaryTask::set_task({});
     form->setWorkRoomSelectedIndex(0);
-    QVERIFY(ui.click(u"createtaskButton"_s));
+    QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_COMPARE(textOf(ui.item(u"noticeLabel"_s)), form->noticeText());
     QVERIFY(ui.item(u"noticeLabel"_s)->isVisible());
     QCOMPARE(textOf(ui.item(u"patientNameLabel"_s)), QString());
     shot(ui, u"primary_noPreparedTask"_s);
     QCOMPARE(m_relay.count("addTask"), m_addTasksBefore);
+}
+
+bool BookingPagesTest::openPrimaryForm(testsupport::QmlHarness& ui, const QString& phone)
+{
+    if (!ui.click(u"primaryPatientCreateTaskButton"_s)
+        || !QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addPrimaryPatientView"; }, 3000))
+        return false;
+    if (!ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s) || !ui.typeInto(u"patient_fname_textInput"_s, u"Іван"_s))
+        return false;
+    if (!phone.isEmpty() && !ui.typeInto(u"patient_phone_textInput"_s, phone))
+        return false;
+    return ui.click(u"nextButton"_s)
+        && QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"createPrimaryTaskView"; }, 3000);
+}
+
+void BookingPagesTest::dayAndQuickLengths()
+{
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    auto* form = qobject_cast<BookingForm*>(ui.stack().top());
+    const QDate day = ShowDate::date().date();
+    QTRY_VERIFY(textOf(ui.item(u"dayLabel"_s)).startsWith(day.toString(u"dd.MM.yyyy"_s)));
+    QVERIFY(textOf(ui.item(u"dayLabel"_s)).contains(QLocale(m_locale).dayName(day.dayOfWeek()), Qt::CaseInsensitive));
+
+    // The slot's start stays; 30 minutes set the end, and the wheel shows it.
+    const int start = minutesOf(Task::selectedItem()->task_startTime());
+    const int slotEnd = minutesOf(Task::selectedItem()->task_endTime());
+    QVERIFY(ui.click(u"quickLength30"_s));
+    QTRY_COMPARE(form->endHours() * 60 + form->endMinutes(), start + 30);
+    QTRY_COMPARE(wheelText(ui, u"endTaskTimeMinutes"_s), u"%1"_s.arg((start + 30) % 60, 2, 10, QLatin1Char('0')));
+    QVERIFY(ui.item(u"quickLength30"_s)->property("checked").toBool());
+    QVERIFY(!ui.item(u"quickLength15"_s)->property("checked").toBool());
+    // Every length button is a whole touch target and fits the form's width.
+    for (int length : BookingForm::quickLengthMinutes()) {
+        QQuickItem* b = ui.item(u"quickLength%1"_s.arg(length));
+        QVERIFY(b && b->height() >= 48);
+        QVERIFY(sceneRect(b).right() <= ui.window()->width());
+        QVERIFY(b->property("implicitContentWidth").toReal() <= b->width() - 4);
+    }
+    shot(ui, u"regular_quickLength"_s);
+    // Near the slot's end a length stops there.
+    form->setStartTime((slotEnd - 20) / 60, (slotEnd - 20) % 60);
+    QVERIFY(ui.click(u"quickLength90"_s));
+    QTRY_COMPARE(form->endHours() * 60 + form->endMinutes(), slotEnd);
+}
+
+void BookingPagesTest::choosingARoomMovesNothingBelowIt()
+{
+    Setting::setDefaultroomid(QVariant());
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    QVERIFY(openPrimaryForm(ui));
+    const qreal before = sceneRect(ui.item(u"startTaskTime"_s)).top();
+    // Room 101 has two chairs, room 102 one: the workplace field is there already for both.
+    for (int room : {0, 1, 0}) {
+        QVERIFY(ui.click(u"workRoomDropDownList"_s));
+        QTRY_VERIFY(shownRow(ui, u"workRoom%1"_s.arg(room)));
+        QVERIFY(clickRow(ui, u"workRoom%1"_s.arg(room)));
+        QTRY_COMPARE(ui.stack().top()->property("workRoomSelectedIndex").toInt(), room);
+        QTRY_VERIFY(!shownRow(ui, u"workRoom%1"_s.arg(room)));
+        QCOMPARE(sceneRect(ui.item(u"startTaskTime"_s)).top(), before);
+        QCOMPARE(ui.item(u"workplaceDropDownList"_s)->isEnabled(), room == 0);
+    }
+    shot(ui, u"primary_roomChosen"_s);
+}
+
+void BookingPagesTest::whatIsMissingSaidAtItsField()
+{
+    Setting::setDefaultroomid(QVariant());
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+
+    // The details: Next with the first name missing goes to it, where its message stands.
+    QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
+    QVERIFY(ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s));
+    QVERIFY(ui.typeInto(u"patient_phone_textInput"_s, u"0671234567"_s));
+    QVERIFY(!ui.item(u"nextButton"_s)->isEnabled());
+    QVERIFY(ui.click(u"nextButtonRefused"_s));
+    QTRY_VERIFY(ui.item(u"patient_fname_textInput"_s)->hasActiveFocus());
+    QVERIFY(!textOf(ui.item(u"patient_fname_textInputError"_s)).trimmed().isEmpty());
+    QCOMPARE(ui.stack().topName(), u"addPrimaryPatientView"_s);
+    shot(ui, u"details_nameMissing"_s);
+
+    // The registered-patient form: no patient, then no room, each said at its own field.
+    ui.stack().push(Screen::createRegularTaskView);
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
+    QVERIFY(tap(ui, u"createtaskButton"_s));
+    QTRY_VERIFY(ui.item(u"patientsComboBoxText"_s)->hasActiveFocus());
+    QTRY_VERIFY(ui.item(u"patientHintLabel"_s)->isVisible());
+    QCOMPARE(textOf(ui.item(u"patientHintLabel"_s)), form->patientHintText());
+    QCOMPARE(ui.item(u"scroller"_s)->property("contentY").toReal(), 0.0);
+    shot(ui, u"regular_patientMissing"_s);
+
+    const QString fio = someRegisteredPatient();
+    QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, fio.left(fio.indexOf(u' '))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownRow(ui, u"patientHit0"_s), kAnswerMs);
+    QVERIFY(clickRow(ui, u"patientHit0"_s));
+    QTRY_VERIFY(!ui.item(u"patientHintLabel"_s)->isVisible());
+    QTest::qWait(100);  // the layout takes the hidden hint out
+    const QString caption = textOf(ui.item(u"roomCaption"_s));
+    const qreal roomTop = sceneRect(ui.item(u"workRoomDropDownList"_s)).top();
+    QVERIFY(tap(ui, u"createtaskButton"_s));
+    QTRY_VERIFY(ui.item(u"workRoomDropDownList"_s)->hasActiveFocus());
+    QTRY_COMPARE(textOf(ui.item(u"roomCaption"_s)), form->roomMissingText());
+    QVERIFY(caption != form->roomMissingText());
+    QCOMPARE(sceneRect(ui.item(u"workRoomDropDownList"_s)).top(), roomTop);
+    shot(ui, u"regular_roomMissing"_s);
+    QCOMPARE(m_relay.count("addTask"), m_addTasksBefore);
+}
+
+void BookingPagesTest::searchLeadsOnToANewPatient()
+{
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
+
+    QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, u"Шв"_s));
+    QTRY_VERIFY(ui.item(u"patientHintLabel"_s)->isVisible());
+    QCOMPARE(textOf(ui.item(u"patientHintLabel"_s)), form->patientHintText());
+    QVERIFY(ui.item(u"newPatientOfferButton"_s)->isVisible());
+    shot(ui, u"regular_tooShort"_s);
+
+    // A name nobody at the clinic has.
+    QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, u"Шварценберг-Ґудзь Яромира"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(ui.item(u"patientHintLabel"_s)),
+                              Localizer::text("addtaskView", "createRegularTaskView.search.nothingFound"), kAnswerMs);
+    QQuickItem* offer = ui.item(u"newPatientOfferButton"_s);
+    QVERIFY(offer->isVisible() && offer->height() >= 48);
+    QVERIFY(textOf(offer).contains(u"Шварценберг-Ґудзь Яромира"_s));
+    shot(ui, u"regular_nothingFound"_s);
+
+    QVERIFY(ui.click(u"newPatientOfferButton"_s));
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
+    QTRY_COMPARE(textOf(ui.item(u"patient_lname_textInput"_s)), u"Шварценберг-Ґудзь"_s);
+    QCOMPARE(textOf(ui.item(u"patient_fname_textInput"_s)), u"Яромира"_s);
+    QTRY_VERIFY(ui.item(u"nextButton"_s)->isEnabled());
+    shot(ui, u"details_fromSearch"_s);
+}
+
+void BookingPagesTest::errorNoticeCoversNothingOnASmallPhone()
+{
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    ui.window()->resize(360, 640);
+    QVERIFY(openPrimaryForm(ui));
+    auto* form = qobject_cast<BookingForm*>(ui.stack().top());
+    form->setWorkRoomSelectedIndex(0);
+    m_relay.failWhen("addTask");
+    QVERIFY(tap(ui, u"createtaskButton"_s));
+    QQuickItem* notice = ui.item(u"serverMessanger"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->busyIndicatorVisible() && !form->noticeText().isEmpty(), kAnswerMs);
+    QTest::qWait(100);
+    // The badge as it always stands, 70 by 35 in the corner; the retry and the line that says why are on
+    // the screen and out from under it.
+    const QRectF badge = sceneRect(notice);
+    QCOMPARE(badge.size(), QSizeF(70, 35));
+    QCOMPARE(badge.bottomRight(), QPointF(360, 640));
+    QCOMPARE(textOf(ui.item(u"messageLabel"_s)), u"ERROR"_s);
+    const QRectF screen(0, 0, 360, 640);
+    for (const QString& name : {u"createtaskButton"_s, u"noticeLabel"_s}) {
+        const QRectF r = sceneRect(ui.item(name));
+        QVERIFY2(screen.contains(r), qPrintable(name));
+        QVERIFY2(!r.intersects(badge), qPrintable(name));
+    }
+    shot(ui, u"primary_error_360"_s);
+}
+
+void BookingPagesTest::firstVisitPhoneCalledThroughTheLandline()
+{
+    Setting::setDefaultroomid(QVariant());
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    const auto slot = Task::selectedItem();
+    QVERIFY(openPrimaryForm(ui, u"+380671234567"_s));
+    qobject_cast<BookingForm*>(ui.stack().top())->setWorkRoomSelectedIndex(1);
+    QVERIFY(tap(ui, u"createtaskButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+
+    // The number typed as the phone is the entry's phone: the record sends no other.
+    OrvantaMobileDoctorService_TaskPatientPtr booked;
+    for (const auto& e : scheduleOfShownDay()) {
+        if (e->is_plus_object() == 1 && e->patient_lname().toString() == u"Коваль"
+            && minutesOf(e->task_startTime()) == minutesOf(slot->task_startTime()))
+            booked = e;
+    }
+    QVERIFY(booked);
+    QCOMPARE(booked->patient_phone().toString(), u"+380671234567"_s);
+    Task::set_selectedItem(booked);
+    ui.stack().push(Screen::detailedSheduleView);
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"detailedSheduleView");
+    // The call button keeps its rule (a mobile only) and sends the doctor to the phone's link.
+    QQuickItem* call = ui.item(u"callButton"_s);
+    QTRY_VERIFY(call && call->isVisible());
+    QVERIFY(!call->isEnabled());
+    QCOMPARE(textOf(call), Localizer::text("detailedSheduleView", "detailedSheduleView.callButton.label.landline"));
+    QVERIFY(ui.item(u"phoneLabel"_s)->property("font").value<QFont>().underline());
+    shot(ui, u"detail_firstVisitPhone"_s);
 }
 
 QTEST_MAIN(BookingPagesTest)

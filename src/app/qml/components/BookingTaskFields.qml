@@ -1,5 +1,5 @@
-// The part both booking forms share: room, start and end, comment, work description, a line that
-// says why nothing was sent, and the create button.
+// The part both booking forms share: room, start and end with the usual lengths, comment, work
+// description, a line that says why nothing was sent, and the create button.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,13 +9,61 @@ ColumnLayout {
     id: fields
 
     required property BookingForm controller
+    // The form's scroll area: after a failed create the notice and the retry are scrolled into
+    // view, clear of the result notice in the corner.
+    property Flickable scroller
+    // Room kept free under the create button for the result notice (its height and a gap).
+    readonly property int noticeClearance: fields.controller.serverMessanger.panelHeight + Theme.spacing
 
     spacing: 6
 
+    function reveal(top, bottom) {
+        const s = fields.scroller
+        if (!s || s.contentHeight <= s.height)
+            return
+        const from = top.mapToItem(s.contentItem, 0, 0).y
+        const to = bottom.mapToItem(s.contentItem, 0, bottom.height).y + fields.noticeClearance
+        let y = s.contentY
+        if (to > y + s.height)
+            y = to - s.height
+        if (from < y)
+            y = from
+        s.contentY = Math.max(0, Math.min(y, s.contentHeight - s.height))
+    }
+
+    // After a failed create the line that says why and the retry come into view, together.
+    function revealResult() {
+        fields.reveal(noticeLabel.visible ? noticeLabel : createtaskButton, createtaskButton)
+    }
+    // Once the layout has taken the new texts in.
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: fields.revealResult()
+    }
+    Connections {
+        target: fields.controller.serverMessanger
+        function onShowStarted() { revealLater.restart() }
+    }
+    Connections {
+        target: fields.controller
+        function onNoticeChanged() {
+            if (fields.controller.noticeText !== "")
+                revealLater.restart()
+        }
+    }
+
+    // The room's caption says what is missing when a create found no room, in the caption's own
+    // place, so nothing moves when it is mended.
     Label {
-        text: fields.controller.roomCaption
-        color: Theme.textSecondary
+        objectName: "roomCaption"
+        Layout.fillWidth: true
+        text: fields.controller.roomMissingText !== "" ? fields.controller.roomMissingText
+                                                       : fields.controller.roomCaption
+        color: fields.controller.roomMissingText !== "" ? Theme.error : Theme.textSecondary
         font.pixelSize: Theme.smallSize
+        font.weight: fields.controller.roomMissingText !== "" ? Font.Medium : Font.Normal
+        elide: Text.ElideRight
         Layout.topMargin: 6
     }
     ComboBox {
@@ -26,7 +74,8 @@ ColumnLayout {
         currentIndex: fields.controller.workRoomSelectedIndex
         displayText: currentIndex < 0 ? fields.controller.roomPrompt : currentText
         Accessible.name: fields.controller.roomCaption
-        Accessible.description: displayText
+        Accessible.description: fields.controller.roomMissingText !== "" ? fields.controller.roomMissingText
+                                                                          : displayText
         onActivated: (index) => fields.controller.workRoomSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -39,8 +88,9 @@ ColumnLayout {
         }
     }
 
+    // The workplace keeps its place whatever room is chosen: choosing a room never moves the
+    // fields under the finger. It can be changed only where the room has more than one.
     Label {
-        visible: fields.controller.workplaceChoiceVisible
         text: fields.controller.workplaceCaption
         color: Theme.textSecondary
         font.pixelSize: Theme.smallSize
@@ -49,10 +99,11 @@ ColumnLayout {
     ComboBox {
         id: workplaceList
         objectName: "workplaceDropDownList"
-        visible: fields.controller.workplaceChoiceVisible
+        enabled: fields.controller.workplaceChoiceVisible
         Layout.fillWidth: true
         model: fields.controller.workplaceLabels
         currentIndex: fields.controller.workplaceSelectedIndex
+        displayText: count > 0 ? currentText : "—"
         Accessible.name: fields.controller.workplaceCaption
         Accessible.description: displayText
         onActivated: (index) => fields.controller.workplaceSelectedIndex = index
@@ -96,6 +147,37 @@ ColumnLayout {
         }
     }
 
+    // The usual lengths: one tap sets the end from the start.
+    RowLayout {
+        objectName: "quickLengths"
+        Layout.fillWidth: true
+        spacing: 6
+        Accessible.role: Accessible.Grouping
+        Accessible.name: fields.controller.quickLengthCaption
+        Repeater {
+            model: fields.controller.quickLengths
+            delegate: Button {
+                required property int modelData
+                required property int index
+                objectName: "quickLength" + modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: Theme.touch
+                leftPadding: 2
+                rightPadding: 2
+                flat: !checked
+                highlighted: checked
+                checkable: false
+                checked: fields.controller.checkedQuickLength === modelData
+                text: fields.controller.quickLengthLabels[index] ?? ""
+                font.pixelSize: Theme.smallSize
+                font.capitalization: Font.MixedCase
+                Accessible.name: fields.controller.quickLengthCaption + " " + text
+                onClicked: fields.controller.quickLength_clickHandler(modelData)
+            }
+        }
+    }
+
     Label {
         text: fields.controller.commentCaption
         color: Theme.textSecondary
@@ -127,6 +209,7 @@ ColumnLayout {
     }
 
     Label {
+        id: noticeLabel
         objectName: "noticeLabel"
         Layout.fillWidth: true
         Layout.topMargin: 6
@@ -139,6 +222,7 @@ ColumnLayout {
     }
 
     Button {
+        id: createtaskButton
         objectName: "createtaskButton"
         Layout.fillWidth: true
         Layout.topMargin: 10

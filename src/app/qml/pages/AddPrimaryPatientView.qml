@@ -88,16 +88,34 @@ Page {
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
 
-            Button {
-                objectName: "nextButton"
+            // A disabled button takes no tap: the area over it takes it instead and sends the
+            // doctor to the name that is missing.
+            Item {
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacing
-                Layout.preferredHeight: 52
-                highlighted: true
-                enabled: page.controller.nextButtonEnabled
-                text: page.controller.nextButtonLabel
-                Accessible.name: text
-                onClicked: page.controller.nextButton_clickHandler()
+                implicitHeight: 52
+                Button {
+                    objectName: "nextButton"
+                    anchors.fill: parent
+                    highlighted: true
+                    enabled: page.controller.nextButtonEnabled
+                    text: page.controller.nextButtonLabel
+                    Accessible.name: text
+                    onClicked: page.controller.nextButton_clickHandler()
+                }
+                MouseArea {
+                    objectName: "nextButtonRefused"
+                    anchors.fill: parent
+                    enabled: !page.controller.nextButtonEnabled
+                    visible: enabled
+                    // For a screen reader it is the Next button while that one cannot act.
+                    Accessible.role: Accessible.Button
+                    Accessible.name: page.controller.nextButtonLabel
+                    Accessible.description: page.controller.lnameValidatorError !== ""
+                                            ? page.controller.lnameValidatorError : page.controller.fnameValidatorError
+                    Accessible.onPressAction: page.controller.nextButton_refusedHandler()
+                    onClicked: page.controller.nextButton_refusedHandler()
+                }
             }
         }
     }

@@ -42,7 +42,7 @@ Page {
         id: scroller
         objectName: "scroller"
         anchors.fill: parent
-        contentHeight: taskCreateGroup.implicitHeight + 2 * Theme.margin
+        contentHeight: taskCreateGroup.implicitHeight + 2 * Theme.margin + taskFields.noticeClearance
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -54,6 +54,17 @@ Page {
             width: page.width - 2 * Theme.margin
             enabled: page.controller.taskCreateGroupEnabled
             spacing: 6
+
+            // The day the booking is for, with its weekday.
+            Label {
+                objectName: "dayLabel"
+                Layout.fillWidth: true
+                text: page.controller.dayText
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontSize
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
 
             Label {
                 text: page.controller.patientCaption
@@ -92,8 +103,10 @@ Page {
             }
 
             BookingTaskFields {
+                id: taskFields
                 Layout.fillWidth: true
                 controller: page.controller
+                scroller: scroller
             }
         }
     }

@@ -42,7 +42,7 @@ Page {
         id: scroller
         objectName: "scroller"
         anchors.fill: parent
-        contentHeight: taskCreateGroup.implicitHeight + 2 * Theme.margin
+        contentHeight: taskCreateGroup.implicitHeight + 2 * Theme.margin + taskFields.noticeClearance
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -55,6 +55,17 @@ Page {
             enabled: page.controller.taskCreateGroupEnabled
             spacing: 6
 
+            // The day the booking is for, with its weekday.
+            Label {
+                objectName: "dayLabel"
+                Layout.fillWidth: true
+                text: page.controller.dayText
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontSize
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
+
             Label {
                 text: page.controller.patientCaption
                 color: Theme.textSecondary
@@ -65,10 +76,44 @@ Page {
                 Layout.fillWidth: true
                 controller: page.controller
             }
+            // Why nobody is listed, or that a patient must be chosen; and where the search cannot
+            // find him, the way on to the new-patient form with the typed name.
+            Label {
+                objectName: "patientHintLabel"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.patientHintText
+                color: Theme.error
+                font.pixelSize: Theme.smallSize
+                wrapMode: Text.Wrap
+            }
+            Button {
+                id: newPatientOffer
+                objectName: "newPatientOfferButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(Theme.touch, implicitHeight)
+                visible: page.controller.newPatientOfferVisible
+                flat: true
+                text: page.controller.newPatientOfferLabel
+                Accessible.name: text
+                // The typed name in full, on a second line where it needs one.
+                contentItem: Label {
+                    text: newPatientOffer.text
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                    color: Theme.primaryText
+                    font.pixelSize: Theme.fontSize
+                    font.weight: Font.Medium
+                }
+                onClicked: page.controller.newPatientOffer_clickHandler()
+            }
 
             BookingTaskFields {
+                id: taskFields
                 Layout.fillWidth: true
                 controller: page.controller
+                scroller: scroller
             }
         }
     }

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Orvanta
 import Orvanta.Screens
@@ -126,17 +127,41 @@ Page {
 
             // The call in one tap, under the name.
             Button {
+                id: callButton
                 objectName: "callButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 52
+                Layout.preferredHeight: Math.max(52, implicitHeight)
                 highlighted: enabled
                 enabled: page.controller.callButtonEnabled
                 text: page.controller.callButtonLabel
                 Accessible.name: text
+                // With no mobile, the landline below is the way to call: the reader names it.
+                Accessible.description: page.controller.callPointsToLandline ? page.controller.phoneLinkName : ""
                 icon.source: "qrc:/images/detail/callIcon.png"
                 icon.width: 24
                 icon.height: 24
                 onClicked: page.controller.callButton_clickHandler()
+                // The label wraps rather than lose the way to the landline at its end.
+                contentItem: RowLayout {
+                    spacing: 8
+                    IconImage {
+                        Layout.alignment: Qt.AlignVCenter
+                        source: callButton.icon.source
+                        sourceSize.width: callButton.icon.width
+                        sourceSize.height: callButton.icon.height
+                        color: callButton.icon.color
+                    }
+                    Label {
+                        objectName: "callButtonLabel"
+                        Layout.fillWidth: true
+                        text: callButton.text
+                        font: callButton.font
+                        color: callButton.icon.color
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
             }
 
             // A first-visit patient has no card yet: say so where the card would be.

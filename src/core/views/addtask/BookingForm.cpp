@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LoggedUser.h"
+#include "components/date/OrvantaDate.h"
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
@@ -16,6 +17,12 @@ namespace orvanta {
 
 namespace {
 constexpr int MINUTE_STEP = 5;
+constexpr int LAST_MINUTE = 23 * 60 + 59;
+
+int minutesOfDay(const QDateTime& d)
+{
+    return d.time().hour() * 60 + d.time().minute();
+}
 
 // A spinner the slot does not preset starts at the current time on the spinners' minute step.
 QDateTime initialSpinnerTime()
@@ -30,7 +37,7 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     : BookingScreen(stack, screen), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       addTaskResult(new CallResponder(this)), checkResult(new CallResponder(this)),
       m_serverMessanger(new ServerMessanger(this)), m_rooms(LoggedUser::rooms()), m_startTaskTime(initialSpinnerTime()),
-      m_endTaskTime(initialSpinnerTime())
+      m_endTaskTime(initialSpinnerTime()), m_dayShown(ShowDate::date())
 {
     connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
     connect(addTaskResult, &CallResponder::fault, this, &BookingForm::addTaskResult_faultHandler);
@@ -38,6 +45,10 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     connect(checkResult, &CallResponder::fault, this, &BookingForm::checkResult_faultHandler);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::createtaskButtonLabelChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::noticeChanged);
+    connect(this, &BookingScreen::textsChanged, this, &BookingForm::roomMissingChanged);
+    connect(this, &BookingForm::timesChanged, this, &BookingForm::dropStaleNotice);
+    connect(this, &BookingForm::workRoomSelectedIndexChanged, this, &BookingForm::dropStaleNotice);
+    connect(this, &BookingForm::workplaceSelectedIndexChanged, this, &BookingForm::dropStaleNotice);
 }
 
 BookingForm::~BookingForm() = default;
@@ -123,6 +134,10 @@ void BookingForm::setWorkRoomSelectedIndex(int index)
     if (index == m_roomIndex)
         return;
     m_roomIndex = index;
+    if (m_roomMissing && m_roomIndex >= 0) {
+        m_roomMissing = false;
+        emit roomMissingChanged();
+    }
     emit workRoomSelectedIndexChanged();
     setWorkplaceSelectedIndex(0);
 }
@@ -226,12 +241,78 @@ void BookingForm::setFaultReason(const QString& reason)
     emit noticeChanged();
 }
 
+void BookingForm::dropStaleNotice()
+{
+    if (m_doubt != Doubt::None && m_doubt != Doubt::NotBooked)
+        return;
+    setNotice(Notice::None);
+    setFaultReason(QString());
+}
+
+QString BookingForm::dayText() const
+{
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_dayShown);
+}
+
+const QList<int>& BookingForm::quickLengthMinutes()
+{
+    static const QList<int> lengths{15, 30, 45, 60, 90};
+    return lengths;
+}
+
+QVariantList BookingForm::quickLengths() const
+{
+    QVariantList out;
+    for (int m : quickLengthMinutes())
+        out << m;
+    return out;
+}
+
+QStringList BookingForm::quickLengthLabels() const
+{
+    QStringList out;
+    for (int m : quickLengthMinutes())
+        out << QString::number(m) + u' ' + text("bookingForm.quickLength.unit");
+    return out;
+}
+
+int BookingForm::checkedQuickLength() const
+{
+    const int length = minutesOfDay(m_endTaskTime) - minutesOfDay(m_startTaskTime);
+    return quickLengthMinutes().contains(length) ? length : 0;
+}
+
+QString BookingForm::quickLengthCaption() const
+{
+    return text("bookingForm.quickLength.caption");
+}
+
+void BookingForm::quickLength_clickHandler(int minutes)
+{
+    if (minutes <= 0)
+        return;
+    const int start = minutesOfDay(m_startTaskTime);
+    int end = start + minutes;
+    if (m_slotEndMinutes >= 0 && start < m_slotEndMinutes)
+        end = qMin(end, m_slotEndMinutes);
+    end = qMin(end, LAST_MINUTE);
+    setEndTime(end / 60, end % 60);
+}
+
+QString BookingForm::roomMissingText() const
+{
+    return m_roomMissing ? text("bookingForm.room.missing") : QString();
+}
+
 void BookingForm::presetTimesAndRoom()
 {
     if (const auto slot = Task::selectedItem()) {
         const QString end = slot->task_endTime().toString();
-        if (!end.isEmpty())
+        if (!end.isEmpty()) {
             setEndTaskTime(TimeOfDay::fromText(end));
+            const QStringList parts = end.split(u':');
+            m_slotEndMinutes = qBound(0, parts.value(0).toInt() * 60 + parts.value(1).toInt(), LAST_MINUTE);
+        }
         const QString start = slot->task_startTime().toString();
         if (!start.isEmpty())
             setStartTaskTime(TimeOfDay::fromText(start));
@@ -244,6 +325,10 @@ void BookingForm::presetTimesAndRoom()
 bool BookingForm::testRoom()
 {
     if (m_roomIndex == NOTHING_SELECTED || m_roomIndex == CUSTOM_SELECTED_ITEM) {
+        if (!m_roomMissing) {
+            m_roomMissing = true;
+            emit roomMissingChanged();
+        }
         emit scrollToTopRequested();
         moveFocus(QStringLiteral("workRoomDropDownList"));
         return false;

@@ -66,6 +66,19 @@ class BookingForm : public orvanta::BookingScreen {
 
     Q_PROPERTY(orvanta::ServerMessanger* serverMessanger READ serverMessanger CONSTANT)
 
+    // The day the form books on, with its weekday, in the interface language.
+    Q_PROPERTY(QString dayText READ dayText NOTIFY textsChanged)
+
+    // Usual lengths in minutes, each setting the end from the start (never past the slot's end);
+    // a length is checked while the times already give it.
+    Q_PROPERTY(QVariantList quickLengths READ quickLengths CONSTANT)
+    Q_PROPERTY(QStringList quickLengthLabels READ quickLengthLabels NOTIFY textsChanged)
+    Q_PROPERTY(int checkedQuickLength READ checkedQuickLength NOTIFY timesChanged)
+    Q_PROPERTY(QString quickLengthCaption READ quickLengthCaption NOTIFY textsChanged)
+
+    // Said at the room list after a create that had no room to book in; "" otherwise.
+    Q_PROPERTY(QString roomMissingText READ roomMissingText NOTIFY roomMissingChanged)
+
 public:
     static constexpr int NOTHING_SELECTED = -1;
     static constexpr int CUSTOM_SELECTED_ITEM = -3;  // typed text that matches no item
@@ -119,6 +132,20 @@ public:
     QString noticeText() const;
     ServerMessanger* serverMessanger() const { return m_serverMessanger; }
 
+    QString dayText() const;
+
+    static const QList<int>& quickLengthMinutes();
+    QVariantList quickLengths() const;
+    QStringList quickLengthLabels() const;
+    // The quick length the times give now; 0 when none does.
+    int checkedQuickLength() const;
+    QString quickLengthCaption() const;
+    // The end becomes the start plus `minutes`, but no later than the slot's end while the start
+    // lies inside the slot.
+    Q_INVOKABLE void quickLength_clickHandler(int minutes);
+
+    QString roomMissingText() const;
+
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
@@ -136,6 +163,7 @@ signals:
     void commentTextChanged();
     void workdescriptionTextChanged();
     void noticeChanged();
+    void roomMissingChanged();
     // The page scrolls the form to its top, when it can scroll at all.
     void scrollToTopRequested();
 
@@ -160,6 +188,9 @@ protected:
     void setNotice(Notice n);
     // A sentence on the last attempt (why it failed, what became of it), shown until the next.
     void setFaultReason(const QString& reason);
+    // The times or the room changed: a refusal or a missing workplace said of the earlier ones no
+    // longer holds. What is known of a booking whose answer was lost stays.
+    void dropStaleNotice();
 
     // Fills the record field by field: doctor_id, patient_id (when given), task_date, task_begin,
     // task_end, task_cm, task_wd, task_room_id, task_workplace_id.
@@ -187,6 +218,9 @@ private:
     QList<OrvantaMobileDoctorService_RoomPtr> m_rooms;
     QDateTime m_startTaskTime;
     QDateTime m_endTaskTime;
+    int m_slotEndMinutes = -1;  // the tapped slot's end in minutes of the day; -1 when it has none
+    QDateTime m_dayShown;  // ShowDate as the form was opened, for its date line
+    bool m_roomMissing = false;
     int m_roomIndex = NOTHING_SELECTED;
     int m_workplaceIndex = 0;
     QString m_comment;

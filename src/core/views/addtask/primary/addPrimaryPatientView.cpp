@@ -125,6 +125,13 @@ void addPrimaryPatientView::nextButton_clickHandler()
     stack().push(Screen::createPrimaryTaskView);
 }
 
+void addPrimaryPatientView::nextButton_refusedHandler()
+{
+    if (m_nextButtonEnabled)
+        return;
+    changeField(m_lnameValid ? QStringLiteral("patient_fname_textInput") : QStringLiteral("patient_lname_textInput"));
+}
+
 void addPrimaryPatientView::homeButton_clickHandler()
 {
     stack().push(Screen::addtaskView);

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE void primaryPatientView_showHandler();
     Q_INVOKABLE void formValidator_validHandler();
     Q_INVOKABLE void nextButton_clickHandler();
+    // A tap on nextButton while it is disabled: the focus goes to the first name that is missing,
+    // where its validator already says so.
+    Q_INVOKABLE void nextButton_refusedHandler();
     Q_INVOKABLE void homeButton_clickHandler() override;
     Q_INVOKABLE void changeField(const QString& target);
     // The enter key in one of the four inputs, named by its objectName: on to the next input,

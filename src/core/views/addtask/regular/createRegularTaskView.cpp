@@ -3,6 +3,7 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "views/ScreenStack.h"
+#include "views/addtask/primary/PrimaryTask.h"
 
 namespace orvanta {
 
@@ -47,7 +48,14 @@ OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
 }
 }  // namespace
 
-createRegularTaskView::createRegularTaskView(ScreenStack& stack) : BookingForm(stack, Screen::createRegularTaskView) { }
+createRegularTaskView::createRegularTaskView(ScreenStack& stack) : BookingForm(stack, Screen::createRegularTaskView)
+{
+    for (auto signal : {&createRegularTaskView::patientsComboBoxTextChanged,
+                        &createRegularTaskView::patientsSelectedIndexChanged,
+                        &createRegularTaskView::patientsShownItemsChanged})
+        connect(this, signal, this, &createRegularTaskView::patientHintChanged);
+    connect(this, &BookingScreen::textsChanged, this, &createRegularTaskView::patientHintChanged);
+}
 
 createRegularTaskView::~createRegularTaskView() = default;
 
@@ -112,6 +120,45 @@ bool createRegularTaskView::backRequested()
 OrvantaMobileDoctorService_LazyPatientPtr createRegularTaskView::chosenPatient() const
 {
     return m_patientIndex >= 0 ? m_patients.value(m_patientIndex) : OrvantaMobileDoctorService_LazyPatientPtr();
+}
+
+QString createRegularTaskView::patientHintText() const
+{
+    if (chosenPatient())
+        return {};
+    const QString typed = m_typedText.trimmed();
+    if (!typed.isEmpty() && m_typedText.size() < SEARCH_MIN_LENGTH)
+        return text("createRegularTaskView.search.tooShort");
+    if (!typed.isEmpty() && m_answeredSerial == m_searchSerial && m_searchSerial > 0 && patientsShownItems().isEmpty())
+        return text("createRegularTaskView.search.nothingFound");
+    if (m_patientMissing)
+        return text("createRegularTaskView.patient.missing");
+    return {};
+}
+
+bool createRegularTaskView::newPatientOfferVisible() const
+{
+    if (chosenPatient() || m_typedText.trimmed().isEmpty())
+        return false;
+    return m_typedText.size() < SEARCH_MIN_LENGTH
+        || (m_answeredSerial == m_searchSerial && m_searchSerial > 0 && patientsShownItems().isEmpty());
+}
+
+QString createRegularTaskView::newPatientOfferLabel() const
+{
+    return text("createRegularTaskView.newPatientOffer.label") + u' ' + m_typedText.simplified();
+}
+
+void createRegularTaskView::newPatientOffer_clickHandler()
+{
+    const QStringList words = m_typedText.simplified().split(u' ', Qt::SkipEmptyParts);
+    const auto task = OrvantaMobileDoctorService_Task::create();
+    task->set_patient_lname(words.value(0));
+    task->set_patient_fname(words.value(1));
+    task->set_patient_sname(words.mid(2).join(u' '));
+    task->set_patient_phone(QString());
+    PrimaryTask::set_task(task);
+    stack().push(Screen::addPrimaryPatientView);
 }
 
 void createRegularTaskView::createRegularTaskView_showHandler()
@@ -185,8 +232,10 @@ void createRegularTaskView::patientsComboBox_changeHandler()
 
 void createRegularTaskView::searchAnswered(quint64 serial, const QVariant& result)
 {
-    if (serial == m_searchSerial)
-        getLazyPatientsResult_resultHandler(result);
+    if (serial != m_searchSerial)
+        return;
+    m_answeredSerial = serial;
+    getLazyPatientsResult_resultHandler(result);
 }
 
 void createRegularTaskView::getLazyPatientsResult_resultHandler(const QVariant& result)
@@ -230,6 +279,10 @@ void createRegularTaskView::createtaskButton_clickHandler()
     setNotice(Notice::None);
     const auto patient = chosenPatient();
     if (!patient) {
+        if (!m_patientMissing) {
+            m_patientMissing = true;
+            emit patientHintChanged();
+        }
         emit scrollToTopRequested();
         moveFocus(QStringLiteral("patientsComboBox"));
         setColor(COLOR_NOT_CHOSEN);

@@ -28,6 +28,13 @@ class createRegularTaskView : public orvanta::BookingForm {
     // The box's "contentBackgroundColor": 0xFFFFFF at open, 0xFCD4CF for nothing chosen, 0xCFFCD0.
     Q_PROPERTY(int patientsComboBoxColor READ patientsComboBoxColor NOTIFY patientsComboBoxColorChanged)
     Q_PROPERTY(QString patientsComboBoxColorName READ patientsComboBoxColorName NOTIFY patientsComboBoxColorChanged)
+    // Said under the box while no patient is chosen: too few letters to search, nothing found, or
+    // (after a create without a patient) that one must be chosen; "" otherwise.
+    Q_PROPERTY(QString patientHintText READ patientHintText NOTIFY patientHintChanged)
+    // Where the search cannot find the patient, the way on to the new-patient form with the typed
+    // name; its label names him.
+    Q_PROPERTY(bool newPatientOfferVisible READ newPatientOfferVisible NOTIFY patientHintChanged)
+    Q_PROPERTY(QString newPatientOfferLabel READ newPatientOfferLabel NOTIFY patientHintChanged)
 
 public:
     static constexpr int COLOR_OPEN = 0xFFFFFF;
@@ -51,6 +58,12 @@ public:
     int patientsComboBoxColor() const { return m_color; }
     QString patientsComboBoxColorName() const { return ServerMessanger::colorName(m_color); }
     OrvantaMobileDoctorService_LazyPatientPtr chosenPatient() const;
+    QString patientHintText() const;
+    bool newPatientOfferVisible() const;
+    QString newPatientOfferLabel() const;
+    // The typed name prepared as a first-visit patient (first word the last name, the second the
+    // first name, the rest the middle name), and on to his details.
+    Q_INVOKABLE void newPatientOffer_clickHandler();
 
     void show() override { createRegularTaskView_showHandler(); }
     Q_INVOKABLE void createRegularTaskView_showHandler();
@@ -81,6 +94,7 @@ signals:
     void patientsComboBoxTextChanged();
     void patientsSelectedIndexChanged();
     void patientsComboBoxColorChanged();
+    void patientHintChanged();
 
 protected:
     // The remote search; `serial` tells its answer apart from those of earlier searches.
@@ -101,7 +115,9 @@ private:
     int m_patientIndex = NOTHING_SELECTED;
     int m_color = COLOR_OPEN;
     bool m_listDismissed = false;
+    bool m_patientMissing = false;  // a create found no patient chosen
     quint64 m_searchSerial = 0;
+    quint64 m_answeredSerial = 0;  // the newest search whose hits have arrived
     // The responder of the newest search; each search has its own, which knows the search's serial.
     QPointer<CallResponder> getLazyPatientsResult;
 };
