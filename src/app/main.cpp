@@ -2,6 +2,7 @@
 
 #include "orvantamobile.h"
 
+#include "services/ServerAddress.h"
 #include "services/ipClass.h"
 #include "services/remoting/TlsTrust.h"
 #include "statics/Setting.h"
@@ -83,8 +84,15 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    if (parser.isSet(addressOption))
-        orvanta::ipClass::storeServerIpDirect(parser.value(addressOption).trimmed());
+    if (parser.isSet(addressOption)) {
+        const orvanta::ServerAddress address = orvanta::ServerAddress::parse(parser.value(addressOption));
+        if (!address.ok()) {
+            std::fprintf(stderr, "orvantamobile: --server-address: %s\n",
+                         qPrintable(orvanta::ServerAddress::reasonText(address.problem)));
+            return 64;
+        }
+        orvanta::ipClass::storeServerIpDirect(address.stored);
+    }
     if (parser.isSet(demoOption) && !orvanta::Setting::readStore(QStringLiteral("serverip")).isValid())
         orvanta::Setting::writeStore(QStringLiteral("serverip"), orvanta::ipClass::DEMO_IP);
 

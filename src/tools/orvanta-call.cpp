@@ -1,6 +1,7 @@
 // orvanta-call: one remote call through the app's own channel, the answer printed as JSON.
 // Everything an administrator needs to know is in its --help.
 
+#include "services/ServerAddress.h"
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
@@ -57,9 +58,10 @@ QString helpText()
                 "answer as JSON on one line.\n"
                 "\n"
                 "Options:\n"
-                "  --address ADDRESS  the server address as the app's settings hold it: host[:port][/prefix],\n"
-                "                     or https://host[:port][/prefix] for an encrypted connection whose\n"
-                "                     certificate is checked (default: %1)\n"
+                "  --address ADDRESS  the server address as the app's settings take it: host[:port][/prefix],\n"
+                "                     http:// before it or not, or https://host[:port][/prefix] for an\n"
+                "                     encrypted connection whose certificate is checked; an IPv6 host goes in\n"
+                "                     brackets: [2001:db8::1]:8531 (default: %1)\n"
                 "  --client-id ID     client identifier in the gateway URL (default: a new one each run)\n"
                 "  --ca FILE          trust the CA certificates in FILE (PEM) as well, for a clinic's private\n"
                 "                     CA; the system's trusted CAs stay trusted\n"
@@ -193,12 +195,11 @@ int main(int argc, char** argv)
             return usage(QStringLiteral("%1 needs a value").arg(name));
         }
         if (name == u"--address") {
-            // Only https:// is a scheme of ours; the rest of the address has none.
-            const QString rest =
-                value.startsWith(ipClass::secureScheme()) ? value.mid(ipClass::secureScheme().size()) : value;
-            if (rest.isEmpty() || rest.contains(QStringLiteral("://")))
-                return usage(QStringLiteral("the address is host[:port][/prefix], or https://host[:port][/prefix]"));
-            address = value;
+            const ServerAddress parsed = ServerAddress::parse(value);
+            if (!parsed.ok())
+                return usage(
+                    QStringLiteral("--address \"%1\": %2").arg(value, ServerAddress::reasonText(parsed.problem)));
+            address = parsed.stored;
         } else if (name == u"--client-id") {
             if (!isUuid(value))
                 return usage(QStringLiteral("the client identifier \"%1\" is not a UUID: it has 32 hexadecimal "

@@ -200,7 +200,7 @@
     </message>
     <message>
         <source>settingsView.serverAddress.hint</source>
-        <translation>host[:port]/path without http://, or with https:// to encrypt</translation>
+        <translation>host[:port]/path; https:// before it to encrypt</translation>
     </message>
     <message>
         <source>settingsView.quellonModeButton.label</source>

@@ -202,7 +202,7 @@
     </message>
     <message>
         <source>settingsView.serverAddress.hint</source>
-        <translation>хост[:порт]/путь без http:// или с https:// для шифрования</translation>
+        <translation>хост[:порт]/путь; https:// перед ним для шифрования</translation>
     </message>
     <message>
         <source>settingsView.quellonModeButton.label</source>

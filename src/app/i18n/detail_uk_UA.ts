@@ -202,7 +202,7 @@
     </message>
     <message>
         <source>settingsView.serverAddress.hint</source>
-        <translation>вузол[:порт]/шлях без http:// або з https:// для шифрування</translation>
+        <translation>вузол[:порт]/шлях; https:// перед ним для шифрування</translation>
     </message>
     <message>
         <source>settingsView.quellonModeButton.label</source>

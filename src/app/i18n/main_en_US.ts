@@ -79,6 +79,10 @@
         <source>autentification.notRemembered.label</source>
         <translation>The device's protected storage does not answer: the password is not remembered; sign in by hand next time.</translation>
     </message>
+    <message>
+        <source>settingsLink.label</source>
+        <translation>Server settings</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -273,6 +277,85 @@
     <message>
         <source>faults.refused.other</source>
         <translation>The clinic server refused.</translation>
+    </message>
+    <message>
+        <source>faults.certificate</source>
+        <translation>The clinic server's certificate is refused: it is not trusted or not made for this address.</translation>
+    </message>
+    <message>
+        <source>faults.notGateway</source>
+        <translation>What answers at the server address is not the clinic gateway.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAddress</source>
+        <translation>No server address is set. Enter it in the settings.</translation>
+    </message>
+    <message>
+        <source>faults.cause.invalidAddress</source>
+        <translation>The server address “%1” cannot work. %2</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachable</source>
+        <translation>Nothing answers at “%1”: the server is off, the address or the port is wrong, or there is no network.</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachableSecure</source>
+        <translation>No encrypted connection to “%1” could be made: the server is off, the address or the port is wrong, or it does not speak https there.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAnswer</source>
+        <translation>“%1” did not answer in time.</translation>
+    </message>
+    <message>
+        <source>faults.cause.certificate</source>
+        <translation>The certificate of “%1” is refused: it is not trusted or not made for this address.</translation>
+    </message>
+    <message>
+        <source>faults.cause.notGateway</source>
+        <translation>A server answers at “%1”, but it is not the clinic gateway: check the address and its path.</translation>
+    </message>
+    <message>
+        <source>faults.cause.other</source>
+        <translation>Address tried: “%1”. %2</translation>
+    </message>
+</context>
+<context>
+    <name>serverAddress</name>
+    <message>
+        <source>serverAddress.empty</source>
+        <translation>Enter the server address.</translation>
+    </message>
+    <message>
+        <source>serverAddress.scheme</source>
+        <translation>Only http:// or https:// can stand before the address.</translation>
+    </message>
+    <message>
+        <source>serverAddress.emptyHost</source>
+        <translation>The address has no server name or IP address.</translation>
+    </message>
+    <message>
+        <source>serverAddress.space</source>
+        <translation>The address must not contain spaces.</translation>
+    </message>
+    <message>
+        <source>serverAddress.query</source>
+        <translation>The address must not contain “?”.</translation>
+    </message>
+    <message>
+        <source>serverAddress.fragment</source>
+        <translation>The address must not contain “#”.</translation>
+    </message>
+    <message>
+        <source>serverAddress.port</source>
+        <translation>The port must be a number from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>serverAddress.brackets</source>
+        <translation>An IPv6 address goes in square brackets, as in [2001:db8::1]:8531.</translation>
+    </message>
+    <message>
+        <source>serverAddress.invalid</source>
+        <translation>The address contains characters an address cannot hold.</translation>
     </message>
 </context>
 </TS>

@@ -79,6 +79,10 @@
         <source>autentification.notRemembered.label</source>
         <translation>Защищённое хранилище устройства не отвечает: пароль не запомнен, в следующий раз войдите вручную.</translation>
     </message>
+    <message>
+        <source>settingsLink.label</source>
+        <translation>Настройки сервера</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -275,6 +279,85 @@
     <message>
         <source>faults.refused.other</source>
         <translation>Сервер клиники отказал.</translation>
+    </message>
+    <message>
+        <source>faults.certificate</source>
+        <translation>Сертификат сервера клиники отклонён: ему не доверяют или он выдан не для этого адреса.</translation>
+    </message>
+    <message>
+        <source>faults.notGateway</source>
+        <translation>По адресу сервера отвечает не шлюз клиники.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAddress</source>
+        <translation>Адрес сервера не задан. Введите его в настройках.</translation>
+    </message>
+    <message>
+        <source>faults.cause.invalidAddress</source>
+        <translation>Адрес сервера «%1» не может работать. %2</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachable</source>
+        <translation>По адресу «%1» никто не отвечает: сервер выключен, адрес или порт неверны или нет сети.</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachableSecure</source>
+        <translation>Не удалось установить шифрованное соединение с «%1»: сервер выключен, адрес или порт неверны или он не работает там по https.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAnswer</source>
+        <translation>«%1» не ответил вовремя.</translation>
+    </message>
+    <message>
+        <source>faults.cause.certificate</source>
+        <translation>Сертификат «%1» отклонён: ему не доверяют или он выдан не для этого адреса.</translation>
+    </message>
+    <message>
+        <source>faults.cause.notGateway</source>
+        <translation>По адресу «%1» отвечает сервер, но это не шлюз клиники: проверьте адрес и путь.</translation>
+    </message>
+    <message>
+        <source>faults.cause.other</source>
+        <translation>Адрес: «%1». %2</translation>
+    </message>
+</context>
+<context>
+    <name>serverAddress</name>
+    <message>
+        <source>serverAddress.empty</source>
+        <translation>Введите адрес сервера.</translation>
+    </message>
+    <message>
+        <source>serverAddress.scheme</source>
+        <translation>Перед адресом может стоять только http:// или https://.</translation>
+    </message>
+    <message>
+        <source>serverAddress.emptyHost</source>
+        <translation>В адресе нет имени сервера или IP-адреса.</translation>
+    </message>
+    <message>
+        <source>serverAddress.space</source>
+        <translation>Адрес не может содержать пробелов.</translation>
+    </message>
+    <message>
+        <source>serverAddress.query</source>
+        <translation>Адрес не может содержать «?».</translation>
+    </message>
+    <message>
+        <source>serverAddress.fragment</source>
+        <translation>Адрес не может содержать «#».</translation>
+    </message>
+    <message>
+        <source>serverAddress.port</source>
+        <translation>Порт должен быть числом от 1 до 65535.</translation>
+    </message>
+    <message>
+        <source>serverAddress.brackets</source>
+        <translation>IPv6-адрес пишут в квадратных скобках, например [2001:db8::1]:8531.</translation>
+    </message>
+    <message>
+        <source>serverAddress.invalid</source>
+        <translation>Адрес содержит символы, недопустимые в адресе.</translation>
     </message>
 </context>
 </TS>

@@ -79,6 +79,10 @@
         <source>autentification.notRemembered.label</source>
         <translation>Захищене сховище пристрою не відповідає: пароль не запам'ятовано, наступного разу увійдіть вручну.</translation>
     </message>
+    <message>
+        <source>settingsLink.label</source>
+        <translation>Налаштування сервера</translation>
+    </message>
 </context>
 <context>
     <name>doctorsSheduleView</name>
@@ -275,6 +279,85 @@
     <message>
         <source>faults.refused.other</source>
         <translation>Сервер клініки відмовив.</translation>
+    </message>
+    <message>
+        <source>faults.certificate</source>
+        <translation>Сертифікат сервера клініки відхилено: йому не довіряють або він виданий не для цієї адреси.</translation>
+    </message>
+    <message>
+        <source>faults.notGateway</source>
+        <translation>За адресою сервера відповідає не шлюз клініки.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAddress</source>
+        <translation>Адресу сервера не задано. Введіть її в налаштуваннях.</translation>
+    </message>
+    <message>
+        <source>faults.cause.invalidAddress</source>
+        <translation>Адреса сервера «%1» не може працювати. %2</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachable</source>
+        <translation>За адресою «%1» ніхто не відповідає: сервер вимкнено, адреса чи порт хибні або немає мережі.</translation>
+    </message>
+    <message>
+        <source>faults.cause.unreachableSecure</source>
+        <translation>Не вдалося встановити шифроване з’єднання з «%1»: сервер вимкнено, адреса чи порт хибні або він не працює там через https.</translation>
+    </message>
+    <message>
+        <source>faults.cause.noAnswer</source>
+        <translation>«%1» не відповів вчасно.</translation>
+    </message>
+    <message>
+        <source>faults.cause.certificate</source>
+        <translation>Сертифікат «%1» відхилено: йому не довіряють або він виданий не для цієї адреси.</translation>
+    </message>
+    <message>
+        <source>faults.cause.notGateway</source>
+        <translation>За адресою «%1» відповідає сервер, але це не шлюз клініки: перевірте адресу та шлях.</translation>
+    </message>
+    <message>
+        <source>faults.cause.other</source>
+        <translation>Адреса: «%1». %2</translation>
+    </message>
+</context>
+<context>
+    <name>serverAddress</name>
+    <message>
+        <source>serverAddress.empty</source>
+        <translation>Введіть адресу сервера.</translation>
+    </message>
+    <message>
+        <source>serverAddress.scheme</source>
+        <translation>Перед адресою може стояти лише http:// або https://.</translation>
+    </message>
+    <message>
+        <source>serverAddress.emptyHost</source>
+        <translation>В адресі немає імені сервера чи IP-адреси.</translation>
+    </message>
+    <message>
+        <source>serverAddress.space</source>
+        <translation>Адреса не може містити пробілів.</translation>
+    </message>
+    <message>
+        <source>serverAddress.query</source>
+        <translation>Адреса не може містити «?».</translation>
+    </message>
+    <message>
+        <source>serverAddress.fragment</source>
+        <translation>Адреса не може містити «#».</translation>
+    </message>
+    <message>
+        <source>serverAddress.port</source>
+        <translation>Порт має бути числом від 1 до 65535.</translation>
+    </message>
+    <message>
+        <source>serverAddress.brackets</source>
+        <translation>IPv6-адресу пишуть у квадратних дужках, наприклад [2001:db8::1]:8531.</translation>
+    </message>
+    <message>
+        <source>serverAddress.invalid</source>
+        <translation>Адреса містить символи, неприпустимі в адресі.</translation>
     </message>
 </context>
 </TS>

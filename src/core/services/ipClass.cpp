@@ -1,6 +1,7 @@
 #include "ipClass.h"
 
 #include "ProcessState.h"
+#include "ServerAddress.h"
 
 #include "statics/Setting.h"
 
@@ -96,10 +97,13 @@ const QString& ipClass::secureScheme()
 
 QString ipClass::gatewayUrl(const QString& address, const QString& clientId)
 {
-    // Exactly this prefix: every other address, "HTTPS://..." included, goes after "http://" as
-    // it always did, so no stored address changes its meaning.
-    const QString start = address.startsWith(secureScheme()) ? QString() : QStringLiteral("http://");
-    return start + address + QStringLiteral("/orvanta/gateway.php?") + clientId;
+    // A stored address of an older version may still carry "http://" or "HTTPS://" as typed: it
+    // reads as the settings would store it now. One no reading accepts goes out as it is, so the
+    // call fails for the address and not for something made of it.
+    const ServerAddress parsed = ServerAddress::parse(address);
+    const QString& form = parsed.ok() ? parsed.stored : address;
+    const QString start = form.startsWith(secureScheme()) ? QString() : QStringLiteral("http://");
+    return start + form + QStringLiteral("/orvanta/gateway.php?") + clientId;
 }
 
 bool ipClass::isDemoMode()

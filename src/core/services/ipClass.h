@@ -26,8 +26,8 @@ public:
     // Made (and stored) once per device; a stored identifier is used as it is.
     static QString ovClientId();
 
-    // "http://<address>/orvanta/gateway.php?<identifier>"; an address that starts with
-    // "https://" keeps that scheme instead, so a clinic server can be reached encrypted.
+    // "http://<address>/orvanta/gateway.php?<identifier>", the address read by ServerAddress; one
+    // with "https://" keeps that scheme instead, so a clinic server can be reached encrypted.
     static QString endpointhost();
     // The gateway URL rule itself, for callers with their own address and identifier (the
     // command-line tool, which must not touch the app's store).

@@ -1,5 +1,6 @@
 #include "FaultMeaning.h"
 
+#include "services/ServerAddress.h"
 #include "views/Localizer.h"
 
 namespace orvanta {
@@ -18,6 +19,13 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
         m.reason = text("faults.unreachable");
     } else if (code == FaultCode::InvalidUrl) {
         m.reason = text("faults.invalidUrl");
+    } else if (code == FaultCode::Certificate) {
+        // Refused before anything was sent; it stays refused until the certificate changes.
+        m.reason = text("faults.certificate");
+    } else if (code == FaultCode::NotGateway) {
+        // A page may be a broken gateway's own error: what it did is not known.
+        m.outcomeUnknown = true;
+        m.reason = text("faults.notGateway");
     } else if (code == FaultCode::RequestTimeout || code == FaultCode::DeliveryInDoubt
                || code == FaultCode::HttpStatus) {
         m.outcomeUnknown = true;
@@ -52,6 +60,48 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
             m.reason = fault.faultString.isEmpty() ? text("faults.refused.other") : fault.faultString;
     }
     return m;
+}
+
+FaultMeaning::Cause FaultMeaning::causeOf(const Fault& fault, const QString& address)
+{
+    const ServerAddress parsed = ServerAddress::parse(address);
+    if (parsed.problem == ServerAddress::Problem::Empty)
+        return Cause::NoAddress;
+    if (!parsed.ok() || fault.faultCode == FaultCode::InvalidUrl)
+        return Cause::InvalidAddress;
+    const QString& code = fault.faultCode;
+    if (code == FaultCode::MessageSend)
+        return Cause::Unreachable;
+    if (code == FaultCode::RequestTimeout || code == FaultCode::DeliveryInDoubt)
+        return Cause::NoAnswer;
+    if (code == FaultCode::Certificate)
+        return Cause::Certificate;
+    // An answer no gateway gives: a page, bytes that are not HTTP, or far too many of them.
+    if (code == FaultCode::NotGateway || code == FaultCode::BadAnswer || code == FaultCode::ResponseTooLarge)
+        return Cause::NotGateway;
+    return Cause::Other;
+}
+
+QString FaultMeaning::causeText(Cause cause, const Fault& fault, const QString& address)
+{
+    const ServerAddress parsed = ServerAddress::parse(address);
+    const QString shown = parsed.ok() ? parsed.stored : address.trimmed();
+    switch (cause) {
+    case Cause::NoAddress: return text("faults.cause.noAddress");
+    case Cause::InvalidAddress: {
+        const QString why = parsed.ok() ? text("faults.invalidUrl")
+                                        : Localizer::text("serverAddress", ServerAddress::reasonKey(parsed.problem));
+        return text("faults.cause.invalidAddress").arg(shown, why);
+    }
+    case Cause::Unreachable:
+        // Over https the server may well be up, only not speaking https at that port.
+        return text(parsed.secure ? "faults.cause.unreachableSecure" : "faults.cause.unreachable").arg(shown);
+    case Cause::NoAnswer: return text("faults.cause.noAnswer").arg(shown);
+    case Cause::Certificate: return text("faults.cause.certificate").arg(shown);
+    case Cause::NotGateway: return text("faults.cause.notGateway").arg(shown);
+    case Cause::Other: break;
+    }
+    return text("faults.cause.other").arg(shown, of(fault).reason);
 }
 
 }  // namespace orvanta

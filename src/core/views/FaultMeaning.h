@@ -17,6 +17,14 @@ struct FaultMeaning {
     QString reason;
 
     static FaultMeaning of(const Fault& fault);
+
+    // Why a sign-in did not get through, as the doctor or the clinic's administrator can act on
+    // it. Other: the server answered, with a fault of its own or a status.
+    enum class Cause { NoAddress, InvalidAddress, Unreachable, NoAnswer, Certificate, NotGateway, Other };
+    // The address is the stored one the call went to (or would have gone to).
+    static Cause causeOf(const Fault& fault, const QString& address);
+    // The line under the sign-in message: the cause and the address tried.
+    static QString causeText(Cause cause, const Fault& fault, const QString& address);
     // A text of the "faults" bundle.
     static QString text(const char* key);
 };

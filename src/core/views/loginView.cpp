@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "LoggedUser.h"
+#include "services/ServerAddress.h"
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
@@ -15,6 +16,8 @@
 #include "statics/ShowDate.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+
+#include <QTimer>
 
 #include <utility>
 
@@ -88,6 +91,16 @@ QString loginView::messageLabelText() const
     return m_messageKey ? text(m_messageKey) : QString();
 }
 
+QString loginView::messageCauseText() const
+{
+    return m_cause ? FaultMeaning::causeText(*m_cause, m_causeFault, m_causeAddress) : QString();
+}
+
+QString loginView::settingsLinkLabel() const
+{
+    return text("settingsLink.label");
+}
+
 QString loginView::title() const
 {
     return text("loginView.title");
@@ -143,6 +156,7 @@ void loginView::setStatusKey(const char* key)
 void loginView::setMessageKey(const char* key)
 {
     m_messageKey = key;
+    m_cause.reset();
     emit textsChanged();
 }
 
@@ -152,6 +166,20 @@ void loginView::sendCheck(const QVariant& login, const QVariant& password)
     setMessageKey(nullptr);
     setBusy(false, true, STATE_CHECKING);
     setStatusKey("autentification.checkuserLabel");
+    // An address no reading accepts is not sent to: it might still reach some host ("a?b" reaches
+    // "a"), and what the doctor needs to hear is that the address is wrong.
+    const QString address = ipClass::serverIp();
+    if (!ServerAddress::parse(address).ok()) {
+        // Told from the event loop, as the channel tells its faults, so the caller's own steps
+        // after sending come first.
+        QTimer::singleShot(0, this, [this, address] {
+            if (m_viewState == STATE_CHECKING && !m_checkToken)
+                checkResult_faultHandler(
+                    makeFault(FaultCode::InvalidUrl, QStringLiteral("The server address is not usable"), address));
+        });
+        m_checkToken = nullptr;
+        return;
+    }
     m_checkToken = orvantaMobileServiceModule->check(login, password);
     checkResult->handle(m_checkToken);
 }
@@ -283,6 +311,10 @@ void loginView::checkResult_faultHandler(const Fault& fault)
         return;
     }
     setMessageKey("autentification.servicenotavaible.label");
+    m_causeAddress = ipClass::serverIp();
+    m_causeFault = fault;
+    m_cause = FaultMeaning::causeOf(fault, m_causeAddress);
+    emit textsChanged();
 }
 
 void loginView::sessionEndedHandler()

@@ -3,11 +3,14 @@
 // way to the settings before signing in. The first screen of the stack; it lives as long as it.
 
 #include "services/remoting/Fault.h"
+#include "views/FaultMeaning.h"
 #include "views/ScreenController.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace orvanta {
 
@@ -36,6 +39,11 @@ class loginView : public orvanta::ScreenController {
     Q_PROPERTY(QString cancelButtonLabel READ cancelButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString statusQueryText READ statusQueryText NOTIFY textsChanged)
     Q_PROPERTY(QString messageLabelText READ messageLabelText NOTIFY textsChanged)
+    // Under a failed sign-in's message: what went wrong and at which address; "" otherwise.
+    Q_PROPERTY(QString messageCauseText READ messageCauseText NOTIFY textsChanged)
+    // The way to the address beside that line.
+    Q_PROPERTY(bool settingsLinkVisible READ settingsLinkVisible NOTIFY textsChanged)
+    Q_PROPERTY(QString settingsLinkLabel READ settingsLinkLabel NOTIFY textsChanged)
     // "idle", "checking", "fetchingRooms" or "left".
     Q_PROPERTY(QString viewState READ viewState NOTIFY stateChanged)
 
@@ -73,6 +81,9 @@ public:
     QString cancelButtonLabel() const;
     QString statusQueryText() const;
     QString messageLabelText() const;
+    QString messageCauseText() const;
+    bool settingsLinkVisible() const { return m_cause.has_value(); }
+    QString settingsLinkLabel() const;
     QString viewState() const { return m_viewState; }
 
     QString title() const;
@@ -97,6 +108,8 @@ public:
     Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void orvantaButton_clickHandler();
+    // The failed sign-in's own way to the settings: the same as the action bar's.
+    Q_INVOKABLE void settingsLink_clickHandler() { orvantaButton_clickHandler(); }
     // Drops the check that is out: its answer, if any, is never looked at.
     Q_INVOKABLE void cancelButton_clickHandler();
     // The server refused a call for want of a sign-in and none could be renewed.
@@ -135,6 +148,10 @@ private:
     const char* m_statusKey = nullptr;
     const char* m_messageKey = nullptr;
     int m_waitMinutes = 0;  // for the message of a locked sign-in
+    // Why the last sign-in failed, with the fault and the address it went to.
+    std::optional<FaultMeaning::Cause> m_cause;
+    Fault m_causeFault;
+    QString m_causeAddress;
     QString m_viewState = STATE_IDLE;
 };
 

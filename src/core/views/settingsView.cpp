@@ -47,6 +47,22 @@ void settingsView::setServerAddressText(const QString& v)
         return;
     m_serverAddressText = v;
     emit serverAddressTextChanged();
+    setAddressProblem(ServerAddress::Problem::None);
+}
+
+void settingsView::setAddressProblem(ServerAddress::Problem problem)
+{
+    if (problem == m_addressProblem)
+        return;
+    m_addressProblem = problem;
+    emit textsChanged();
+}
+
+QString settingsView::serverAddressError() const
+{
+    if (m_addressProblem == ServerAddress::Problem::None)
+        return QString();
+    return Localizer::text("serverAddress", ServerAddress::reasonKey(m_addressProblem));
 }
 
 void settingsView::setIpConfigString(const QString& v)
@@ -226,7 +242,14 @@ void settingsView::localeDropDownList_changeHandler(int index)
 
 void settingsView::saveSettingsButton_clickHandler()
 {
-    ipClass::storeServerIpDirect(m_serverAddressText.trimmed());
+    const ServerAddress address = ServerAddress::parse(m_serverAddressText);
+    if (!address.ok()) {
+        // Nothing is stored: the doctor stays to mend the address, the rest of the form as it is.
+        setAddressProblem(address.problem);
+        moveFocus(QStringLiteral("serverAddressTextInput"));
+        return;
+    }
+    ipClass::storeServerIpDirect(address.stored);
     if (m_state == STATE_LOGIN) {
         // No room chosen (the list has not come, failed, or lacks the stored room): the default
         // room the doctor had stays, rather than holding him on this screen.
@@ -258,6 +281,7 @@ void settingsView::quellonModeButton_clickHandler()
 {
     ipClass::setServerIp(ipClass::DEMO_IP);
     ipClass::storeServerIpDirect(ipClass::DEMO_IP);
+    setAddressProblem(ServerAddress::Problem::None);
     setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
 }
 

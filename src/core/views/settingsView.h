@@ -3,6 +3,7 @@
 // default room and working hours. Opened from the login screen ("outloginState") or from the
 // schedule ("inloginState"), as SettingState.currentState says.
 
+#include "services/ServerAddress.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -30,6 +31,8 @@ class settingsView : public orvanta::ScreenController {
     // What serverAddressTextInput holds now; save stores it trimmed.
     Q_PROPERTY(
         QString serverAddressText READ serverAddressText WRITE setServerAddressText NOTIFY serverAddressTextChanged)
+    // Why save refused the address, shown at its field; "" once it is edited or accepted.
+    Q_PROPERTY(QString serverAddressError READ serverAddressError NOTIFY textsChanged)
 
     // Each item {locale, label}; the labels are the languages' own names.
     Q_PROPERTY(QVariantList localeArray READ localeArray CONSTANT)
@@ -84,6 +87,7 @@ public:
     QString ipConfigString() const { return m_ipConfigString; }
     QString serverAddressText() const { return m_serverAddressText; }
     void setServerAddressText(const QString& v);
+    QString serverAddressError() const;
 
     static QVariantList localeArray();
     static QStringList localeLabels();
@@ -133,6 +137,8 @@ public:
     Q_INVOKABLE void roomsRetryButton_clickHandler();
     // The doctor chose the language at `index` of localeArray.
     Q_INVOKABLE void localeDropDownList_changeHandler(int index);
+    // An address that cannot work is refused with its reason, and nothing is stored; one typed
+    // with "http://" or "HTTPS://" is stored in the form the gateway address is built from.
     // With no room chosen the stored default room stays as it is; the rest is stored.
     Q_INVOKABLE void saveSettingsButton_clickHandler();
     Q_INVOKABLE void toHomeView();
@@ -161,12 +167,14 @@ signals:
 private:
     void setBusy(bool busy);
     void setIpConfigString(const QString& v);
+    void setAddressProblem(ServerAddress::Problem problem);
     void setLocaleIndex(int index);
     void setRooms(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms);
 
     QString m_state;
     QString m_ipConfigString;
     QString m_serverAddressText;
+    ServerAddress::Problem m_addressProblem = ServerAddress::Problem::None;
     int m_localeIndex = NOTHING_SELECTED;
     QList<OrvantaMobileDoctorService_RoomPtr> m_rooms;
     int m_roomIndex = NOTHING_SELECTED;

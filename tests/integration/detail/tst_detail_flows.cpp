@@ -532,8 +532,8 @@ void DetailFlowsTest::settingsAddressStoredTrimmed_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("blanks around") << QStringLiteral("  clinic.example.org/orvanta \t")
                                    << QStringLiteral("clinic.example.org/orvanta");
-    QTest::newRow("empty") << QString() << QStringLiteral("");
-    QTest::newRow("only blanks") << QStringLiteral("   ") << QStringLiteral("");
+    QTest::newRow("with http://") << QStringLiteral(" http://clinic.example.org/orvanta")
+                                  << QStringLiteral("clinic.example.org/orvanta");
 }
 
 void DetailFlowsTest::settingsAddressStoredTrimmed()
@@ -547,7 +547,6 @@ void DetailFlowsTest::settingsAddressStoredTrimmed()
     const QVariant inStore = Setting::readStore(QStringLiteral("serverip"));
     QVERIFY(inStore.isValid());
     QCOMPARE(inStore.toString(), stored);
-    // Not replaced by the default address: the empty address is the one in force.
     QCOMPARE(ipClass::serverIp(), stored);
     QCOMPARE(ipClass::endpointhost(),
              QStringLiteral("http://") + stored + QStringLiteral("/orvanta/gateway.php?") + ipClass::ovClientId());

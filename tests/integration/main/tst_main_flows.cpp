@@ -241,7 +241,10 @@ void MainFlowsTest::textsAreRealInEveryLanguage()
     for (const char* key :
          {"faults.unreachable", "faults.invalidUrl", "faults.lost", "faults.badAnswer", "faults.refused.conflict",
           "faults.refused.notFound", "faults.refused.authorization", "faults.refused.authentication",
-          "faults.refused.argument", "faults.refused.processing", "faults.refused.other"})
+          "faults.refused.argument", "faults.refused.processing", "faults.refused.other", "faults.certificate",
+          "faults.notGateway", "faults.cause.noAddress", "faults.cause.invalidAddress", "faults.cause.unreachable",
+          "faults.cause.unreachableSecure", "faults.cause.noAnswer", "faults.cause.certificate",
+          "faults.cause.notGateway", "faults.cause.other"})
         QVERIFY2(text("faults", key) != QLatin1String(key), key);
     for (const char* key : {"taskpatient_itemrenderer.task_interval_minutesLabel",
                             "addtask_itemrenderer.getLabelString", "refreshButton.label", "setNowDate.label"})

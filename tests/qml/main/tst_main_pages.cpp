@@ -24,6 +24,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace testsupport;
@@ -69,6 +70,8 @@ private slots:
     void pullToRefreshAndComingBack();
     void layoutsAndThemes_data();
     void layoutsAndThemes();
+    void signInFailureSaysWhyAndLeadsToTheAddress_data() { signInThroughTheLoginPage_data(); }
+    void signInFailureSaysWhyAndLeadsToTheAddress();
 
 private:
     void startIn(const QString& locale);
@@ -666,6 +669,45 @@ void MainPagesTest::layoutsAndThemes()
         QTRY_VERIFY(!beside->isVisible());
         QVERIFY(!m_ui->app().layout().beside());
     }
+}
+
+// A closed port: the message, under it the cause with the address, and the way to the settings,
+// which refuse a port out of range at the field and take "HTTP://" in capitals.
+void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
+{
+    QFETCH(QString, locale);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("127.0.0.1:%1/srv").arg(closed.serverPort());
+    closed.close();
+    pointAt(address);
+    startIn(locale);
+    QVERIFY(m_ui->typeInto(QStringLiteral("loginTextInput"), accounts::demoLogin));
+    QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
+    QVERIFY(m_ui->click(QStringLiteral("loginButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->item(QStringLiteral("messageCause"))->isVisible(), 10000);
+    QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
+             orvanta::Localizer::text("loginView", "autentification.servicenotavaible.label"));
+    QCOMPARE(m_ui->item(QStringLiteral("messageCause"))->property("text").toString(),
+             orvanta::Localizer::text("faults", "faults.cause.unreachable").arg(address));
+    shot(QStringLiteral("login_unreachable"));
+
+    QVERIFY(m_ui->click(QStringLiteral("settingsLink")));
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("settingsView"));
+    QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("127.0.0.1:85310/demo")));
+    QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
+    QCOMPARE(m_ui->item(QStringLiteral("serverAddressError"))->property("text").toString(),
+             orvanta::Localizer::text("serverAddress", "serverAddress.port"));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("serverAddressTextInput"))->hasActiveFocus());
+    QCOMPARE(orvanta::ipClass::serverIp(), address);
+    shot(QStringLiteral("settings_address_refused"));
+
+    QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("HTTP://") + m_relay->serverIp()));
+    QVERIFY(!m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
+    QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
+    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QCOMPARE(orvanta::ipClass::serverIp(), m_relay->serverIp());
 }
 
 QTEST_MAIN(MainPagesTest)

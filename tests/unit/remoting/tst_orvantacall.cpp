@@ -3,6 +3,7 @@
 #include "DemoServerProcess.h"
 #include "OrvantaCallRun.h"
 #include "RemotingTestUtil.h"
+#include "ServerAddressCases.h"
 #include "TestPki.h"
 
 #include "services/ipClass.h"
@@ -72,6 +73,8 @@ private slots:
     void versionIsTheProjects();
     void httpsTrustsTheGivenCa_data();
     void httpsTrustsTheGivenCa();
+    void addressFormsAsTheSettingsTakeThem_data();
+    void addressFormsAsTheSettingsTakeThem();
 };
 
 void OrvantaCallTest::printsTheDeclaredResult_data()
@@ -190,12 +193,14 @@ void OrvantaCallTest::faultsExitTwo()
     QFETCH(QString, faultCode);
     TestHttpServer server(file.isEmpty() ? TestHttpServer::Handler([](const HttpRequest&, QTcpSocket*) {})
                                          : serving(file));
+    // The port it had: a closed port, not port 0.
+    const QString address = server.address();
     if (!listening)
         server.close();
-    const Run run = runTool(
-        {QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("--address"), server.address(),
-         QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getPatientsShedule"), QStringLiteral("\"17\""),
-         QStringLiteral("\"2025-03-05\""), QStringLiteral("\"21:00\""), QStringLiteral("\"09:00\"")});
+    const Run run = runTool({QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("--address"), address,
+                             QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getPatientsShedule"),
+                             QStringLiteral("\"17\""), QStringLiteral("\"2025-03-05\""), QStringLiteral("\"21:00\""),
+                             QStringLiteral("\"09:00\"")});
     QCOMPARE(run.exitCode, 2);
     const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
     QCOMPARE(fault.value(u"faultCode").toString(), faultCode);
@@ -218,8 +223,8 @@ void OrvantaCallTest::badUsageExits64_data()
     QTest::newRow("option without its value") << QStringList{QStringLiteral("--address")};
     QTest::newRow("timeout not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), s, op};
     QTest::newRow("timeout zero") << QStringList{QStringLiteral("--timeout=0"), s, op};
-    QTest::newRow("address with a scheme")
-        << QStringList{QStringLiteral("--address"), QStringLiteral("http://h"), s, op};
+    QTest::newRow("address with another scheme")
+        << QStringList{QStringLiteral("--address"), QStringLiteral("ftp://h"), s, op};
     QTest::newRow("argument not JSON") << QStringList{s, op, QStringLiteral("шев")};
     QTest::newRow("two values in one argument") << QStringList{s, op, QStringLiteral("1,2")};
     QTest::newRow("record without such a field") << QStringList{
@@ -470,6 +475,45 @@ void OrvantaCallTest::httpsTrustsTheGivenCa()
     } else {
         QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
     }
+}
+
+void OrvantaCallTest::addressFormsAsTheSettingsTakeThem_data()
+{
+    QTest::addColumn<int>("index");
+    for (qsizetype i = 0; i < testsupport::addressCases().size(); ++i)
+        QTest::newRow(testsupport::addressCases()[i].name) << int(i);
+}
+
+// The settings screen's table: a refused form is a usage error with the parser's reason; an
+// accepted one reaches the gateway it stands for.
+void OrvantaCallTest::addressFormsAsTheSettingsTakeThem()
+{
+    QFETCH(int, index);
+    const testsupport::AddressCase& c = testsupport::addressCases()[index];
+    TestHttpServer server(serving(QStringLiteral("zend/rooms.response.amf")),
+                          c.ipv6() ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    if (c.accepted() && server.port() == 0)
+        QSKIP("no loopback for this address family");
+    const Run run = runTool({QStringLiteral("--timeout"), QStringLiteral("2"), QStringLiteral("--client-id"), cliId,
+                             QStringLiteral("--address"), c.typed(server.port()),
+                             QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
+    if (!c.accepted()) {
+        QCOMPARE(run.exitCode, 64);
+        QVERIFY2(run.err.contains(ServerAddress::reasonText(c.problem).toUtf8()), run.err.constData());
+        QCOMPARE(server.connectionCount(), 0);
+        return;
+    }
+    if (c.secure()) {
+        // An encrypted connection was tried: the plain server saw a connection and no request.
+        QVERIFY2(run.exitCode != 0 && run.exitCode != 64, run.err.constData());
+        QCOMPARE(server.connectionCount(), 1);
+        QVERIFY(server.requests().isEmpty());
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(QString::fromUtf8(server.requests().first().target),
+             c.prefix() + QStringLiteral("/orvanta/gateway.php?") + cliId);
 }
 
 QTEST_GUILESS_MAIN(OrvantaCallTest)

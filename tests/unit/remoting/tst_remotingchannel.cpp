@@ -278,12 +278,12 @@ void RemotingChannelTest::badAnswersAreFaults_data()
     QTest::newRow("connection closed without an answer") << Stage::CloseAtOnce << FaultCode::DeliveryInDoubt;
     QTest::newRow("not HTTP at all") << Stage::GarbageStatusLine << FaultCode::BadAnswer;
     QTest::newRow("500 with an empty body") << Stage::Status500Empty << FaultCode::HttpStatus;
-    QTest::newRow("404 with a page") << Stage::Status404Html << FaultCode::HttpStatus;
+    QTest::newRow("404 with a page") << Stage::Status404Html << FaultCode::NotGateway;
     QTest::newRow("500 carrying the server's fault") << Stage::Status500ServerFault << QStringLiteral("0");
     QTest::newRow("body cut short of its length") << Stage::CutWithLength << FaultCode::DeliveryInDoubt;
     QTest::newRow("body cut, no length given") << Stage::CutWithoutLength << FaultCode::BadAnswer;
     QTest::newRow("empty body") << Stage::EmptyBody << FaultCode::BadAnswer;
-    QTest::newRow("not AMF") << Stage::NotAmf << FaultCode::BadAnswer;
+    QTest::newRow("not AMF") << Stage::NotAmf << FaultCode::NotGateway;
     QTest::newRow("no body for this call") << Stage::NoMatchingBody << FaultCode::BadAnswer;
     QTest::newRow("no body at all") << Stage::NoBodies << FaultCode::BadAnswer;
     QTest::newRow("a bare value, not a message") << Stage::NoMessage << FaultCode::UnexpectedAnswer;

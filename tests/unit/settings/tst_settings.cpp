@@ -411,15 +411,19 @@ void SettingsTest::endpointSchemeFollowsAddress_data()
                                    << QStringLiteral("http://clinic.example/srv");
     QTest::newRow("https") << QStringLiteral("https://clinic.example:8443/srv")
                            << QStringLiteral("https://clinic.example:8443/srv");
-    // Only the exact prefix; anything else is an address like any other, as before.
+    // The scheme in any case, as the settings read it now; stored forms of older versions too.
     QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://clinic.example")
-                                       << QStringLiteral("http://HTTPS://clinic.example");
+                                       << QStringLiteral("https://clinic.example");
     QTest::newRow("blank before https") << QStringLiteral(" https://clinic.example")
-                                        << QStringLiteral("http:// https://clinic.example");
+                                        << QStringLiteral("https://clinic.example");
     QTest::newRow("http scheme written out")
-        << QStringLiteral("http://clinic.example") << QStringLiteral("http://http://clinic.example");
+        << QStringLiteral("http://clinic.example") << QStringLiteral("http://clinic.example");
+    // Not a readable address: it goes as it is, and the call fails for it.
     QTest::newRow("https in the path") << QStringLiteral("clinic.example/https://")
                                        << QStringLiteral("http://clinic.example/https://");
+    QTest::newRow("empty") << QString() << QStringLiteral("http://");
+    QTest::newRow("port out of range") << QStringLiteral("clinic.example:99999")
+                                       << QStringLiteral("http://clinic.example:99999");
 }
 
 void SettingsTest::endpointSchemeFollowsAddress()

@@ -196,6 +196,27 @@ Page {
                 color: Theme.error
                 font.weight: Font.Medium
             }
+            Label {
+                objectName: "messageCause"
+                Layout.fillWidth: true
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                text: page.controller.messageCauseText
+                color: Theme.textSecondary
+            }
+            Button {
+                objectName: "settingsLink"
+                visible: page.controller.settingsLinkVisible
+                enabled: page.controller.orvantaButtonEnabled
+                flat: true
+                Layout.minimumHeight: Theme.touch
+                text: page.controller.settingsLinkLabel
+                icon.source: "qrc:/images/settingsIcon.png"
+                icon.color: Theme.primaryText
+                Accessible.name: text
+                Material.foreground: Theme.primaryText
+                onClicked: page.controller.settingsLink_clickHandler()
+            }
         }
     }
 }

@@ -27,6 +27,15 @@ Page {
         }
     }
 
+    // The address field takes the focus when save refuses what it holds.
+    Connections {
+        target: page.controller
+        function onFocusedControlChanged() {
+            if (page.controller.focusedControl === "serverAddressTextInput")
+                addressInput.forceActiveFocus()
+        }
+    }
+
     component Caption: Label {
         Layout.fillWidth: true
         Layout.topMargin: Theme.spacing
@@ -56,14 +65,26 @@ Page {
 
             Caption { Layout.topMargin: 0; text: page.controller.serverAddressCaption }
             TextField {
+                id: addressInput
                 objectName: "serverAddressTextInput"
                 Layout.fillWidth: true
                 text: page.controller.serverAddressText
                 placeholderText: page.controller.serverAddressHint
                 Accessible.name: page.controller.serverAddressCaption
-                Accessible.description: page.controller.serverAddressHint
+                Accessible.description: page.controller.serverAddressError !== ""
+                                        ? page.controller.serverAddressError : page.controller.serverAddressHint
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onTextEdited: page.controller.serverAddressText = text
+                onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+            }
+            Label {
+                objectName: "serverAddressError"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.serverAddressError
+                color: Theme.error
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
             }
             Label {
                 Layout.fillWidth: true

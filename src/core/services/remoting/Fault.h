@@ -43,6 +43,9 @@ inline const QString RequestTimeout = QStringLiteral("Client.Error.RequestTimeou
 inline const QString ResponseTooLarge = QStringLiteral("Client.Error.ResponseTooLarge");
 inline const QString HttpStatus = QStringLiteral("Client.Error.HttpStatus");  // not a 2xx answer
 inline const QString BadAnswer = QStringLiteral("Client.Error.BadAnswer");  // not a readable answer to this call
+// Something answered over HTTP, but in another form than AMF (a web page, a portal): whatever is at
+// the address is not a clinic gateway.
+inline const QString NotGateway = QStringLiteral("Client.Error.NotGateway");
 inline const QString UnexpectedAnswer =
     QStringLiteral("Client.Error.UnexpectedAnswer");  // readable, but of the wrong type
 }  // namespace FaultCode

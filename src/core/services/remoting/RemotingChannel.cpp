@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 
 namespace orvanta {
 
@@ -133,6 +134,32 @@ bool isUsable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+// An answer with a media type of its own that is not AMF, with its first line, so that the one who
+// reads the fault sees what answered in place of the gateway.
+std::optional<Fault> notGatewayFault(const HttpExchange* exchange)
+{
+    const QList<QByteArray> types = exchange->headerValues("Content-Type");
+    if (types.isEmpty())
+        return std::nullopt;
+    const QByteArray type = types.first().split(';').first().trimmed().toLower();
+    if (type.isEmpty() || type == "application/x-amf")
+        return std::nullopt;
+    QString firstLine;
+    for (const QByteArray& line : exchange->body().left(4096).split('\n')) {
+        const QString text = QString::fromUtf8(line).simplified();
+        if (!text.isEmpty()) {
+            firstLine = text.left(160);
+            break;
+        }
+    }
+    QString detail = QStringLiteral("the server answered %1 with HTTP status %2")
+                         .arg(QString::fromLatin1(type))
+                         .arg(exchange->status());
+    if (!firstLine.isEmpty())
+        detail += QStringLiteral(": ") + firstLine;
+    return makeFault(FaultCode::NotGateway, QStringLiteral("The server is not a clinic gateway"), detail);
 }
 
 HttpHeaders requestHeaders(const QByteArray& cookies)
@@ -280,17 +307,25 @@ CallOutcome RemotingChannel::outcomeOf(const HttpExchange* exchange, AsyncToken*
     }
 
     const int status = exchange->status();
-    if (status < 200 || status > 299) {
-        // A gateway may send its fault with an error status; anything else is the status alone.
-        CallOutcome answered =
-            decodeAnswer(exchange->body(), token->m_responseIndex, token->m_messageId, token->resultType());
-        if (answered.envelopeRead && answered.isFault)
-            return answered;
-        out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status),
-                              QString::fromLatin1(exchange->reasonPhrase()));
-        return out;
+    CallOutcome answered =
+        decodeAnswer(exchange->body(), token->m_responseIndex, token->m_messageId, token->resultType());
+    const bool success = status >= 200 && status <= 299;
+    // A gateway may send its fault with an error status.
+    if (answered.envelopeRead && (success || answered.isFault))
+        return answered;
+    // A page in place of an envelope; a server error's page stays a status, since behind a proxy
+    // the gateway may have carried the call out before it.
+    if (!answered.envelopeRead && status < 500) {
+        if (std::optional<Fault> fault = notGatewayFault(exchange)) {
+            out.fault = *fault;
+            return out;
+        }
     }
-    return decodeAnswer(exchange->body(), token->m_responseIndex, token->m_messageId, token->resultType());
+    if (success)
+        return answered;
+    out.fault = makeFault(FaultCode::HttpStatus, QStringLiteral("HTTP status %1").arg(status),
+                          QString::fromLatin1(exchange->reasonPhrase()));
+    return out;
 }
 
 void RemotingChannel::complete(AsyncToken* token, const CallOutcome& outcome)
