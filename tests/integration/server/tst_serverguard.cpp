@@ -65,6 +65,30 @@ QByteArray getRoomsPacket()
     return amf::encodeRemotingCall(call).bytes;
 }
 
+// `calls` getRooms in one packet: answered (with faults, unsigned) at many times its size.
+QByteArray getRoomsPacket(int calls)
+{
+    amf::Packet packet;
+    for (int i = 1; i <= calls; ++i) {
+        amf::RemotingCall call;
+        call.destination = doctorService;
+        call.operation = QStringLiteral("getRooms");
+        call.responseIndex = i;
+        packet.bodies.push_back(amf::decodePacket(amf::encodeRemotingCall(call).bytes)->bodies[0]);
+    }
+    return amf::encodePacket(packet);
+}
+
+// A connection from `source` (any address of the loopback net).
+std::unique_ptr<QTcpSocket> connectFrom(const QString& source, quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(QHostAddress(source)))
+        return nullptr;
+    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket->waitForConnected(5000) ? std::move(socket) : nullptr;
+}
+
 QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
                 const QByteArray& version = QByteArrayLiteral("HTTP/1.1"))
 {
@@ -141,6 +165,11 @@ private slots:
     void malformedRequestsAreRefusedAndClosed();
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
+    void oneAddressGetsItsShareOfConnections();
+    void unreadAnswersStopTheReading();
+    void headTimeRunsFromTheFirstByte_data();
+    void headTimeRunsFromTheFirstByte();
+    void verboseLogLinesCannotBeForged();
     void stalledUploadsHoldBoundedMemory();
     void signInFloodDoesNotStallOtherClients();
 
@@ -277,6 +306,25 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed_data()
     QTest::newRow("space before the colon") << post(body, "X-A : 1\r\n") << QByteArrayLiteral("400") << 0;
     QTest::newRow("no version") << QByteArrayLiteral("GET /\r\n\r\n") << QByteArrayLiteral("400") << 0;
     QTest::newRow("HTTP/2.0") << QByteArrayLiteral("GET / HTTP/2.0\r\n\r\n") << QByteArrayLiteral("505") << 0;
+    // A proxy in front that ends lines at CRLF only would see one request where a bare LF makes two.
+    QTest::newRow("bare LF ends a header line")
+        << post(QByteArray(5, 'z'), "X-A: a\nContent-Length: 5\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare LF ends the request line")
+        << QByteArray("GET /x HTTP/1.1\nHost: a\r\n\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare LF ends the head") << post(body, "X-A: a\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare CR inside a value") << post(body, "X-A: a\rb\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare CR split from its LF") << post(body, "X-A: a\r\r\n") << QByteArrayLiteral("400")
+                                              << int(post(body).indexOf("X-A") + 6);
+    QTest::newRow("NUL inside a value") << post(body, QByteArray("X-A: a\0b\r\n", 11)) << QByteArrayLiteral("400")
+                                        << 0;
+    QTest::newRow("control in the target")
+        << QByteArray("GET /x\x01y HTTP/1.1\r\nHost: a\r\n\r\n") << QByteArrayLiteral("400") << 0;
+    // Refusals end the connection, so that a held connection costs its holder a new request.
+    QTest::newRow("unknown path") << QByteArrayLiteral("GET /x HTTP/1.1\r\nHost: a\r\n\r\n")
+                                  << QByteArrayLiteral("404") << 0;
+    QTest::newRow("gateway not POSTed") << QByteArrayLiteral("GET /demo/orvanta/gateway.php HTTP/1.1\r\n\r\n")
+                                        << QByteArrayLiteral("405") << 0;
+    QTest::newRow("not a remoting packet") << post("not amf") << QByteArrayLiteral("400") << 0;
 }
 
 void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
@@ -322,7 +370,8 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     // No idle connection may time out while they are counted, however slowly a loaded machine
     // opens them; the timeouts have their own case.
     ServerProcess server;
-    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60")});
+    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60"),
+                                       QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
     QVERIFY2(started, qPrintable(server.errorText()));
 
@@ -349,10 +398,145 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     QTRY_VERIFY_WITH_TIMEOUT(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult(), 10000);
 }
 
+void ServerGuardTest::oneAddressGetsItsShareOfConnections()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("4"),
+                           QStringLiteral("--header-timeout"), QStringLiteral("60")}),
+             qPrintable(server.errorText()));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port()));
+        QVERIFY(held.back());
+    }
+    QTest::qWait(200);
+    // The next one from that address is told the server is busy; another address is served.
+    const RawOutcome refused = exchange(server.port(), post(getRoomsPacket()), 2000);
+    QVERIFY2(refused.answer.startsWith("HTTP/1.1 503"), refused.answer.left(60).constData());
+    QVERIFY(refused.closed);
+    const auto other = connectFrom(QStringLiteral("127.0.0.2"), server.port());
+    QVERIFY(other);
+    other->write(post(getRoomsPacket()));
+    const RawOutcome served = exchange(*other, 1000);
+    QVERIFY2(served.answer.startsWith("HTTP/1.1 200"), served.answer.left(60).constData());
+    // A slot given back is taken again.
+    held.front()->abort();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        exchange(server.port(), post(getRoomsPacket()), 1000).answer.startsWith("HTTP/1.1 200"), 5000);
+}
+
+void ServerGuardTest::unreadAnswersStopTheReading()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--body-timeout"), QStringLiteral("1.5")}), qPrintable(server.errorText()));
+    const QByteArray request = post(getRoomsPacket(8));
+    const qint64 before = server.residentKb();
+    // Requests pipelined as fast as they go, their answers never read.
+    std::vector<std::unique_ptr<QTcpSocket>> floods;
+    for (int i = 0; i < 4; ++i) {
+        floods.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port()));
+        QVERIFY(floods.back());
+        floods.back()->setReadBufferSize(4096);  // what is not read stays with the server
+    }
+    QElapsedTimer timer;
+    timer.start();
+    qint64 grownKb = 0;
+    while (timer.elapsed() < 3000) {
+        for (const auto& socket : floods) {
+            if (socket->bytesToWrite() < 4 * 1024 * 1024)
+                socket->write(request.repeated(64));
+        }
+        QTest::qWait(20);
+        grownKb = qMax(grownKb, server.residentKb() - before);
+    }
+    QVERIFY2(grownKb < 24 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+    // They stayed over for the body timeout: closed.
+    for (const auto& socket : floods)
+        QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 5000);
+
+    // A client that reads late gets every answer: the reading goes on once they are taken.
+    const auto late = connectFrom(QStringLiteral("127.0.0.2"), server.port());
+    QVERIFY(late);
+    constexpr int requests = 300;
+    late->write(request.repeated(requests));
+    QTest::qWait(800);
+    QByteArray answers;
+    QTRY_VERIFY2_WITH_TIMEOUT((answers += late->readAll()).count("HTTP/1.1 200") == requests,
+                              qPrintable(QStringLiteral("%1 answers").arg(answers.count("HTTP/1.1 200"))), 10000);
+    QCOMPARE(late->state(), QAbstractSocket::ConnectedState);
+}
+
+void ServerGuardTest::headTimeRunsFromTheFirstByte_data()
+{
+    QTest::addColumn<bool>("afterAnAnswer");
+    QTest::newRow("first request") << false;
+    QTest::newRow("after an answered one") << true;
+}
+
+void ServerGuardTest::headTimeRunsFromTheFirstByte()
+{
+    QFETCH(bool, afterAnAnswer);
+    static ServerProcess server;
+    if (!server.isRunning())
+        QVERIFY2(server.start({QStringLiteral("--header-timeout"), QStringLiteral("1.5"),
+                               QStringLiteral("--idle-timeout"), QStringLiteral("10")}),
+                 qPrintable(server.errorText()));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    if (afterAnAnswer) {
+        socket.write(post(getRoomsPacket()));
+        QVERIFY(socket.waitForReadyRead(3000));
+        const QByteArray first = socket.readAll();
+        QVERIFY2(first.contains("application/x-amf"), first.constData());
+        QTest::qWait(500);
+    }
+    // Blank lines a second apart, then a head that never ends: none of them gives it more time.
+    QElapsedTimer sinceFirstByte;
+    sinceFirstByte.start();
+    QByteArray answer;
+    for (const QByteArray& piece : {QByteArray("\r\n"), QByteArray("\r\n"), QByteArray("POST /demo/orvanta")}) {
+        if (socket.state() != QAbstractSocket::ConnectedState || !answer.isEmpty())
+            break;
+        socket.write(piece);
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForReadyRead(1000))
+            answer += socket.readAll();
+    }
+    const RawOutcome rest = exchange(socket, 4000);
+    answer += rest.answer;
+    const qint64 elapsed = sinceFirstByte.elapsed();
+    QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.left(60).constData());
+    QVERIFY(rest.closed);
+    QVERIFY2(elapsed < 2500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void ServerGuardTest::verboseLogLinesCannotBeForged()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--verbose")}), qPrintable(server.errorText()));
+    const QByteArray forged = "gateway:%20POST%20/demo/orvanta/gateway.php%20-%3E%20200";
+    const QByteArray id = GatewayClient::newClientId().toLatin1();
+    exchange(server.port(), "GET /x%0A" + forged + " HTTP/1.1\r\n\r\n", 1000);
+    const QByteArray body = getRoomsPacket();
+    exchange(server.port(),
+             "POST /demo%0D%0A" + forged + "%0A/orvanta/gateway.php?" + id + " HTTP/1.1\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+             1000);
+    QByteArray log;
+    QTRY_VERIFY((log += server.standardError()).count("gateway:") >= 4);
+    const QList<QByteArray> lines = log.split('\n');
+    QVERIFY2(std::none_of(lines.begin(), lines.end(),
+                          [](const QByteArray& line) { return line.startsWith("gateway: POST /demo/orvanta"); }),
+             log.constData());
+    QVERIFY2(log.contains("\\x{0a}") && log.contains("\\x{0d}"), log.constData());
+}
+
 void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 {
     ServerProcess server;
-    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")}),
+             qPrintable(server.errorText()));
     const qint64 before = server.residentKb();
     // 150 uploads of nearly 1 MiB each that never send their last bytes.
     const QByteArray body(1024 * 1024 - 16, 'z');
