@@ -204,8 +204,10 @@ qsizetype RequestReader::feedHead(QByteArrayView data)
         return data.size();
     }
 
+    // Only as far as a head may reach, so that the refusal does not depend on how the bytes came.
+    const qsizetype scanEnd = qMin(bytes.size(), start + m_limits.maxHeadBytes + 4);
     qsizetype end = -1;
-    for (qsizetype i = qMax(m_scanned, start); i < bytes.size(); ++i) {
+    for (qsizetype i = qMax(m_scanned, start); i < scanEnd; ++i) {
         if (bytes[i] == '\n') {
             if (i == start || bytes[i - 1] != '\r') {
                 fail(400, "A line of the request head does not end in CRLF.");
@@ -215,20 +217,16 @@ qsizetype RequestReader::feedHead(QByteArrayView data)
                 end = i + 1;
                 break;
             }
-        } else if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n') {
+        } else if (bytes[i] == '\r' && i + 1 < scanEnd && bytes[i + 1] != '\n') {
             fail(400, "A line of the request head does not end in CRLF.");
             return data.size();
         }
     }
     // The last byte is looked at again with the next ones: a CR there may be a line's end.
-    m_scanned = qMax(start, bytes.size() - 1);
+    m_scanned = qMax(start, scanEnd - 1);
     if (end < 0) {
-        if (request.size() > m_limits.maxHeadBytes)
+        if (scanEnd - start == m_limits.maxHeadBytes + 4)
             fail(431, "The request headers are too large.");
-        return data.size();
-    }
-    if (end - 4 - start > m_limits.maxHeadBytes) {
-        fail(431, "The request headers are too large.");
         return data.size();
     }
     const qsizetype used = end - before;
@@ -392,7 +390,8 @@ bool AnswerReader::parseHead(QByteArrayView head)
     const QByteArrayView code = statusLine.size() >= 12 ? statusLine.sliced(9, 3) : QByteArrayView();
     const QByteArrayView reason = statusLine.sliced(qMin<qsizetype>(13, statusLine.size()));
     if ((!http11 && !statusLine.startsWith("HTTP/1.0 ")) || code.size() != 3
-        || !std::all_of(code.begin(), code.end(), isDigit) || (statusLine.size() > 12 && statusLine[12] != ' ')
+        || !std::all_of(code.begin(), code.end(), isDigit) || code[0] == '0'
+        || (statusLine.size() > 12 && statusLine[12] != ' ')
         || !isFieldValue(reason)) {
         fail(Failure::Malformed, QStringLiteral("not an HTTP/1.0 or 1.1 status line"));
         return false;
