@@ -28,8 +28,8 @@ struct HttpLimits {
     int bodyTimeoutMs = 30'000;  // from the headers to the last byte of the body
     int idleTimeoutMs = 30'000;  // between the requests of a kept-alive connection
     int drainTimeoutMs = 2'000;  // a closing connection waits this long for the client to read the answer
-    // Answers written but not yet taken by the client: past this no request more is read until it
-    // falls to half, and a connection that stays past it for the body timeout is closed.
+    // Answers written but not yet taken by the client: past this no more requests are read until
+    // they fall to half, and a connection that stays past it for the body timeout is closed.
     qint64 maxUnsentBytes = 1024 * 1024;
 };
 

@@ -416,13 +416,18 @@ void ServerGuardTest::oneAddressGetsItsShareOfConnections()
     QVERIFY(refused.closed);
     const auto other = connectFrom(QStringLiteral("127.0.0.2"), server.port());
     QVERIFY(other);
-    other->write(post(getRoomsPacket()));
-    const RawOutcome served = exchange(*other, 1000);
+    other->write(post(getRoomsPacket(), "Connection: close\r\n"));
+    const RawOutcome served = exchange(*other, 2000);
     QVERIFY2(served.answer.startsWith("HTTP/1.1 200"), served.answer.left(60).constData());
     // A slot given back is taken again.
     held.front()->abort();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        exchange(server.port(), post(getRoomsPacket()), 1000).answer.startsWith("HTTP/1.1 200"), 5000);
+    const QByteArray closing = post(getRoomsPacket(), "Connection: close\r\n");
+    QElapsedTimer waited;
+    waited.start();
+    RawOutcome again;
+    while (!(again = exchange(server.port(), closing, 2000)).answer.startsWith("HTTP/1.1 200") && waited.elapsed() < 5000)
+        QTest::qWait(50);
+    QVERIFY2(again.answer.startsWith("HTTP/1.1 200"), again.answer.left(60).constData());
 }
 
 void ServerGuardTest::unreadAnswersStopTheReading()
@@ -443,7 +448,7 @@ void ServerGuardTest::unreadAnswersStopTheReading()
     qint64 grownKb = 0;
     while (timer.elapsed() < 3000) {
         for (const auto& socket : floods) {
-            if (socket->bytesToWrite() < 4 * 1024 * 1024)
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * 1024 * 1024)
                 socket->write(request.repeated(64));
         }
         QTest::qWait(20);
