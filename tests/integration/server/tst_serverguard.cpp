@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,12 +81,21 @@ QByteArray getRoomsPacket(int calls)
     return amf::encodePacket(packet);
 }
 
-// A connection from `source` (any address of the loopback net).
-std::unique_ptr<QTcpSocket> connectFrom(const QString& source, quint16 port)
+// A connection from `source` (any address of the loopback net); over TLS when `authority` is set.
+std::unique_ptr<QTcpSocket> connectFrom(const QString& source, quint16 port,
+                                        const QList<QSslCertificate>& authority = {})
 {
-    auto socket = std::make_unique<QTcpSocket>();
+    std::unique_ptr<QTcpSocket> socket =
+        authority.isEmpty() ? std::make_unique<QTcpSocket>() : std::make_unique<QSslSocket>();
     if (!socket->bind(QHostAddress(source)))
         return nullptr;
+    if (auto* tls = qobject_cast<QSslSocket*>(socket.get())) {
+        QSslConfiguration configuration = tls->sslConfiguration();
+        configuration.setCaCertificates(authority);
+        tls->setSslConfiguration(configuration);
+        tls->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return tls->waitForEncrypted(5000) ? std::move(socket) : nullptr;
+    }
     socket->connectToHost(QStringLiteral("127.0.0.1"), port);
     return socket->waitForConnected(5000) ? std::move(socket) : nullptr;
 }
@@ -166,6 +177,7 @@ private slots:
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
     void oneAddressGetsItsShareOfConnections();
+    void unreadAnswersStopTheReading_data();
     void unreadAnswersStopTheReading();
     void headTimeRunsFromTheFirstByte_data();
     void headTimeRunsFromTheFirstByte();
@@ -174,12 +186,17 @@ private slots:
     void signInFloodDoesNotStallOtherClients();
 
 private:
-    // A test authority and a certificate for 127.0.0.1 signed by it, made in `dir`.
+    // A test authority (ca.pem) and a certificate for 127.0.0.1 signed by it (server.pem, server.key),
+    // made in `dir`.
     static bool makeCertificates(const QTemporaryDir& dir);
 };
 
 bool ServerGuardTest::makeCertificates(const QTemporaryDir& dir)
 {
+    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
+    if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName = IP:127.0.0.1\n") < 0)
+        return false;
+    ext.close();
     return runOpenssl(dir,
                       "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
                       "-days 3650 -subj /CN=TestClinicCA")
@@ -195,10 +212,6 @@ void ServerGuardTest::tlsListenerAnswersACall()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
-    QVERIFY(ext.open(QIODevice::WriteOnly));
-    ext.write("subjectAltName = IP:127.0.0.1\n");
-    ext.close();
     QVERIFY(makeCertificates(dir));
 
     ServerProcess server;
@@ -430,16 +443,33 @@ void ServerGuardTest::oneAddressGetsItsShareOfConnections()
     QVERIFY2(again.answer.startsWith("HTTP/1.1 200"), again.answer.left(60).constData());
 }
 
+void ServerGuardTest::unreadAnswersStopTheReading_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
 void ServerGuardTest::unreadAnswersStopTheReading()
 {
+    QFETCH(bool, tls);
+    QTemporaryDir dir;
+    QStringList arguments = {QStringLiteral("--body-timeout"), QStringLiteral("1.5")};
+    QList<QSslCertificate> authority;
+    if (tls) {
+        QVERIFY(makeCertificates(dir));
+        arguments << QStringLiteral("--tls-cert") << dir.filePath(QStringLiteral("server.pem"))
+                  << QStringLiteral("--tls-key") << dir.filePath(QStringLiteral("server.key"));
+        authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+    }
     ServerProcess server;
-    QVERIFY2(server.start({QStringLiteral("--body-timeout"), QStringLiteral("1.5")}), qPrintable(server.errorText()));
+    QVERIFY2(server.start(arguments), qPrintable(server.errorText()));
     const QByteArray request = post(getRoomsPacket(8));
     const qint64 before = server.residentKb();
     // Requests pipelined as fast as they go, their answers never read.
     std::vector<std::unique_ptr<QTcpSocket>> floods;
     for (int i = 0; i < 4; ++i) {
-        floods.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port()));
+        floods.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port(), authority));
         QVERIFY(floods.back());
         floods.back()->setReadBufferSize(4096);  // what is not read stays with the server
     }
@@ -459,15 +489,18 @@ void ServerGuardTest::unreadAnswersStopTheReading()
     for (const auto& socket : floods)
         QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 5000);
 
-    // A client that reads late gets every answer: the reading goes on once they are taken.
-    const auto late = connectFrom(QStringLiteral("127.0.0.2"), server.port());
+    // A client that reads late gets every answer (megabytes of them, past the bound and the
+    // system's buffers): the reading goes on once they are taken.
+    const auto late = connectFrom(QStringLiteral("127.0.0.2"), server.port(), authority);
     QVERIFY(late);
-    constexpr int requests = 300;
+    constexpr int requests = 4000;
+    late->setReadBufferSize(4096);
     late->write(request.repeated(requests));
     QTest::qWait(800);
+    late->setReadBufferSize(0);
     QByteArray answers;
     QTRY_VERIFY2_WITH_TIMEOUT((answers += late->readAll()).count("HTTP/1.1 200") == requests,
-                              qPrintable(QStringLiteral("%1 answers").arg(answers.count("HTTP/1.1 200"))), 10000);
+                              qPrintable(QStringLiteral("%1 answers").arg(answers.count("HTTP/1.1 200"))), 15000);
     QCOMPARE(late->state(), QAbstractSocket::ConnectedState);
 }
 
