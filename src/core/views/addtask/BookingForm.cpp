@@ -7,7 +7,6 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "statics/Setting.h"
-#include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
@@ -38,6 +37,7 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     connect(checkResult, &CallResponder::fault, this, &BookingForm::checkResult_faultHandler);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::createtaskButtonLabelChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::noticeChanged);
+    m_preset = {m_startTaskTime, m_endTaskTime, m_roomIndex, m_workplaceIndex};
 }
 
 BookingForm::~BookingForm() = default;
@@ -239,6 +239,14 @@ void BookingForm::presetTimesAndRoom()
     const int room = defaultRoomIndex(m_rooms);
     if (room != NOTHING_SELECTED)
         setWorkRoomSelectedIndex(room);
+    m_preset = {m_startTaskTime, m_endTaskTime, m_roomIndex, m_workplaceIndex};
+}
+
+bool BookingForm::hasUnsavedInput() const
+{
+    return m_startTaskTime.time() != m_preset.start.time() || m_endTaskTime.time() != m_preset.end.time()
+        || m_roomIndex != m_preset.room || m_workplaceIndex != m_preset.workplace || !m_comment.isEmpty()
+        || !m_workdescription.isEmpty();
 }
 
 bool BookingForm::testRoom()
@@ -270,7 +278,7 @@ void BookingForm::fillTask(const OrvantaMobileDoctorService_TaskPtr& task, const
     task->set_doctor_id(LoggedUser::user_id());
     if (patientId)
         task->set_patient_id(*patientId);
-    task->set_task_date(ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()));
+    task->set_task_date(ToolsForFirebird::dateToFirebirdDateString(m_day));
     task->set_task_begin(TimeOfDay::toText(m_startTaskTime));
     task->set_task_end(TimeOfDay::toText(m_endTaskTime));
     task->set_task_cm(typedText(m_comment));

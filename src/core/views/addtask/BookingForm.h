@@ -119,6 +119,10 @@ public:
     QString noticeText() const;
     ServerMessanger* serverMessanger() const { return m_serverMessanger; }
 
+    // Anything the doctor changed from what the form was preset to.
+    bool hasUnsavedInput() const override;
+    bool awaitingServer() const override { return m_sending; }
+
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
     // Any answer is success; the Boolean is not looked at.
     Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
@@ -197,6 +201,12 @@ private:
     OrvantaMobileDoctorService_TaskPtr m_sentTask;  // the record of the last addTask
     bool m_retryLabel = false;
     Notice m_notice = Notice::None;
+    // What the form was preset to, to tell the doctor's own input from it.
+    struct Preset {
+        QDateTime start, end;
+        int room = NOTHING_SELECTED;
+        int workplace = 0;
+    } m_preset;
 };
 
 }  // namespace orvanta

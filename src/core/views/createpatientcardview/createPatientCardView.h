@@ -147,6 +147,10 @@ public:
         homeButton_clickHandler();
         return true;
     }
+    bool awaitingServer() const override { return m_saving; }
+    // A field the doctor changed, the birth date or the sex he chose.
+    bool hasUnsavedInput() const override { return m_edited; }
+    void discardInput() override;
 
     // The position a middle name suggests: 1 female, 0 male, -1 when it tells nothing.
     static int sexFromMiddleName(const QString& middleName);
@@ -179,6 +183,7 @@ private:
     bool m_dobChosen = false;
     bool m_sexSelected = false;
     bool m_sexTouched = false;
+    bool m_edited = false;
 };
 
 }  // namespace orvanta

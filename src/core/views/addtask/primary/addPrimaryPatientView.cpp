@@ -125,6 +125,16 @@ void addPrimaryPatientView::nextButton_clickHandler()
     stack().push(Screen::createPrimaryTaskView);
 }
 
+bool addPrimaryPatientView::hasUnsavedInput() const
+{
+    return !(m_lname.isEmpty() && m_fname.isEmpty() && m_sname.isEmpty() && m_phone.isEmpty());
+}
+
+void addPrimaryPatientView::discardInput()
+{
+    PrimaryTask::set_task({});
+}
+
 void addPrimaryPatientView::homeButton_clickHandler()
 {
     stack().push(Screen::addtaskView);
