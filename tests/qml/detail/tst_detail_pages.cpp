@@ -65,6 +65,8 @@ private slots:
     void appointmentOfARegisteredPatient();
     void patientCardFilledAndSaved_data() { locales(); }
     void patientCardFilledAndSaved();
+    void patientCardKeepsMobileAndBirthDate_data() { locales(); }
+    void patientCardKeepsMobileAndBirthDate();
     void settingsBeforeSignIn_data() { locales(); }
     void settingsBeforeSignIn();
     void settingsOfASignedInDoctor_data() { locales(); }
@@ -442,6 +444,39 @@ void DetailPagesTest::patientCardFilledAndSaved()
     QCOMPARE(after->patient_sex(), 0);
     QCOMPARE(after->patient_birthday().toString(), born);
     QCOMPARE(after->patient_mobile().toString(), QStringLiteral("+38 067 555-12-34"));
+}
+
+// The card of a patient whose appointment holds his mobile and birth date shows both, and saved
+// untouched the patient keeps them.
+void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
+{
+    Entry entry;
+    auto* detail = openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, &entry);
+    QVERIFY(detail);
+    entry->set_patient_mobile(QStringLiteral("380966573910"));
+    entry->set_patient_birthday(QStringLiteral("1967-08-31"));
+    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
+    QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
+    QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("createPatientCardView"), 10000);
+    QVERIFY(showPage(QStringLiteral("createPatientCardView")));
+    auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
+    QVERIFY(form);
+    QTRY_COMPARE(textOf(item(QStringLiteral("patient_mphone_textInput"))), QStringLiteral("380966573910"));
+    QVERIFY(form->dobChosen());
+    QCOMPARE(textOf(item(QStringLiteral("dobText"))), QStringLiteral("31.08.1967"));
+    QCOMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(),
+             form->dobMaximumYear() - 1967);
+    QCOMPARE(item(QStringLiteral("dobDateSpinnerMonth"))->property("currentIndex").toInt(), 7);
+    shot(QStringLiteral("card_prepared_mobile_birthdate"));
+
+    QVERIFY(m_ui->click(QStringLiteral("saveButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    const Entry after = findById(ShowDate::date().date(), entry->task_id());
+    QVERIFY(after);
+    QCOMPARE(after->patient_primaryflag(), 1);
+    QCOMPARE(after->patient_mobile().toString(), QStringLiteral("380966573910"));
+    QCOMPARE(after->patient_birthday().toString().left(10), QStringLiteral("1967-08-31"));
 }
 
 // ---- settings -----------------------------------------------------------------------------------
