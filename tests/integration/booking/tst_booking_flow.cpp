@@ -731,6 +731,8 @@ void BookingFlowTest::besideMovesLeaveTheBookingOnItsDay()
         [&] { beside->swipe_eventHandler(1); },
         [&] { beside->calendarDateSpinner_changeHandler(TimeOfDay::local(m_day.addDays(3), QTime(0, 0))); },
         [&] { beside->todayButton_clickHandler(); },
+        // Another entry opened from the side list would replace the form as well.
+        [&] { beside->tasksList_changeHandler(0); },
     };
     for (const auto& move : moves) {
         move();

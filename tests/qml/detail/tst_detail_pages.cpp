@@ -465,9 +465,10 @@ void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
     QTRY_COMPARE(textOf(item(QStringLiteral("patient_mphone_textInput"))), QStringLiteral("380966573910"));
     QVERIFY(form->dobChosen());
     QCOMPARE(textOf(item(QStringLiteral("dobText"))), QStringLiteral("31.08.1967"));
-    QCOMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(),
-             form->dobMaximumYear() - 1967);
-    QCOMPARE(item(QStringLiteral("dobDateSpinnerMonth"))->property("currentIndex").toInt(), 7);
+    // The wheels come to rest on it.
+    QTRY_COMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(),
+                 form->dobMaximumYear() - 1967);
+    QTRY_COMPARE(item(QStringLiteral("dobDateSpinnerMonth"))->property("currentIndex").toInt(), 7);
     shot(QStringLiteral("card_prepared_mobile_birthdate"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
