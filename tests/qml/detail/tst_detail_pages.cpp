@@ -346,6 +346,8 @@ void DetailPagesTest::patientCardFilledAndSaved()
     Entry entry;
     auto* detail = openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, &entry);
     QVERIFY(detail);
+    // A patient whose birth date the clinic does not hold: the doctor sets it on the wheels.
+    entry->set_patient_birthday(QVariant());
     QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
     QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
