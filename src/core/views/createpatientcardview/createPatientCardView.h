@@ -39,8 +39,9 @@ class createPatientCardView : public orvanta::ScreenController {
     // Why the last save failed; "" for none.
     Q_PROPERTY(QString saveFaultText READ saveFaultText NOTIFY savingChanged)
 
-    // The date-of-birth spinner: day, month (1-12), year; what it shows before the doctor turns it
-    // is only a starting point, not a birth date.
+    // The date-of-birth spinner: day, month (1-12), year. It shows the birth date the card came
+    // with; on a card without one, what it shows before the doctor turns it is only a starting
+    // point, not a birth date.
     Q_PROPERTY(int dobYear READ dobYear NOTIFY dobChanged)
     Q_PROPERTY(int dobMonth READ dobMonth NOTIFY dobChanged)
     Q_PROPERTY(int dobDay READ dobDay NOTIFY dobChanged)
