@@ -406,19 +406,36 @@ void doctorsSheduleView::reloadButton_clickHandler()
 
 void doctorsSheduleView::settingsButton_clickHandler()
 {
-    const QVariant state = QStringLiteral("inloginState");
-    if (SettingState::currentState() != state)
-        SettingState::set_currentState(state);
-    stack().push(Screen::settingsView);
+    const auto open = [this] {
+        const QVariant state = QStringLiteral("inloginState");
+        if (SettingState::currentState() != state)
+            SettingState::set_currentState(state);
+        stack().push(Screen::settingsView);
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(open);
+    } else {
+        open();
+    }
 }
 
 void doctorsSheduleView::logoutButton_clickHandler()
 {
-    // The server ends the installation's sign-in at once, instead of letting it run its 12 hours.
-    RemotingChannel::instance().sendLogout(ipClass::endpointhost());
-    LoggedUser::logOut();
-    ShowDate::setDate(Clock::now());
-    stack().returnToFirst();
+    const auto signOut = [this] {
+        // The server ends the installation's sign-in at once, instead of letting it run its 12
+        // hours.
+        RemotingChannel::instance().sendLogout(ipClass::endpointhost());
+        LoggedUser::logOut();
+        ShowDate::setDate(Clock::now());
+        stack().returnToFirst();
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(signOut);
+    } else {
+        signOut();
+    }
 }
 
 void doctorsSheduleView::calendarButton_clickHandler()

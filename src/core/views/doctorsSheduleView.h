@@ -140,8 +140,9 @@ public:
     QString staleText() const;
 
     // Set by the wide layout on the schedule it draws beside an opened screen: moving that
-    // schedule to another day, or opening another entry from it, closes the opened screen first,
-    // and never while it holds unsaved input or waits for a call that changes data.
+    // schedule to another day, or leaving for another entry, the settings or the login screen
+    // from it, closes the opened screen first, and never while it holds unsaved input or waits
+    // for a call that changes data.
     void setBeside(bool beside);
     bool beside() const { return m_beside; }
     QString besideNotice() const;

@@ -731,12 +731,16 @@ void BookingFlowTest::besideMovesLeaveTheBookingOnItsDay()
         [&] { beside->swipe_eventHandler(1); },
         [&] { beside->calendarDateSpinner_changeHandler(TimeOfDay::local(m_day.addDays(3), QTime(0, 0))); },
         [&] { beside->todayButton_clickHandler(); },
-        // Another entry opened from the side list would replace the form as well.
+        // Another entry, the settings or signing out from the side list would replace the form
+        // as well.
         [&] { beside->tasksList_changeHandler(0); },
+        [&] { beside->settingsButton_clickHandler(); },
+        [&] { beside->logoutButton_clickHandler(); },
     };
     for (const auto& move : moves) {
         move();
         QCOMPARE(top<createPrimaryTaskView>(), form);
+        QVERIFY(LoggedUser::user_id().isValid());
         QCOMPARE(ShowDate::date().date(), m_day);
         QCOMPARE(beside->showDate().date(), m_day);
         QCOMPARE(beside->besideNotice(), unsaved);
