@@ -77,6 +77,8 @@ private:
     bool startSignedIn();
     bool showPage(const QString& screen);
     detailedSheduleView* openDetail(const std::function<bool(const Entry&)>& matches, Entry* entry = nullptr);
+    // A first-visit patient's appointment, as `prepare` leaves it, and its card page from the menu.
+    createPatientCardView* openCardPage(Entry* entry, const std::function<void(const Entry&)>& prepare);
     QString shot(const QString& state);
     // Drags a wheel by whole rows (negative: towards later values) and waits until it rests.
     bool turn(const QString& wheel, int rows);
@@ -157,6 +159,20 @@ detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const 
     if (entryOut)
         *entryOut = entry;
     return qobject_cast<detailedSheduleView*>(m_ui->stack().top());
+}
+
+createPatientCardView* DetailPagesTest::openCardPage(Entry* entry, const std::function<void(const Entry&)>& prepare)
+{
+    if (!openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, entry))
+        return nullptr;
+    prepare(*entry);
+    if (!m_ui->click(QStringLiteral("menuCalloutButton"))
+        || !QTest::qWaitFor([this] { return isShown(item(QStringLiteral("createPatientCardButton"))); })
+        || !m_ui->click(QStringLiteral("createPatientCardButton"))
+        || !QTest::qWaitFor([this] { return m_ui->stack().topName() == u"createPatientCardView"; }, 10000)
+        || !showPage(QStringLiteral("createPatientCardView")))
+        return nullptr;
+    return qobject_cast<createPatientCardView*>(m_ui->stack().top());
 }
 
 QString DetailPagesTest::shot(const QString& state)
@@ -344,16 +360,8 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
 void DetailPagesTest::patientCardFilledAndSaved()
 {
     Entry entry;
-    auto* detail = openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, &entry);
-    QVERIFY(detail);
     // A patient whose birth date the clinic does not hold: the doctor sets it on the wheels.
-    entry->set_patient_birthday(QVariant());
-    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
-    QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
-    QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("createPatientCardView"), 10000);
-    QVERIFY(showPage(QStringLiteral("createPatientCardView")));
-    auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
+    auto* form = openCardPage(&entry, [](const Entry& e) { e->set_patient_birthday(QVariant()); });
     QVERIFY(form);
     const auto card = Patient::newpatient();
     QVERIFY(card);
@@ -453,16 +461,10 @@ void DetailPagesTest::patientCardFilledAndSaved()
 void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
 {
     Entry entry;
-    auto* detail = openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, &entry);
-    QVERIFY(detail);
-    entry->set_patient_mobile(QStringLiteral("380966573910"));
-    entry->set_patient_birthday(QStringLiteral("1967-08-31"));
-    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
-    QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
-    QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("createPatientCardView"), 10000);
-    QVERIFY(showPage(QStringLiteral("createPatientCardView")));
-    auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
+    auto* form = openCardPage(&entry, [](const Entry& e) {
+        e->set_patient_mobile(QStringLiteral("380966573910"));
+        e->set_patient_birthday(QStringLiteral("1967-08-31"));
+    });
     QVERIFY(form);
     QTRY_COMPARE(textOf(item(QStringLiteral("patient_mphone_textInput"))), QStringLiteral("380966573910"));
     QVERIFY(form->dobChosen());
