@@ -38,7 +38,8 @@ detailedSheduleView::detailedSheduleView(ScreenStack& stack)
     : ScreenController(stack, Screen::detailedSheduleView),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), deletePatientsResult(new CallResponder(this)),
       getNextPatientCardNumberResult(new CallResponder(this)), checkResult(new CallResponder(this)),
-      m_task(OrvantaMobileDoctorService_TaskPatient::create())
+      m_task(OrvantaMobileDoctorService_TaskPatient::create()),
+      m_day(TimeOfDay::local(ShowDate::date().date(), QTime(0, 0)))
 {
     // A fault of the card number leaves the screen as it is; a deletion says what became of it.
     connect(deletePatientsResult, &CallResponder::result, this,
@@ -131,7 +132,7 @@ QString detailedSheduleView::rangeText() const
 
 QString detailedSheduleView::dateText() const
 {
-    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_day);
 }
 
 QString detailedSheduleView::patientNameText() const
@@ -360,7 +361,7 @@ void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
     if (meaning.outcomeUnknown) {
         // It may be gone all the same: the day read again tells, never a blind second deletion.
         checkResult->handle(orvantaMobileDoctorService->getPatientsShedule(
-            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), QStringLiteral("0:00"),
+            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(m_day), QStringLiteral("0:00"),
             QStringLiteral("23:59")));
         return;
     }
@@ -397,7 +398,7 @@ void detailedSheduleView::createPatientCardButton_clickHandler()
 {
     setMenuCalloutOpen(false);
     getNextPatientCardNumberResult->handle(
-        orvantaMobileDoctorService->getNextPatientCardNumber(ShowDate::date().date().year()));
+        orvantaMobileDoctorService->getNextPatientCardNumber(m_day.date().year()));
 }
 
 void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVariant& result)
@@ -412,6 +413,13 @@ void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVa
     card->set_patient_sname(m_task->patient_sname());
     card->set_patient_comment(m_task->patient_notes());
     card->set_patient_phone(m_task->patient_phone());
+    // The mobile and the birth date the clinic holds go on the card too: a card sent without
+    // them would read to the server as a patient who has neither.
+    if (hasText(m_task->patient_mobile()))
+        card->set_patient_mobile(m_task->patient_mobile());
+    const QDate born = QDate::fromString(m_task->patient_birthday().toString().trimmed().left(10), Qt::ISODate);
+    if (born.isValid())
+        card->set_patient_birthday(born.toString(Qt::ISODate));
     Patient::set_newpatient(card);
     stack().push(Screen::createPatientCardView);
 }

@@ -6,6 +6,7 @@
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -156,6 +157,9 @@ public:
     Q_INVOKABLE void homeButton_clickHandler();
     // Back closes the menu callout, then cancels an asked deletion, then acts as homeButton.
     bool backRequested() override;
+    // A deletion out is not left half-way: its answer, or the check after a lost one, decides.
+    bool awaitingServer() const override { return m_deleting; }
+    QDateTime day() const { return m_day; }
 
     // Built with the screen, at the gateway address of that moment; the open calls go with it.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
@@ -182,6 +186,9 @@ private:
     void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
 
     OrvantaMobileDoctorService_TaskPatientPtr m_task;
+    // The day the appointment was opened on, as the schedule showed it: the check of a lost
+    // deletion and the card number's year go by it, wherever the schedule beside has moved.
+    const QDateTime m_day;
     QString m_state = STATE_WORK;
     bool m_isPrimaryPatient = false;
     bool m_callButtonEnabled = false;

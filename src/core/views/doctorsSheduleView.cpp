@@ -59,6 +59,10 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     m_nowTimer.setInterval(30 * 1000);
     connect(&m_nowTimer, &QTimer::timeout, this, &doctorsSheduleView::updateNow);
     connect(Clock::notifier(), &ClockNotifier::moved, this, &doctorsSheduleView::updateNow);
+    m_cancelTimer.setSingleShot(true);
+    m_cancelTimer.setInterval(CANCEL_LOAD_AFTER_MS);
+    connect(&m_cancelTimer, &QTimer::timeout, this, [this] { offerCancel(true); });
+    connect(Task::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::updateOpenedRow);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { application_stateHandler(state); });
@@ -74,8 +78,23 @@ QDateTime doctorsSheduleView::showDate() const
 
 void doctorsSheduleView::setShowDate(const QDateTime& date)
 {
+    if (m_beside && date.date() != ShowDate::date().date()) {
+        // The opened screen goes, and the schedule alone shows the new day.
+        const QDateTime day = atMidnight(date);
+        const bool moved = leaveOpened([this, day] {
+            ShowDate::setDate(day);
+            stack().push(Screen::doctorsSheduleView);
+        });
+        if (!moved) {
+            // The calendar's wheels go back to the day that stays, and the reason is in view.
+            setCallouts(false, false);
+            emit showDateChanged();
+        }
+        return;
+    }
     if (date.date() != ShowDate::date().date())
         m_scrollOnLoad = true;
+    rememberShown();
     ShowDate::setDate(atMidnight(date));
     getData();
     emit showDateChanged();
@@ -206,14 +225,40 @@ void doctorsSheduleView::setCallouts(bool calendar, bool service)
     emit calloutsChanged();
 }
 
-void doctorsSheduleView::getData()
+void doctorsSheduleView::updateToday()
 {
-    ShowDate::setMidnightInPlace();
     const bool todayShown = ShowDate::date().date() == Clock::today();
     if (todayShown != m_todayShown) {
         m_todayShown = todayShown;
         emit textsChanged();
     }
+}
+
+void doctorsSheduleView::setList(const ListPtr& list, const QDate& day)
+{
+    m_listDay = day;
+    m_model.setList(list);
+    updateOpenedRow();
+    emit staleTextChanged();
+}
+
+void doctorsSheduleView::rememberShown()
+{
+    if (m_biVisible || m_beforeLoad.day.isValid())
+        return;
+    m_beforeLoad = {ShowDate::date(), m_model.list(), m_listDay, m_errorContainerVisible, m_summary, m_summaryKnown};
+}
+
+void doctorsSheduleView::getData()
+{
+    ShowDate::setMidnightInPlace();
+    updateToday();
+    rememberShown();
+    if (!m_biVisible)
+        m_cancelTimer.start();
+    // Another day's rows never stand under this day's date, not even while it loads.
+    if (m_listDay != ShowDate::date().date() && (m_model.list() || m_listDay.isValid()))
+        setList({}, {});
     showLoading();
     // The old day's figures are not this day's.
     if (m_scrollOnLoad && m_summaryKnown) {
@@ -248,7 +293,8 @@ void doctorsSheduleView::hideLoading()
 
 void doctorsSheduleView::showError()
 {
-    setDisplay(false, m_viewContentEnabled, true);
+    // The rows of this day that stay are read and opened as before; swipes go on working.
+    setDisplay(false, true, true);
 }
 
 void doctorsSheduleView::hideError()
@@ -292,8 +338,14 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
     const auto entry = m_model.entryAt(index);
     if (!entry)
         return;
-    Task::set_selectedItem(entry);
-    stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
+    const auto open = [this, entry] {
+        Task::set_selectedItem(entry);
+        stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
+    };
+    if (m_beside)
+        leaveOpened(open);
+    else
+        open();
 }
 
 void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date)
@@ -339,8 +391,9 @@ void doctorsSheduleView::application_stateHandler(int state)
     const QDateTime away = std::exchange(m_wentAway, QDateTime());
     if (!away.isValid() || away.secsTo(Clock::now()) < RELOAD_AFTER_AWAY_SECONDS)
         return;
-    // Today, left open over midnight, is the new today when the doctor comes back.
-    if (m_todayShown && ShowDate::date().date() != Clock::today())
+    // Today, left open over midnight, is the new today when the doctor comes back; beside an
+    // opened screen the day stays that screen's.
+    if (m_todayShown && !m_beside && ShowDate::date().date() != Clock::today())
         setShowDate(Clock::now());
     else
         getData();
@@ -353,19 +406,36 @@ void doctorsSheduleView::reloadButton_clickHandler()
 
 void doctorsSheduleView::settingsButton_clickHandler()
 {
-    const QVariant state = QStringLiteral("inloginState");
-    if (SettingState::currentState() != state)
-        SettingState::set_currentState(state);
-    stack().push(Screen::settingsView);
+    const auto open = [this] {
+        const QVariant state = QStringLiteral("inloginState");
+        if (SettingState::currentState() != state)
+            SettingState::set_currentState(state);
+        stack().push(Screen::settingsView);
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(open);
+    } else {
+        open();
+    }
 }
 
 void doctorsSheduleView::logoutButton_clickHandler()
 {
-    // The server ends the installation's sign-in at once, instead of letting it run its 12 hours.
-    RemotingChannel::instance().sendLogout(ipClass::endpointhost());
-    LoggedUser::logOut();
-    ShowDate::setDate(Clock::now());
-    stack().returnToFirst();
+    const auto signOut = [this] {
+        // The server ends the installation's sign-in at once, instead of letting it run its 12
+        // hours.
+        RemotingChannel::instance().sendLogout(ipClass::endpointhost());
+        LoggedUser::logOut();
+        ShowDate::setDate(Clock::now());
+        stack().returnToFirst();
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(signOut);
+    } else {
+        signOut();
+    }
 }
 
 void doctorsSheduleView::calendarButton_clickHandler()
@@ -385,10 +455,12 @@ void doctorsSheduleView::callout_closeHandler()
 
 void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& result)
 {
+    offerCancel(false);
     hideLoading();
     hideError();
     const ListPtr list = result.value<ListPtr>();
-    m_model.setList(list);
+    m_readAt = Clock::now();
+    setList(list, ShowDate::date().date());
     m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
     m_summaryKnown = true;
     emit daySummaryChanged();
@@ -462,7 +534,171 @@ QString doctorsSheduleView::releaseHintText() const
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
 {
     Q_UNUSED(fault);
+    offerCancel(false);
     showError();
+    emit staleTextChanged();
+}
+
+void doctorsSheduleView::offerCancel(bool offered)
+{
+    if (!offered) {
+        m_cancelTimer.stop();
+        m_beforeLoad = {};
+    }
+    if (offered == m_cancelOffered)
+        return;
+    m_cancelOffered = offered;
+    emit displayChanged();
+}
+
+QString doctorsSheduleView::cancelLoadLabel() const
+{
+    return text("cancelLoadButton.label");
+}
+
+QString doctorsSheduleView::staleText() const
+{
+    if (!m_errorContainerVisible || !m_listDay.isValid() || m_listDay != ShowDate::date().date() || !m_readAt.isValid())
+        return {};
+    return text("tasksList.readAt").arg(interfaceLocale().toString(m_readAt.time(), QStringLiteral("H:mm")));
+}
+
+void doctorsSheduleView::cancelLoadButton_clickHandler()
+{
+    if (!m_biVisible)
+        return;
+    const Shown before = m_beforeLoad;
+    offerCancel(false);
+    if (getPatientsSheduleResult) {
+        getPatientsSheduleResult->disconnect(this);
+        getPatientsSheduleResult->deleteLater();
+        getPatientsSheduleResult = nullptr;
+    }
+    const bool dayBack = before.day.isValid() && before.day.date() != ShowDate::date().date();
+    if (dayBack)
+        ShowDate::setDate(before.day);
+    if (before.list != m_model.list() || before.listDay != m_listDay)
+        setList(before.list, before.listDay);
+    m_summary = before.summary;
+    m_summaryKnown = before.summaryKnown;
+    m_scrollOnLoad = false;
+    emit daySummaryChanged();
+    updateToday();
+    // Given up before the day was ever read, the screen says so and offers the reload.
+    setDisplay(false, true, before.failed || !before.listDay.isValid());
+    emit staleTextChanged();
+    updateNow();
+    if (dayBack) {
+        emit showDateChanged();
+        emit showDateTextChanged();
+    }
+}
+
+void doctorsSheduleView::setBeside(bool beside)
+{
+    m_beside = beside;
+    if (beside)
+        connect(&stack(), &ScreenStack::changed, this, [this] {
+            m_refusedMove = {};
+            setBesideNotice(BesideNotice::None);
+            updateOpenedRow();
+        });
+    updateOpenedRow();
+}
+
+bool doctorsSheduleView::leaveOpened(std::function<void()> move)
+{
+    ScreenController* opened = stack().top();
+    if (opened && opened != this) {
+        if (opened->awaitingServer()) {
+            m_refusedMove = {};
+            setBesideNotice(BesideNotice::Waiting);
+            return false;
+        }
+        if (opened->hasUnsavedInput()) {
+            m_refusedMove = std::move(move);
+            setBesideNotice(BesideNotice::Unsaved);
+            return false;
+        }
+    }
+    setBesideNotice(BesideNotice::None);
+    move();  // retires this schedule, which is deleted only once back in the event loop
+    return true;
+}
+
+void doctorsSheduleView::besideDiscard_clickHandler()
+{
+    auto move = std::exchange(m_refusedMove, {});
+    if (!move)
+        return;
+    ScreenController* opened = stack().top();
+    if (opened && opened != this) {
+        if (opened->awaitingServer()) {
+            setBesideNotice(BesideNotice::Waiting);
+            return;
+        }
+        opened->discardInput();
+    }
+    setBesideNotice(BesideNotice::None);
+    move();
+}
+
+void doctorsSheduleView::besideKeep_clickHandler()
+{
+    m_refusedMove = {};
+    setBesideNotice(BesideNotice::None);
+}
+
+void doctorsSheduleView::setBesideNotice(BesideNotice notice)
+{
+    if (notice == m_besideNotice)
+        return;
+    m_besideNotice = notice;
+    emit besideNoticeChanged();
+}
+
+QString doctorsSheduleView::besideNotice() const
+{
+    switch (m_besideNotice) {
+    case BesideNotice::Waiting: return text("besideMove.waiting");
+    case BesideNotice::Unsaved: return text("besideMove.unsaved");
+    case BesideNotice::None: break;
+    }
+    return {};
+}
+
+QString doctorsSheduleView::besideDiscardLabel() const
+{
+    return text("besideMove.discard");
+}
+
+QString doctorsSheduleView::besideKeepLabel() const
+{
+    return text("besideMove.keep");
+}
+
+void doctorsSheduleView::updateOpenedRow()
+{
+    int row = -1;
+    const auto opened = m_beside ? Task::selectedItem() : OrvantaMobileDoctorService_TaskPatientPtr();
+    if (opened && m_listDay == ShowDate::date().date()) {
+        const auto same = [](const QVariant& a, const QVariant& b) { return a.toString() == b.toString(); };
+        for (int r = 0; r < m_model.rowCount() && row < 0; ++r) {
+            const auto e = m_model.entryAt(r);
+            // The side list reads the day itself: the opened entry is its own record, found by
+            // what tells the entries of a day apart.
+            if (e
+                && (e == opened
+                    || ((e->is_plus_object() == 1) == (opened->is_plus_object() == 1)
+                        && same(e->task_id(), opened->task_id()) && same(e->task_startTime(), opened->task_startTime())
+                        && same(e->task_endTime(), opened->task_endTime()))))
+                row = r;
+        }
+    }
+    if (row != m_openedRow) {
+        m_openedRow = row;
+        emit openedRowIndexChanged();
+    }
 }
 
 }  // namespace orvanta

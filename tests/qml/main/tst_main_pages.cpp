@@ -59,6 +59,8 @@ private slots:
     void demonstrationPrefill();
     void scheduleStates_data();
     void scheduleStates();
+    void scheduleFaults_data() { signInThroughTheLoginPage_data(); }
+    void scheduleFaults();
     void openingEntriesByKind();
     void backKey();
     void signInAskedForAgain_data() { signInThroughTheLoginPage_data(); }
@@ -326,7 +328,7 @@ void MainPagesTest::scheduleStates()
     QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("errorContainer")));
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
-    QVERIFY(!m_ui->item(QStringLiteral("viewContent"))->isEnabled());
+    QVERIFY(m_ui->item(QStringLiteral("viewContent"))->isEnabled());
     QVERIFY(!m_ui->item(QStringLiteral("bi"))->isVisible());
     shot(QStringLiteral("schedule_error"));
     m_relay->clearRules();
@@ -342,6 +344,87 @@ void MainPagesTest::scheduleStates()
     QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
     QVERIFY(!orvanta::LoggedUser::user_id().isValid());
+}
+
+// The server down and then silent: the panel above the rows, never over them; the rows of the
+// day kept and marked, another day's never shown; swipes and the cancel of a silent load.
+void MainPagesTest::scheduleFaults()
+{
+    QFETCH(QString, locale);
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(locale);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    const QDate shown = view->showDate().date();
+    const int rows = view->tasksModel()->rowCount();
+    QVERIFY(rows > 0);
+
+    m_relay->failWhen("getPatientsShedule");
+    view->refreshButton_clickHandler();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QQuickItem* panel = nullptr;
+    QTRY_VERIFY((panel = m_ui->item(QStringLiteral("errorContainer"))));
+    auto* stale = m_ui->item(QStringLiteral("staleLabel"));
+    QVERIFY(stale && stale->isVisible());
+    QCOMPARE(stale->property("text").toString(), view->staleText());
+    QVERIFY(!view->staleText().isEmpty());
+    // Above the list, not over it: the first row starts below the panel.
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = m_ui->item(QStringLiteral("tasksListRow0"))));
+    const auto panelBottom = [panel] { return panel->mapToScene(QPointF(0, panel->height())).y(); };
+    QTRY_VERIFY(panel->height() > 0 && list->mapToScene(QPointF(0, 0)).y() >= panelBottom());
+    QVERIFY(first->mapToScene(QPointF(0, 0)).y() >= panelBottom());
+    shot(QStringLiteral("schedule_error_kept"));
+
+    // The rows kept still open.
+    int appointment = 0;
+    while (view->tasksModel()->entryAt(appointment)->is_plus_object() != 1)
+        ++appointment;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1 /* Beginning */));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    m_relay->clearRules();
+    QTRY_VERIFY(schedule() && !schedule()->loading());
+    view = schedule();
+    QTRY_COMPARE(view->tasksModel()->rowCount(), rows);
+
+    // A swipe to another day with the server down: its date, the panel, no rows.
+    m_relay->failWhen("getPatientsShedule");
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->showDate().date(), shown.addDays(1));
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("tasksListRow0")));
+    QVERIFY(!m_ui->item(QStringLiteral("staleLabel"))->isVisible());
+    shot(QStringLiteral("schedule_error_otherDay"));
+    // The list still takes the swipe back.
+    m_relay->clearRules();
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), 200));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QCOMPARE(view->showDate().date(), shown);
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("errorContainer")));
+
+    // A silent server: after a few seconds the load offers its cancel, which keeps the day shown.
+    m_relay->holdWhen("getPatientsShedule");
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_VERIFY(view->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->item(QStringLiteral("cancelLoadButton"))
+                                 && m_ui->item(QStringLiteral("cancelLoadButton"))->isVisible(),
+                             doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 3000);
+    shot(QStringLiteral("schedule_loading_cancel"));
+    QVERIFY(m_ui->click(QStringLiteral("cancelLoadButton")));
+    QVERIFY(!view->loading());
+    QCOMPARE(view->showDate().date(), shown);
+    QCOMPARE(view->tasksModel()->rowCount(), rows);
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow0")));
+    m_relay->clearRules();
+    m_relay->release();
+    QTest::qWait(200);
+    QCOMPARE(view->showDate().date(), shown);
 }
 
 void MainPagesTest::openingEntriesByKind()
@@ -662,7 +745,29 @@ void MainPagesTest::layoutsAndThemes()
         QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
         QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
         QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
+        // The side list marks the slot that is open.
+        QTRY_COMPARE(besideSchedule->openedRowIndex(), slot);
+        QMetaObject::invokeMethod(m_ui->item(QStringLiteral("tasksList")), "positionViewAtIndex", Q_ARG(int, slot),
+                                  Q_ARG(int, 1 /* Beginning */));
+        QQuickItem* slotRow = nullptr;
+        QTRY_VERIFY((slotRow = m_ui->item(QStringLiteral("tasksListRow%1").arg(slot))));
+        QTRY_VERIFY(slotRow->findChild<QQuickItem*>(QStringLiteral("openedMark"))->isVisible());
         shot(QStringLiteral("layout_booking_") + tag);
+
+        // The new patient's names typed, a swipe in the side list is refused and says why.
+        QVERIFY(m_ui->click(QStringLiteral("primaryPatientCreateTaskButton")));
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QVERIFY(m_ui->typeInto(QStringLiteral("patient_lname_textInput"), QStringLiteral("Дністрян")));
+        const QDate day = besideSchedule->showDate().date();
+        QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+        QTRY_VERIFY(m_ui->item(QStringLiteral("besideNotice")));
+        QCOMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QCOMPARE(orvanta::ShowDate::date().date(), day);
+        shot(QStringLiteral("layout_beside_refused_") + tag);
+        QVERIFY(m_ui->click(QStringLiteral("besideKeepButton")));
+        QTRY_VERIFY(!m_ui->item(QStringLiteral("besideNotice")));
+        QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
         // Home: the schedule alone again.
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
         QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));

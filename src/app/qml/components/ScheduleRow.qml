@@ -22,6 +22,8 @@ Rectangle {
     required property real nowFraction
     // "Now 10:42", read out with the row the line crosses.
     property string nowText
+    // The entry open beside this list (on a wide window).
+    property bool opened: false
 
     signal chosen(int index)
 
@@ -33,6 +35,7 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: nowFraction >= 0 && nowText !== "" ? accessibleText + ". " + nowText : accessibleText
     Accessible.focusable: true
+    Accessible.selected: opened
     Accessible.onPressAction: row.chosen(row.index)
 
     // The next appointment: a bar in the accent colour along its leading edge.
@@ -109,6 +112,15 @@ Rectangle {
         width: parent.width
         height: 1
         color: Theme.divider
+    }
+    // The opened entry: framed in the brand colour, over the row's own colour and marks.
+    Rectangle {
+        objectName: "openedMark"
+        visible: row.opened
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.primaryText
     }
     TapHandler {
         onTapped: row.chosen(row.index)
