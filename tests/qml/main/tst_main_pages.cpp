@@ -20,6 +20,7 @@
 
 #include "BookingServerSteps.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
@@ -27,6 +28,7 @@
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testsupport;
@@ -80,6 +82,7 @@ private slots:
     void calendarByTouch();
     void touchTargets();
     void longPressNamesAnIcon();
+    void callWithoutADialer();
 
 private:
     void startIn(const QString& locale);
@@ -1114,6 +1117,7 @@ void MainPagesTest::touchTargets()
 // acts. A finger never hovers, so the name comes from the press alone.
 void MainPagesTest::longPressNamesAnIcon()
 {
+    orvanta::ShowDate::setDate(busyDay());
     startIn(QStringLiteral("uk_UA"));
     doctorsSheduleView* view = signInToSchedule();
     QVERIFY(view);
@@ -1140,6 +1144,65 @@ void MainPagesTest::longPressNamesAnIcon()
     QTest::touchEvent(m_ui->window(), finger).press(0, at, m_ui->window());
     QTest::touchEvent(m_ui->window(), finger).release(0, at, m_ui->window());
     QTRY_VERIFY(view->calendarCalloutOpen());
+}
+
+namespace {
+
+// Stands in for the device's dialer.
+class Dialer : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+}  // namespace
+
+// A device with nothing to dial with (a tablet without telephony) says so where the call was
+// tapped; with a dialer the call goes to it and the note goes.
+void MainPagesTest::callWithoutADialer()
+{
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(QStringLiteral("en_US"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    const int row = rowsOf(view->tasksModel()).registeredWithMobile;
+    QVERIFY(row >= 0);
+    openFromSchedule(row);
+    QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+
+    // Nothing on this machine takes a link to call: no handler, and no program to hand it to.
+    const QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const auto environmentBack = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isNull())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(m_ui->click(QStringLiteral("callButton")));
+    QQuickItem* note = nullptr;
+    QTRY_VERIFY((note = shownUnder(m_ui->page(), QStringLiteral("callFaultLabel"))));
+    QCOMPARE(note->property("text").toString(),
+             orvanta::Localizer::text("detailedSheduleView", "detailedSheduleView.call.noDialer"));
+    QTRY_COMPARE(cutText(note), QString());
+    shot(QStringLiteral("detail_no_dialer"));
+
+    Dialer dialer;
+    QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("tel")); });
+    QVERIFY(m_ui->click(QStringLiteral("callButton")));
+    QTRY_COMPARE(dialer.opened.size(), 1);
+    QTRY_VERIFY(!shownUnder(m_ui->page(), QStringLiteral("callFaultLabel")));
 }
 
 QTEST_MAIN(MainPagesTest)

@@ -139,6 +139,16 @@ Page {
                 icon.height: 24
                 onClicked: page.controller.callButton_clickHandler()
             }
+            Label {
+                objectName: "callFaultLabel"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.callFaultText
+                wrapMode: Text.Wrap
+                color: Theme.error
+                padding: 8
+                background: Rectangle { color: Theme.errorSurface; radius: 6 }
+            }
 
             // A first-visit patient has no card yet: say so where the card would be.
             Rectangle {
