@@ -1007,7 +1007,8 @@ void MainPagesTest::homeButtonKeepsItsPlace()
 // drag moves a few days, not a week; the shown day is named with its weekday.
 void MainPagesTest::calendarByTouch()
 {
-    const QDate day = busyDay().date();
+    // Mid-month, with days on both sides on the wheel.
+    const QDate day(busyDay().date().year(), busyDay().date().month(), 15);
     orvanta::ShowDate::setDate(QDateTime(day, QTime(10, 0)));
     startIn(QStringLiteral("uk_UA"));
     doctorsSheduleView* view = signInToSchedule();
