@@ -25,8 +25,11 @@ Rectangle {
 
     signal chosen(int index)
 
-    // Where the time line would meet the texts, and the span they are drawn in.
+    // Where the time line would meet the texts, and the span they are drawn in (worked out only
+    // on the one row the line crosses).
     readonly property bool nowMeetsTexts: {
+        if (nowFraction < 0)
+            return false
         const lineY = nowMark.y + nowMark.height / 2
         return lineY >= body.y + texts.y - 2 && lineY <= body.y + texts.y + texts.height + 2
     }
@@ -110,7 +113,6 @@ Rectangle {
             spacing: 2
             Label {
                 id: nameLabel
-                objectName: "rowLabel"
                 Layout.fillWidth: true
                 text: row.label
                 wrapMode: Text.Wrap
@@ -120,7 +122,6 @@ Rectangle {
             }
             Label {
                 id: messageLabel
-                objectName: "rowMessage"
                 Layout.fillWidth: true
                 text: row.message
                 wrapMode: Text.Wrap

@@ -56,6 +56,7 @@ Tumbler {
     }
 
     onMovingChanged: if (!moving) settled()
+    onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
     // A let-go wheel comes to rest at most one row past where the finger left it: a short drag
     // flung on by its speed would pass the value the doctor dragged to.
     Component.onCompleted: {
@@ -65,7 +66,6 @@ Tumbler {
                 views[i].snapMode = wrap ? PathView.SnapOneItem : ListView.SnapOneItem
         }
     }
-    onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
 
     // A wheel laid out while hidden shows its value only once it can be seen.
     onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
