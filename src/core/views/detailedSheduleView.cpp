@@ -268,7 +268,7 @@ void detailedSheduleView::callButton_clickHandler()
     if (!m_callButtonEnabled)
         return;
     // The number goes to the dialer as the entry holds it; the dialer knows its own formats.
-    QDesktopServices::openUrl(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
+    dial(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
 }
 
 QString detailedSheduleView::dialable(const QString& number)
@@ -308,7 +308,16 @@ void detailedSheduleView::phoneLabel_clickHandler()
 {
     const QString link = dialable(phoneHeld());
     if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl(link));
+        dial(QUrl(link));
+}
+
+void detailedSheduleView::dial(const QUrl& link)
+{
+    const QString fault = QDesktopServices::openUrl(link) ? QString() : text("detailedSheduleView.call.noDialer");
+    if (fault == m_callFaultText)
+        return;
+    m_callFaultText = fault;
+    emit callFaultTextChanged();
 }
 
 void detailedSheduleView::deleteButton_clickHandler()

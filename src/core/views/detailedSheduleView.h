@@ -34,6 +34,8 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
     // Why the last deletion failed, or what became of it; "" for none.
     Q_PROPERTY(QString deleteFaultText READ deleteFaultText NOTIFY deleteFaultTextChanged)
+    // Said when a call could not be handed to a dialer (a tablet without telephony).
+    Q_PROPERTY(QString callFaultText READ callFaultText NOTIFY callFaultTextChanged)
 
     Q_PROPERTY(bool callButtonEnabled READ callButtonEnabled NOTIFY callButtonEnabledChanged)
     // The callout of menuCalloutButton, which holds callButton and createPatientCardButton.
@@ -98,6 +100,7 @@ public:
     bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
     bool deleting() const { return m_deleting; }
     QString deleteFaultText() const { return m_deleteFaultText; }
+    QString callFaultText() const { return m_callFaultText; }
     bool callButtonEnabled() const { return m_callButtonEnabled; }
     bool patientCardGroupVisible() const { return !m_isPrimaryPatient; }
     bool menuCalloutOpen() const { return m_menuCalloutOpen; }
@@ -177,11 +180,14 @@ signals:
     void detailsChanged();
     void deletingChanged();
     void deleteFaultTextChanged();
+    void callFaultTextChanged();
 
 private:
     QString phoneHeld() const;
     void setDeleting(bool deleting);
     void setDeleteFaultText(const QString& text);
+    // Hands the number to the dialer; says so on the screen where the device has none.
+    void dial(const QUrl& link);
     void setState(const QString& state);
     void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
 
@@ -195,6 +201,7 @@ private:
     bool m_menuCalloutOpen = false;
     bool m_deleting = false;
     QString m_deleteFaultText;
+    QString m_callFaultText;
     uint m_rangeLabelColor = REGULAR_RANGE_COLOR;
 };
 

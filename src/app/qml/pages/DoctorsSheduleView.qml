@@ -64,7 +64,7 @@ Page {
                         objectName: "doctorName"
                         Layout.fillWidth: true
                         text: page.controller.doctorName
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         font.weight: Font.Medium
                         color: Theme.textPrimary
                     }
@@ -73,7 +73,8 @@ Page {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: page.controller.daySummaryText
-                        elide: Text.ElideRight
+                        // The free time is the end of it, and the figure the doctor looks for.
+                        wrapMode: Text.Wrap
                         font.pixelSize: Theme.smallSize
                         color: Theme.textSecondary
                     }
@@ -366,6 +367,16 @@ Page {
                     text: page.controller.calendarTitle
                     font.weight: Font.DemiBold
                     color: Theme.primaryDark
+                    wrapMode: Text.Wrap
+                }
+                // The wheels give the day of the month; the weekday is what the doctor plans by.
+                Label {
+                    objectName: "calendarShownDate"
+                    Layout.fillWidth: true
+                    text: page.controller.showDateText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.smallSize
+                    wrapMode: Text.Wrap
                 }
                 // Only a wheel the doctor turns while the callout is open changes the day; the
                 // wheels are placed on the shown day as the callout opens.
@@ -406,8 +417,10 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 spacing: 0
+                // On today the today entry reads, and works, as the reload: one of them is enough.
                 CalloutItem {
                     objectName: "refreshButton"
+                    visible: !page.controller.todayShown
                     text: page.controller.refreshButtonLabel
                     iconSource: "qrc:/images/refreshIcon.png"
                     onClicked: page.controller.refreshButton_clickHandler()
