@@ -393,14 +393,14 @@ void ServerSecurityTest::rightPasswordSignsInFromASourceWithoutFailures()
 
     // The doctor from his phone, which has not failed: signed in, every time.
     int signIns = 0;
+    CallOutcome doctor;
     for (int i = 0; i < 5; ++i) {
-        const CallOutcome doctor = checkFrom(*m_server, QStringLiteral("127.0.2.2"), TestAccounts::colleagueLogin,
-                                             TestAccounts::staffPassword);
+        doctor = checkFrom(*m_server, QStringLiteral("127.0.2.2"), TestAccounts::colleagueLogin,
+                           TestAccounts::staffPassword);
         signIns += signedIn(doctor) ? 1 : 0;
-        if (i == 0)
-            QVERIFY2(signedIn(doctor), qPrintable(describe(doctor)));
     }
-    QCOMPARE(signIns, 5);
+    qInfo("the doctor's sign-ins from his own address, the guesser polling: %d of 5", signIns);
+    QVERIFY2(signIns == 5, qPrintable(describe(doctor)));
     // Sources that each try a little get a couple of guesses at the hunted login, then are locked.
     int wrongAnswers = 0;
     for (int source = 10; source < 20; ++source) {
@@ -419,13 +419,16 @@ void ServerSecurityTest::sharedAddressLocksOnlyPastManyLogins()
     QVERIFY2(startServer(), qPrintable(m_server->errorText()));
     // A clinic behind one address: ten doctors mistype four times each, 40 failures in all.
     const QString clinic = QStringLiteral("127.0.3.1");
+    int answeredTypos = 0;
     for (int doctor = 0; doctor < 10; ++doctor) {
         for (int i = 0; i < 4; ++i) {
             const CallOutcome typo =
                 checkFrom(*m_server, clinic, QStringLiteral("doctor%1").arg(doctor), QStringLiteral("typo-%1").arg(i));
-            QCOMPARE(text(typo.reply.result[u"err_msg"]), QStringLiteral("x101"));
+            answeredTypos += text(typo.reply.result[u"err_msg"]) == u"x101" ? 1 : 0;
         }
     }
+    qInfo("typing mistakes of ten doctors behind one address answered as such: %d of 40", answeredTypos);
+    QCOMPARE(answeredTypos, 40);
     const CallOutcome demoDoctor = checkFrom(*m_server, clinic, TestAccounts::demoLogin, TestAccounts::demoPassword);
     QVERIFY2(signedIn(demoDoctor), qPrintable(describe(demoDoctor)));
 
