@@ -437,8 +437,10 @@ void DetailFlowsTest::cardSaved()
     QCOMPARE(after->patient_fullcardnumber().toString(), number);
     QCOMPARE(after->patient_lname().toString(), QStringLiteral("Гнатюк"));
     QCOMPARE(after->patient_fname(), entry->patient_fname());
-    QCOMPARE(after->patient_mobile().toString(), mobile);
-    QCOMPARE(after->patient_birthday().toString(), birthday.isValid() ? birthday.toString(Qt::ISODate) : QString());
+    // What the card leaves out the server keeps as it was.
+    QCOMPARE(after->patient_mobile().toString(), mobile.isEmpty() ? entry->patient_mobile().toString() : mobile);
+    QCOMPARE(after->patient_birthday().toString(),
+             birthday.isValid() ? birthday.toString(Qt::ISODate) : entry->patient_birthday().toString());
     QCOMPARE(after->patient_sex(), female ? 1 : 0);
 }
 
