@@ -266,6 +266,9 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
         QSet<qint64> seenToday;
         for (qsizetype d = 0; d < doctors.size(); ++d) {
             const DoctorSeed& doctor = doctors[d];
+            // The demonstration doctor's every working day shows a first-visit patient.
+            int booked = 0;
+            bool firstVisitBooked = false;
             for (const Interval& interval : day.dayOfWeek() == 6 ? doctor.saturdayHours : doctor.weekdayHours) {
                 int cursor = interval.start;
                 while (interval.end - cursor >= 30) {
@@ -274,7 +277,7 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                         continue;
                     }
                     const int duration = std::min(pick(random, durations), interval.end - cursor);
-                    const bool firstVisit = random.bounded(100) < 15;
+                    const bool firstVisit = random.bounded(100) < 15 || (d == 0 && booked == 1 && !firstVisitBooked);
                     const QList<qint64>& pool = firstVisit ? firstVisitorsOf[d] : registered;
                     qint64 patientId = 0;
                     for (int attempt = 0; attempt < 20 && patientId == 0; ++attempt) {
@@ -287,6 +290,8 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                         continue;
                     }
                     seenToday.insert(patientId);
+                    ++booked;
+                    firstVisitBooked = firstVisitBooked || firstVisit;
                     const QString work = firstVisit
                         ? u8("Первинна консультація")
                         : (random.bounded(10) < 8 ? pick(random, treatments) : QStringLiteral(""));
