@@ -205,7 +205,8 @@ int main(int argc, char** argv)
                 return usage(QStringLiteral("the client identifier \"%1\" is not a UUID: it has 32 hexadecimal "
                                             "digits in groups of 8-4-4-4-12 joined by \"-\"")
                                  .arg(value));
-            clientId = value;
+            // The server knows an installation only by the app's form of its identifier.
+            clientId = value.toUpper();
         } else if (name == u"--ca") {
             caFile = value;
         } else {

@@ -281,7 +281,8 @@ void OrvantaCallTest::clientIdMustBeAUuid()
                              QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
     if (accepted) {
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(server.requests().at(0).target, "/orvanta/gateway.php?" + id.toUtf8());
+        // Sent in the app's upper-case form, the only one the server binds a sign-in to.
+        QCOMPARE(server.requests().at(0).target, "/orvanta/gateway.php?" + id.toUpper().toUtf8());
         return;
     }
     QCOMPARE(run.exitCode, 64);
