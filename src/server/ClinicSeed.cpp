@@ -240,8 +240,7 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                 "Оплата карткою", "Потрібен знімок перед прийомом", "Перенесено з минулого тижня"});
     const QList<int> durations = {30, 30, 30, 45, 45, 60, 60, 90};
 
-    // A first-visit patient has no card yet: he is one doctor's, who registered him and makes his
-    // card. The demonstration doctor, whose day is the one shown first, has two of every three.
+    // A first-visit patient has no card yet and is booked with the one doctor who registered him. The demonstration doctor, whose day is the one shown first, has two of every three.
     QList<qint64> registered;
     QList<QList<qint64>> firstVisitorsOf(doctors.size());
     qsizetype firstVisitors = 0;

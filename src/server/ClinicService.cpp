@@ -577,9 +577,9 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
         refuse(ClinicFault::argument, QStringLiteral("The sex is 1 (female) or 0 (male)."));
 
     ClinicDatabase::Transaction transaction(m_db);
-    // The card is made by the doctor who registered the first-visit patient, while the patient is
-    // booked with him: a booking another doctor makes of the patient gives no right to his record.
-    auto current = m_db.prepare(QStringLiteral("SELECT first_visit, registered_by FROM patients WHERE id = ?"));
+    // A card is made once, for a first-visit patient booked with the calling doctor. A booking any
+    // doctor can make gives no right to rewrite a card that exists.
+    auto current = m_db.prepare(QStringLiteral("SELECT first_visit FROM patients WHERE id = ?"));
     current.addBindValue(patient);
     ClinicDatabase::exec(current);
     // Another doctor's patient reads as unknown, as in deletePatients.
@@ -589,8 +589,6 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
         refuse(ClinicFault::notFound, QStringLiteral("No such patient among this doctor's appointments."));
     if (current.value(0).toInt() != 1)
         refuse(ClinicFault::conflict, QStringLiteral("The patient has a card already."));
-    if (current.value(1).toLongLong() != doctor)
-        refuse(ClinicFault::accessDenied, QStringLiteral("Access denied: another doctor registered the patient."));
     current.finish();
     if (exists(m_db, QStringLiteral("SELECT 1 FROM patients WHERE card_number = ?"), {number}))
         refuse(ClinicFault::conflict, QStringLiteral("That card number is taken."));

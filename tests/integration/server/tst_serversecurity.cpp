@@ -171,7 +171,7 @@ private slots:
     void init();
     void cleanup();
 
-    void cardIsTheRegisteringDoctorsToMake();
+    void aCardIsMadeOnceAndNeverRewritten();
     void cardLeavesAbsentFieldsAsStored();
     void overlongSignInsAreRefusedBeforeBookkeeping();
     void rightPasswordSignsInFromASourceWithoutFailures();
@@ -243,7 +243,7 @@ QVariant ServerSecurityTest::scalar(const QString& sql, const QVariantList& valu
     return sqlScalar(m_db, sql, values);
 }
 
-void ServerSecurityTest::cardIsTheRegisteringDoctorsToMake()
+void ServerSecurityTest::aCardIsMadeOnceAndNeverRewritten()
 {
     QVERIFY2(startServer(), qPrintable(m_server->errorText()));
     const QDate day = serverToday.addDays(401);
@@ -256,39 +256,56 @@ void ServerSecurityTest::cardIsTheRegisteringDoctorsToMake()
                 .isResult());
     const QString patient =
         scalar(QStringLiteral("SELECT MAX(id) FROM patients WHERE last_name = 'Колегин'")).toString();
+    // And a patient with a card, booked until now with the colleague only.
+    const QString carded =
+        scalar(QStringLiteral("SELECT p.id FROM patients p WHERE p.first_visit = 0 AND NOT EXISTS (SELECT 1 FROM"
+                              " appointments a WHERE a.patient_id = p.id AND a.doctor_id = ?) LIMIT 1"),
+               {m_demoId})
+            .toString();
+    QVERIFY(!carded.isEmpty());
     amf::Object booking = newPatientTask(day, QStringLiteral("10:00"), QStringLiteral("10:30"), m_demoId, QString());
-    booking.set(QStringLiteral("patient_id"), patient);
-    QVERIFY(demo().doctor(QStringLiteral("addTask"), {booking}).isResult());
-    // A seeded first-visit patient the colleague registered, whom the demonstration doctor books.
-    const QString seeded = seededFirstVisitPatientOf(m_colleagueId);
-    QVERIFY(!seeded.isEmpty());
-    booking.set(QStringLiteral("patient_id"), seeded);
-    booking.set(QStringLiteral("task_begin"), QStringLiteral("11:00"));
-    booking.set(QStringLiteral("task_end"), QStringLiteral("11:30"));
-    QVERIFY(demo().doctor(QStringLiteral("addTask"), {booking}).isResult());
+    for (const auto& [id, begin, end] : {std::tuple{patient, QStringLiteral("10:00"), QStringLiteral("10:30")},
+                                         std::tuple{carded, QStringLiteral("11:00"), QStringLiteral("11:30")}}) {
+        booking.set(QStringLiteral("patient_id"), id);
+        booking.set(QStringLiteral("task_begin"), begin);
+        booking.set(QStringLiteral("task_end"), end);
+        QVERIFY(demo().doctor(QStringLiteral("addTask"), {booking}).isResult());
+    }
+    const auto record = [&](const QString& id) {
+        return scalar(QStringLiteral("SELECT last_name || '|' || mobile || '|' || notes || '|' || card_number"
+                                     " FROM patients WHERE id = ?"),
+                      {id})
+            .toString();
+    };
+    const auto card = [](const QString& id, const QString& lastName) {
+        amf::Object c(QStringLiteral("OrvantaMobileDoctorService_Patient"));
+        c.set(QStringLiteral("patient_id"), id);
+        c.set(QStringLiteral("patient_cardnumber"), QStringLiteral("X-%1-%2").arg(id, lastName));
+        c.set(QStringLiteral("patient_lname"), lastName);
+        c.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
+        c.set(QStringLiteral("patient_mobile"), QStringLiteral("380990000000"));
+        c.set(QStringLiteral("patient_comment"), QStringLiteral("rewritten"));
+        c.set(QStringLiteral("patient_sex"), 0);
+        return c;
+    };
 
-    for (const QString& id : {patient, seeded}) {
-        const QString before =
-            scalar(QStringLiteral("SELECT last_name || '|' || mobile || '|' || notes FROM patients WHERE id = ?"), {id})
-                .toString();
-        amf::Object card(QStringLiteral("OrvantaMobileDoctorService_Patient"));
-        card.set(QStringLiteral("patient_id"), id);
-        card.set(QStringLiteral("patient_cardnumber"), QStringLiteral("X-") + id);
-        card.set(QStringLiteral("patient_lname"), QStringLiteral("Підмінений"));
-        card.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт"));
-        card.set(QStringLiteral("patient_mobile"), QStringLiteral("380990000000"));
-        card.set(QStringLiteral("patient_comment"), QStringLiteral("rewritten"));
-        card.set(QStringLiteral("patient_sex"), 0);
-        const CallOutcome rewrite = demo().doctor(QStringLiteral("createPatientCard"), {card});
+    // A card that exists is not rewritten through a booking the caller made.
+    const QString cardedBefore = record(carded);
+    CallOutcome rewrite = demo().doctor(QStringLiteral("createPatientCard"), {card(carded, QStringLiteral("Підмінений"))});
+    QVERIFY2(rewrite.isFault(), qPrintable(describe(rewrite)));
+    QCOMPARE(rewrite.faultCode(), QStringLiteral("Client.Conflict"));
+    QCOMPARE(record(carded), cardedBefore);
+
+    // The first-visit patient gets his card from a doctor he is booked with, once; after that
+    // neither doctor can write over it.
+    QVERIFY(demo().doctor(QStringLiteral("createPatientCard"), {card(patient, QStringLiteral("Колегин"))}).isResult());
+    QCOMPARE(scalar(QStringLiteral("SELECT first_visit FROM patients WHERE id = ?"), {patient}).toInt(), 0);
+    const QString made = record(patient);
+    for (GatewayClient* client : {&demo(), &colleague()}) {
+        rewrite = client->doctor(QStringLiteral("createPatientCard"), {card(patient, QStringLiteral("Підмінений"))});
         QVERIFY2(rewrite.isFault(), qPrintable(describe(rewrite)));
-        QCOMPARE(rewrite.faultCode(), QStringLiteral("Client.Authorization"));
-        QCOMPARE(
-            scalar(QStringLiteral("SELECT last_name || '|' || mobile || '|' || notes FROM patients WHERE id = ?"), {id})
-                .toString(),
-            before);
-        // The doctor who registered him makes his card.
-        QVERIFY2(colleague().doctor(QStringLiteral("createPatientCard"), {card}).isResult(), qPrintable(id));
-        QCOMPARE(scalar(QStringLiteral("SELECT first_visit FROM patients WHERE id = ?"), {id}).toInt(), 0);
+        QCOMPARE(rewrite.faultCode(), QStringLiteral("Client.Conflict"));
+        QCOMPARE(record(patient), made);
     }
 }
 

@@ -16,6 +16,9 @@ Tumbler {
     // The band of the chosen value under this wheel alone.
     property bool band: true
     property bool settlesOnJump: false
+    // Rows taken by a tap too. Off where the wheel sits in a scrolling form: the tap handler's
+    // grab lets the form take a slow drag meant for the wheel.
+    property bool tapToPick: false
     // A screen reader reads the wheel as what it sets and the value it stands on ("Day, 25"), which
     // may be said otherwise than shown (9 rather than 09).
     property string spokenCaption
@@ -88,6 +91,7 @@ Tumbler {
         Accessible.name: text
         Accessible.onPressAction: wheel.pick(index)
         TapHandler {
+            enabled: wheel.tapToPick
             onTapped: wheel.pick(parent.index)
         }
     }
