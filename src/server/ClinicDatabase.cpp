@@ -78,7 +78,8 @@ const Migration migrations[] = {
          " doctor_id INTEGER NOT NULL REFERENCES doctors(id) ON DELETE CASCADE,"
          " expires_at_ms INTEGER NOT NULL)",
      }},
-    // Who registered a first-visit patient and when, for the cap on new patients; the folded full name, whose index bounds what a search costs.
+    // Who registered a first-visit patient and when, for the cap on new patients; the folded full
+    // name, whose index bounds what a search costs.
     {3,
      "1.2.0",
      {
