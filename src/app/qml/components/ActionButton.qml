@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Orvanta
 
 ToolButton {
     id: button
@@ -15,6 +16,7 @@ ToolButton {
     icon.height: 24
     icon.color: Theme.textOnPrimary
     Accessible.name: text
+    Accessible.onPressAction: Operable.tap()
     ToolTip.visible: hovered && text !== ""
     ToolTip.text: text
     ToolTip.delay: 600

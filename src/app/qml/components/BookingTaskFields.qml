@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta
 import Orvanta.Screens
 
 ColumnLayout {
@@ -27,6 +28,8 @@ ColumnLayout {
         displayText: currentIndex < 0 ? fields.controller.roomPrompt : currentText
         Accessible.name: fields.controller.roomCaption
         Accessible.description: displayText
+        Accessible.onPressAction: Operable.tap()
+        Operable.listEntries: true
         onActivated: (index) => fields.controller.workRoomSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -55,6 +58,8 @@ ColumnLayout {
         currentIndex: fields.controller.workplaceSelectedIndex
         Accessible.name: fields.controller.workplaceCaption
         Accessible.description: displayText
+        Accessible.onPressAction: Operable.tap()
+        Operable.listEntries: true
         onActivated: (index) => fields.controller.workplaceSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -147,6 +152,7 @@ ColumnLayout {
         text: fields.controller.createtaskButtonLabel
         Accessible.name: text
         Accessible.description: fields.controller.noticeText
+        Accessible.onPressAction: Operable.tap()
         font.pixelSize: Theme.fontSize
         onClicked: fields.controller.createtaskButton_clickHandler()
     }

@@ -33,7 +33,7 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: nowFraction >= 0 && nowText !== "" ? accessibleText + ". " + nowText : accessibleText
     Accessible.focusable: true
-    Accessible.onPressAction: row.chosen(row.index)
+    Accessible.onPressAction: if (row.enabled) row.chosen(row.index)
 
     // The next appointment: a bar in the accent colour along its leading edge.
     Rectangle {

@@ -3,6 +3,7 @@
 // places its wheels itself must ignore what it set.
 import QtQuick
 import QtQuick.Controls
+import Orvanta
 
 Tumbler {
     id: wheel
@@ -47,6 +48,9 @@ Tumbler {
     wrap: false
 
     onMovingChanged: if (!moving) settled()
+    // The reading takes the wheel's focus, so that a screen reader that reaches the wheel reads it;
+    // the keys it does not take go on to the wheel.
+    onActiveFocusChanged: if (activeFocus) Operable.moveFocus(reading)
     onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
 
     // A wheel laid out while hidden shows its value only once it can be seen.
@@ -68,6 +72,7 @@ Tumbler {
     // What a screen reader meets of the wheel. A control's own role is reset as accessibility comes
     // on, so the reading lies on an item of its own.
     Item {
+        id: reading
         anchors.fill: parent
         Accessible.role: Accessible.SpinBox
         Accessible.name: wheel.spokenValue === "" ? wheel.spokenCaption : wheel.spokenCaption + ", " + wheel.spokenValue

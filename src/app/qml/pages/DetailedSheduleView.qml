@@ -133,6 +133,8 @@ Page {
                 enabled: page.controller.callButtonEnabled
                 text: page.controller.callButtonLabel
                 Accessible.name: text
+                Accessible.description: page.controller.patientContainerEnabled ? "" : page.controller.confirmDeleteQuestion
+                Accessible.onPressAction: Operable.tap()
                 icon.source: "qrc:/images/detail/callIcon.png"
                 icon.width: 24
                 icon.height: 24
@@ -189,6 +191,7 @@ Page {
                         valueObjectName: "mobileLabel"
                         link: page.controller.callButtonEnabled
                         linkName: page.controller.mobileLinkName
+                        unavailableText: page.controller.confirmDeleteQuestion
                         onActivated: page.controller.callButton_clickHandler()
                     }
                     DetailInfoRow {
@@ -198,6 +201,7 @@ Page {
                         valueObjectName: "phoneLabel"
                         link: page.controller.phoneCallable
                         linkName: page.controller.phoneLinkName
+                        unavailableText: page.controller.confirmDeleteQuestion
                         onActivated: page.controller.phoneLabel_clickHandler()
                     }
                     DetailInfoRow {
@@ -277,6 +281,7 @@ Page {
                     flat: true
                     text: page.controller.deleteButtonLabel
                     Accessible.name: text
+                    Accessible.onPressAction: Operable.tap()
                     icon.source: "qrc:/images/detail/deleteIcon.png"
                     icon.color: Theme.error
                     Material.foreground: Theme.error
@@ -308,6 +313,7 @@ Page {
                         Layout.preferredHeight: 52
                         text: page.controller.cancelDeletButtonLabel
                         Accessible.name: text
+                        Accessible.onPressAction: Operable.tap()
                         onClicked: page.controller.cancelDeletButton_clickHandler()
                     }
                     Button {
@@ -320,6 +326,7 @@ Page {
                         enabled: !page.controller.deleting
                         text: page.controller.confirmDeleteButtonLabel
                         Accessible.name: text
+                        Accessible.onPressAction: Operable.tap()
                         onClicked: page.controller.confirmDeleteButton_clickHandler()
                         BusyIndicator {
                             objectName: "deleteBusyIndicator"

@@ -150,6 +150,17 @@ Page {
                 pullArmed = false
                 page.controller.tasksList_pullHandler()
             }
+            // A screen reader moves the list a screen at a time; up from its top is the pull.
+            Accessible.role: Accessible.List
+            Accessible.name: page.controller.showDateText
+            Accessible.onScrollUpAction: {
+                if (atYBeginning)
+                    page.controller.tasksList_pullHandler()
+                else
+                    contentY = Math.max(originY, contentY - height)
+            }
+            Accessible.onScrollDownAction: contentY = Math.max(originY, Math.min(originY + contentHeight - height,
+                                                                                  contentY + height))
             delegate: ScheduleRow {
                 nowText: page.controller.nowText
                 onChosen: (index) => page.controller.tasksList_changeHandler(index)
@@ -215,6 +226,7 @@ Page {
                     text: page.controller.reloadButtonLabel
                     Accessible.name: text
                     Accessible.description: page.controller.errorMessage
+                    Accessible.onPressAction: Operable.tap()
                     highlighted: true
                     onClicked: page.controller.reloadButton_clickHandler()
                 }

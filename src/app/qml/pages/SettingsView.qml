@@ -62,6 +62,7 @@ Page {
                 placeholderText: page.controller.serverAddressHint
                 Accessible.name: page.controller.serverAddressCaption
                 Accessible.description: page.controller.serverAddressHint
+                Accessible.onPressAction: Operable.tap()
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onTextEdited: page.controller.serverAddressText = text
             }
@@ -79,6 +80,7 @@ Page {
                 flat: true
                 text: page.controller.quellonModeButtonLabel
                 Accessible.name: text
+                Accessible.onPressAction: Operable.tap()
                 Material.foreground: Theme.primaryText
                 // A long label in some languages takes two lines rather than being cut off.
                 contentItem: Label {
@@ -101,6 +103,8 @@ Page {
                 displayText: currentIndex < 0 ? "-" : currentText
                 Accessible.name: page.controller.localeCaption
                 Accessible.description: displayText
+                Accessible.onPressAction: Operable.tap()
+                Operable.listEntries: true
                 onActivated: (index) => page.controller.localeDropDownList_changeHandler(index)
             }
 
@@ -118,6 +122,8 @@ Page {
                 displayText: page.controller.workRoomLabel
                 Accessible.name: page.controller.roomCaption
                 Accessible.description: displayText
+                Accessible.onPressAction: Operable.tap()
+                Operable.listEntries: true
                 onActivated: (index) => page.controller.workRoomSelectedIndex = index
             }
             Label {
@@ -138,6 +144,7 @@ Page {
                 text: page.controller.roomsRetryButtonLabel
                 Accessible.name: text
                 Accessible.description: page.controller.roomsFaultText
+                Accessible.onPressAction: Operable.tap()
                 Material.foreground: Theme.primaryText
                 onClicked: page.controller.roomsRetryButton_clickHandler()
             }
@@ -214,6 +221,7 @@ Page {
             highlighted: true
             text: page.controller.saveSettingsButtonLabel
             Accessible.name: text
+            Accessible.onPressAction: Operable.tap()
             icon.source: "qrc:/images/detail/saveIcon.png"
             onClicked: page.controller.saveSettingsButton_clickHandler()
         }
