@@ -47,21 +47,19 @@ Operable::Operable(QObject* attachee)
 
 void Operable::setListEntries(bool on)
 {
-    if (on == m_observes || !m_target || !m_target->inherits("QQuickComboBox"))
-        return;
     // Once on, for the combo box's life.
-    if (!on)
+    if (!on || m_listEntries || !m_target || !m_target->inherits("QQuickComboBox"))
         return;
     connect(m_target, SIGNAL(popupChanged()), this, SLOT(followPopup()));
     followPopup();
     QAccessible::installActivationObserver(this);
-    m_observes = true;
+    m_listEntries = true;
     emit listEntriesChanged();
 }
 
 Operable::~Operable()
 {
-    if (m_observes)
+    if (m_listEntries)
         QAccessible::removeActivationObserver(this);
 }
 

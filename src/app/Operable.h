@@ -33,7 +33,7 @@ public:
     // text field takes the focus and asks for the keyboard. A disabled control does nothing.
     Q_INVOKABLE void tap();
 
-    bool listEntries() const { return m_observes; }
+    bool listEntries() const { return m_listEntries; }
     void setListEntries(bool on);
 
     // Gives the focus to the first entry under the item that takes it, in the order they stand;
@@ -65,5 +65,5 @@ private slots:
 
 private:
     QPointer<QObject> m_target;
-    bool m_observes = false;
+    bool m_listEntries = false;
 };

@@ -695,18 +695,22 @@ void A11yPagesTest::everyControlActsWhenPressed()
         element->actionInterface()->doAction(action);
         // A field entered holds the focus, which it may have held already; an element that went
         // with its screen did something.
-        const bool acted = QTest::qWaitFor(
-            [&] {
-                if (!item)
-                    return !entered;
-                if (entered)
-                    return item->hasActiveFocus();
-                // The choice in force, chosen again, stays.
-                if (element->role() == QAccessible::RadioButton && element->state().checked)
-                    return true;
-                return snapshot(element) != before;
-            },
-            1500);
+        const auto hasActed = [&] {
+            if (!item)
+                return !entered;
+            if (entered)
+                return item->hasActiveFocus();
+            // The choice in force, chosen again, stays.
+            if (element->role() == QAccessible::RadioButton && element->state().checked)
+                return true;
+            return snapshot(element) != before;
+        };
+        bool acted = QTest::qWaitFor(hasActed, 1500);
+        // A wheel at the end of its values turns only back.
+        if (!acted && item && action == QAccessibleActionInterface::increaseAction()) {
+            element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+            acted = QTest::qWaitFor(hasActed, 1500);
+        }
         if (!acted)
             inert << keys[i] + u": nothing happened on "_s + action;
     }
@@ -777,8 +781,16 @@ void A11yPagesTest::pullReadByAScreenReader()
     QVERIFY(actions.contains(QAccessibleActionInterface::scrollDownAction()));
     const int calls = m_relay.count("getPatientsShedule");
 
-    // Up from the top of the list reads the day again, as the pull does.
-    QVERIFY(m_ui->item(u"tasksList"_s)->property("atYBeginning").toBool());
+    // Up a screen at a time to the top (today's list stands on the current time), then up from
+    // the top reads the day again, as the pull does.
+    QQuickItem* rows = m_ui->item(u"tasksList"_s);
+    for (int screen = 0; screen < 20 && !rows->property("atYBeginning").toBool(); ++screen) {
+        const qreal y = rows->property("contentY").toReal();
+        list->actionInterface()->doAction(QAccessibleActionInterface::scrollUpAction());
+        QTRY_VERIFY(rows->property("contentY").toReal() < y);
+    }
+    QVERIFY(rows->property("atYBeginning").toBool());
+    QCOMPARE(m_relay.count("getPatientsShedule"), calls);
     list->actionInterface()->doAction(QAccessibleActionInterface::scrollUpAction());
     QTRY_COMPARE(m_relay.count("getPatientsShedule"), calls + 1);
     QTRY_VERIFY(!view->loading());
