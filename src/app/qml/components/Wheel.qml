@@ -3,6 +3,7 @@
 // places its wheels itself must ignore what it set.
 import QtQuick
 import QtQuick.Controls
+import Orvanta
 
 Tumbler {
     id: wheel
@@ -59,6 +60,9 @@ Tumbler {
     }
 
     onMovingChanged: if (!moving) settled()
+    // The reading takes the wheel's focus, so that a screen reader that reaches the wheel reads it;
+    // the keys it does not take go on to the wheel.
+    onActiveFocusChanged: if (activeFocus) Operable.moveFocus(reading)
     onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
     // A let-go wheel comes to rest at most one row past where the finger left it: a short drag
     // flung on by its speed would pass the value the doctor dragged to.
@@ -99,6 +103,7 @@ Tumbler {
     // What a screen reader meets of the wheel. A control's own role is reset as accessibility comes
     // on, so the reading lies on an item of its own.
     Item {
+        id: reading
         anchors.fill: parent
         Accessible.role: Accessible.SpinBox
         Accessible.name: wheel.spokenValue === "" ? wheel.spokenCaption : wheel.spokenCaption + ", " + wheel.spokenValue
