@@ -57,8 +57,8 @@ QString resultText(const ResultType& type)
 
 QString usageLine()
 {
-    return QStringLiteral("usage: orvanta-call [OPTION ...] SERVICE OPERATION [ARG ...]\n"
-                          "       orvanta-call --help | --version\n");
+    return QStringLiteral("Usage: orvanta-call [OPTION ...] SERVICE OPERATION [ARG ...]\n"
+                          "  or:  orvanta-call --help | --version\n");
 }
 
 // The operations come from the services' own tables, so the help cannot miss one.

@@ -386,7 +386,7 @@ void OrvantaCallTest::badUsageExits64()
     const Run run = testsupport::runOrvantaCall(args, QByteArray("demo2024\n"), environment);
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains("usage: orvanta-call"), run.err.constData());
+    QVERIFY2(run.err.contains("Usage: orvanta-call"), run.err.constData());
 }
 
 void OrvantaCallTest::defaultClientIdIsFresh()
