@@ -32,12 +32,12 @@ if(TARGET orvantamobile)
   install(TARGETS orvantamobile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
   install(FILES ${pkgdir}/${ORVANTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
   install(FILES ${gendir}/${ORVANTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT app)
-  # The icon as drawn for the app, 96 px at @1x and 192 px at @2x; hicolor has no folder for @3x.
+  # The icon: the scalable picture, and the PNG sizes rendered from it at build time.
   set(icons ${CMAKE_BINARY_DIR}/src/app/images)
-  foreach(pair "appIcon.png;96x96" "appIcon@2x.png;96x96@2" "appIcon@2x.png;192x192")
-    list(GET pair 0 file)
-    list(GET pair 1 size)
-    install(FILES ${icons}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+  install(FILES ${ORVANTA_APP_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${ORVANTA_APP_ID}.svg COMPONENT app)
+  foreach(size ${ORVANTA_ICON_SIZES})
+    install(FILES ${icons}/appIcon-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${ORVANTA_APP_ID}.png COMPONENT app)
   endforeach()
 endif()
