@@ -28,6 +28,9 @@
 #include <iostream>
 #include <string>
 
+#include <termios.h>
+#include <unistd.h>
+
 using namespace orvanta;
 
 namespace {
@@ -273,6 +276,27 @@ QString argumentProblem(qsizetype number, const QString& arg, const QString& why
     return text;
 }
 
+// From a terminal the password is asked for and not echoed; from a pipe it is its first line.
+bool readPasswordLine(std::string* line)
+{
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        std::fputs("Password: ", stderr);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool got = bool(std::getline(std::cin, *line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (got && !line->empty() && line->back() == '\r')
+        line->pop_back();
+    return got;
+}
+
 void printLine(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
@@ -395,10 +419,8 @@ int main(int argc, char** argv)
     if (isCheck && callArgs.size() == 1) {
         if (passwordFromStdin) {
             std::string line;
-            if (!std::getline(std::cin, line))
+            if (!readPasswordLine(&line))
                 return usage(QStringLiteral("--password-stdin: standard input has no line"));
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
             callArgs.append(QString::fromStdString(line));
         } else if (qEnvironmentVariableIsSet(passwordVariable)) {
             callArgs.append(qEnvironmentVariable(passwordVariable));
