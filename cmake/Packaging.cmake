@@ -68,7 +68,7 @@ if(HELP2MAN)
     add_custom_command(OUTPUT ${mandir}/${program}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${mandir}
       COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}" QT_QPA_PLATFORM=offscreen
-              ${HELP2MAN} --no-info --no-discard-stderr --section=1 --version-string=${PROJECT_VERSION}
+              ${HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
               "--name=${summary}" --output=${mandir}/${program}.1 ${program}
       COMMAND gzip -9nf ${mandir}/${program}.1
       DEPENDS ${program}

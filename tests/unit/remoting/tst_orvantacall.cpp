@@ -536,7 +536,8 @@ void OrvantaCallTest::helpExplainsServicesSignInAndExits()
     }
     for (const char* needle : {"check first", "same --client-id", "x101", "x102", "8, 4, 4, 4 and\n12", "\n  0 ",
                                "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  6 ", "\n  64 ",
-                               "--password-stdin", "ORVANTA_PASSWORD", "--verbose", "--fail", "--pretty", "--ca FILE", "https://"})
+                               "--password-stdin", "ORVANTA_PASSWORD", "--verbose", "--fail",
+                               "QT_LOGGING_RULES=\"orvanta.remoting.debug=true\"", "--pretty", "--ca FILE", "https://"})
         QVERIFY2(help.contains(QString::fromUtf8(needle)), needle);
 }
 
