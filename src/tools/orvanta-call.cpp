@@ -232,8 +232,10 @@ void traceExchange(const AsyncToken& token, const HttpExchange& exchange)
                  + " (issued by " + c.issuerDisplayName().toUtf8() + ")");
         }
     }
-    // The request's body holds the arguments, the password among them: only its head is shown.
-    for (const QByteArray& head : exchange.requestHead().toByteArray().split('\n')) {
+    // The request's body holds the arguments, the password among them: only its head is shown,
+    // and only once a connection was there to take it.
+    const bool sent = steps.connected >= 0 && (exchange.url().scheme() != u"https" || steps.secured >= 0);
+    for (const QByteArray& head : sent ? exchange.requestHead().toByteArray().split('\n') : QByteArrayList()) {
         const QByteArray text = head.trimmed();
         if (text.isEmpty())
             continue;
