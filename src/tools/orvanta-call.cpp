@@ -127,25 +127,24 @@ QString helpText()
                              resultText(op.result));
         }
     }
-    text += QStringLiteral(
-                "\n"
-                "Exit status:\n"
-                "  0   the call's result is printed\n"
-                "  1   the server answered with a fault, or with an error status\n"
-                "  2   the server could not be reached: no such host, nothing listening, no TLS there\n"
-                "  3   no answer in time (see --timeout), or the connection closed before the answer\n"
-                "  4   the server's certificate is refused (see --ca); nothing was sent\n"
-                "  5   what answered is not a clinic gateway: a web page or something else than AMF\n"
-                "  6   with --fail: the sign-in was refused (err_msg \"x101\" or \"x102\")\n"
-                "  64  wrong usage: nothing was sent, the reason is on standard error\n"
-                "When the call failed (1 to 5), {\"fault\": {\"faultCode\": ..., \"faultString\": ...,\n"
-                "\"faultDetail\": ...}} is printed and standard error says what failed in one line.\n"
-                "\n"
-                "Examples, against the demonstration server, orvanta-demo-server started without options:\n"
-                "  orvanta-call --address %1 --client-id %2 \\\n"
-                "      OrvantaMobileServiceModule check '\"%3\"' '\"%4\"'\n"
-                "  orvanta-call --address %1 --client-id %2 \\\n"
-                "      OrvantaMobileDoctorService getRooms\n")
+    text += QStringLiteral("\n"
+                           "Exit status:\n"
+                           "  0   the call's result is printed\n"
+                           "  1   the server answered with a fault, or with an error status\n"
+                           "  2   the server could not be reached: no such host, nothing listening, no TLS there\n"
+                           "  3   no answer in time (see --timeout), or the connection closed before the answer\n"
+                           "  4   the server's certificate is refused (see --ca); nothing was sent\n"
+                           "  5   what answered is not a clinic gateway: a web page or something else than AMF\n"
+                           "  6   with --fail: the sign-in was refused (err_msg \"x101\" or \"x102\")\n"
+                           "  64  wrong usage: nothing was sent, the reason is on standard error\n"
+                           "When the call failed (1 to 5), {\"fault\": {\"faultCode\": ..., \"faultString\": ...,\n"
+                           "\"faultDetail\": ...}} is printed and standard error says what failed in one line.\n"
+                           "\n"
+                           "Examples, against the demonstration server, orvanta-demo-server started without options:\n"
+                           "  orvanta-call --address %1 --client-id %2 \\\n"
+                           "      OrvantaMobileServiceModule check '\"%3\"' '\"%4\"'\n"
+                           "  orvanta-call --address %1 --client-id %2 \\\n"
+                           "      OrvantaMobileDoctorService getRooms\n")
                 .arg(ipClass::DEMO_IP, exampleId, QStringLiteral(ORVANTA_DEMO_LOGIN),
                      QStringLiteral(ORVANTA_DEMO_PASSWORD));
     return text;
@@ -217,8 +216,7 @@ QString protocolName(QSsl::SslProtocol protocol)
 void traceExchange(const AsyncToken& token, const HttpExchange& exchange)
 {
     auto line = [](const QByteArray& text) { std::fprintf(stderr, "%s\n", text.constData()); };
-    line("* " + token.destination().toUtf8() + '.' + token.operation().toUtf8() + " to "
-         + exchange.url().toEncoded());
+    line("* " + token.destination().toUtf8() + '.' + token.operation().toUtf8() + " to " + exchange.url().toEncoded());
     const HttpExchange::Steps& steps = exchange.steps();
     if (steps.connected >= 0)
         line("* connected after " + QByteArray::number(steps.connected) + " ms");
@@ -228,8 +226,8 @@ void traceExchange(const AsyncToken& token, const HttpExchange& exchange)
                  + " ms");
         for (qsizetype i = 0; i < exchange.peerChain().size(); ++i) {
             const QSslCertificate& c = exchange.peerChain()[i];
-            line("* certificate " + QByteArray::number(i) + ": " + c.subjectDisplayName().toUtf8()
-                 + " (issued by " + c.issuerDisplayName().toUtf8() + ")");
+            line("* certificate " + QByteArray::number(i) + ": " + c.subjectDisplayName().toUtf8() + " (issued by "
+                 + c.issuerDisplayName().toUtf8() + ")");
         }
     }
     // The request's body holds the arguments, the password among them: only its head is shown,
@@ -240,8 +238,10 @@ void traceExchange(const AsyncToken& token, const HttpExchange& exchange)
         if (text.isEmpty())
             continue;
         const qsizetype colon = text.indexOf(':');
-        line("> " + (colon > 0 && !text.startsWith("POST ") ? shownHeaderLine(text.left(colon), text.mid(colon + 1).trimmed())
-                                                          : text));
+        line("> "
+             + (colon > 0 && !text.startsWith("POST ")
+                    ? shownHeaderLine(text.left(colon), text.mid(colon + 1).trimmed())
+                    : text));
     }
     if (exchange.status() > 0) {
         line("< HTTP " + QByteArray::number(exchange.status()) + ' ' + exchange.reasonPhrase());

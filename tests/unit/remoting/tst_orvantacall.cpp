@@ -190,7 +190,8 @@ void OrvantaCallTest::failuresExitByClass_data()
     QTest::newRow("a fault") << QStringLiteral("fault") << none << 1 << QStringLiteral("ServiceError")
                              << QByteArray("the server answered the fault ServiceError");
     QTest::newRow("an error status") << QStringLiteral("status 500") << none << 1 << FaultCode::HttpStatus
-                                     << QByteArray("the server answered the fault " "Client.Error.HttpStatus");
+                                     << QByteArray("the server answered the fault "
+                                                   "Client.Error.HttpStatus");
     QTest::newRow("a closed port") << QStringLiteral("closed") << none << 2 << FaultCode::MessageSend
                                    << QByteArray("could not be reached");
     QTest::newRow("a silent server") << QStringLiteral("silent") << none << 3 << FaultCode::RequestTimeout
@@ -205,8 +206,8 @@ void OrvantaCallTest::failuresExitByClass_data()
         << QStringLiteral("x101") << fail << 6 << QString() << QByteArray("the sign-in was refused: x101");
     QTest::newRow("access denied with --fail")
         << QStringLiteral("x102") << fail << 6 << QString() << QByteArray("the sign-in was refused: x102");
-    QTest::newRow("a refused sign-in without --fail") << QStringLiteral("x101") << none << 0 << QString()
-                                                      << QByteArray();
+    QTest::newRow("a refused sign-in without --fail")
+        << QStringLiteral("x101") << none << 0 << QString() << QByteArray();
     QTest::newRow("signed in with --fail") << QStringLiteral("signed in") << fail << 0 << QString() << QByteArray();
 }
 
@@ -225,27 +226,32 @@ void OrvantaCallTest::failuresExitByClass()
         if (server == u"silent")
             return;
         if (server == u"web page")
-            TestHttpServer::send(s, TestHttpServer::response(
-                                        200, "\n\n<title>It works</title>\n<p>Default page</p>\n",
-                                        "text/html; charset=UTF-8"));
+            TestHttpServer::send(s,
+                                 TestHttpServer::response(200, "\n\n<title>It works</title>\n<p>Default page</p>\n",
+                                                          "text/html; charset=UTF-8"));
         else if (server == u"status 500")
             TestHttpServer::send(s, TestHttpServer::response(500, "", ""));
         else if (server == u"fault")
-            TestHttpServer::send(s, TestHttpServer::response(
-                                        200, fixtureAnswerFor(QStringLiteral("pyamf/fault_exception.response.amf"), r.body)));
+            TestHttpServer::send(
+                s,
+                TestHttpServer::response(
+                    200, fixtureAnswerFor(QStringLiteral("pyamf/fault_exception.response.amf"), r.body)));
         else
             TestHttpServer::send(
-                s, TestHttpServer::response(200, fixtureAnswerFor(server == u"x101" ? QStringLiteral("amfphp/check_x101.response.amf")
-                                                              : server == u"x102" ? QStringLiteral("amfphp/check_x102.response.amf")
-                                                                                  : QStringLiteral("amfphp/check_ok.response.amf"),
-                                                              r.body)));
+                s,
+                TestHttpServer::response(
+                    200,
+                    fixtureAnswerFor(server == u"x101"       ? QStringLiteral("amfphp/check_x101.response.amf")
+                                         : server == u"x102" ? QStringLiteral("amfphp/check_x102.response.amf")
+                                                             : QStringLiteral("amfphp/check_ok.response.amf"),
+                                     r.body)));
     };
     std::unique_ptr<TestHttpServer> http;
     QStringList args{QStringLiteral("--timeout"), QStringLiteral("0.3")};
     if (server == u"stranger's certificate") {
-        http = std::make_unique<TestHttpServer>(
-            testsupport::TestPki::serverConfiguration(stranger.issue(QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1")})),
-            handler);
+        http = std::make_unique<TestHttpServer>(testsupport::TestPki::serverConfiguration(stranger.issue(
+                                                    QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1")})),
+                                                handler);
         args << QStringLiteral("--ca") << clinic.caFile();
     } else {
         http = std::make_unique<TestHttpServer>(handler);
@@ -254,10 +260,10 @@ void OrvantaCallTest::failuresExitByClass()
     const QString address = http->address();
     if (server == u"closed")
         http->close();
-    const Run run = runTool(args + options
-                            + QStringList{QStringLiteral("--address"), address, QStringLiteral("OrvantaMobileServiceModule"),
-                                          QStringLiteral("check"), QStringLiteral("\"ivanenko\""),
-                                          QStringLiteral("\"zub2024\"")});
+    const Run run =
+        runTool(args + options
+                + QStringList{QStringLiteral("--address"), address, QStringLiteral("OrvantaMobileServiceModule"),
+                              QStringLiteral("check"), QStringLiteral("\"ivanenko\""), QStringLiteral("\"zub2024\"")});
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     const QJsonObject printed = parseJson(run.out.trimmed()).toObject();
     if (faultCode.isEmpty()) {
@@ -283,12 +289,14 @@ void OrvantaCallTest::passwordComesFromStdinOrTheEnvironment_data()
     QTest::addColumn<QString>("variable");  // null: not set
     QTest::addColumn<QString>("password");  // as the server receives it
     const QStringList stdinOption{QStringLiteral("--password-stdin")};
-    QTest::newRow("stdin, a line") << stdinOption << QByteArray("zub 2024\nnext\n") << QString() << QStringLiteral("zub 2024");
+    QTest::newRow("stdin, a line") << stdinOption << QByteArray("zub 2024\nnext\n") << QString()
+                                   << QStringLiteral("zub 2024");
     QTest::newRow("stdin, CRLF") << stdinOption << QByteArray("zub2024\r\n") << QString() << QStringLiteral("zub2024");
     QTest::newRow("stdin, no line end") << stdinOption << QByteArray("пароль") << QString() << QStringLiteral("пароль");
     QTest::newRow("stdin before the environment")
         << stdinOption << QByteArray("from stdin\n") << QStringLiteral("from env") << QStringLiteral("from stdin");
-    QTest::newRow("environment") << QStringList() << QByteArray() << QStringLiteral("zub2024") << QStringLiteral("zub2024");
+    QTest::newRow("environment") << QStringList() << QByteArray() << QStringLiteral("zub2024")
+                                 << QStringLiteral("zub2024");
     QTest::newRow("environment, empty") << QStringList() << QByteArray() << QStringLiteral("") << QStringLiteral("");
 }
 
@@ -321,18 +329,19 @@ void OrvantaCallTest::verboseTellsTheExchangeButNoSecret()
 {
     testsupport::TestPki clinic(QStringLiteral("Clinic CA"));
     QVERIFY2(clinic.isValid(), qPrintable(clinic.errorText()));
-    const testsupport::TestPki::Pair pair = clinic.issue(QStringLiteral("gateway.clinic"), {QStringLiteral("IP:127.0.0.1")});
+    const testsupport::TestPki::Pair pair =
+        clinic.issue(QStringLiteral("gateway.clinic"), {QStringLiteral("IP:127.0.0.1")});
     TestHttpServer server(testsupport::TestPki::serverConfiguration(pair), [](const HttpRequest& r, QTcpSocket* s) {
-        TestHttpServer::send(s, TestHttpServer::response(
-                                    200, fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body),
-                                    "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/; HttpOnly"}));
+        TestHttpServer::send(
+            s,
+            TestHttpServer::response(200, fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body),
+                                     "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/; HttpOnly"}));
     });
-    const Run run = testsupport::runOrvantaCall({QStringLiteral("-v"), QStringLiteral("--password-stdin"),
-                                                  QStringLiteral("--ca"), clinic.caFile(), QStringLiteral("--address"),
-                                                  server.address(), QStringLiteral("--client-id"), cliId,
-                                                  QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"),
-                                                  QStringLiteral("\"ivanenko\"")},
-                                                 QByteArray("p4ssw0rd-zub\n"));
+    const Run run = testsupport::runOrvantaCall(
+        {QStringLiteral("-v"), QStringLiteral("--password-stdin"), QStringLiteral("--ca"), clinic.caFile(),
+         QStringLiteral("--address"), server.address(), QStringLiteral("--client-id"), cliId,
+         QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), QStringLiteral("\"ivanenko\"")},
+        QByteArray("p4ssw0rd-zub\n"));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.out.contains("\"user_id\":\"17\""));
     const QString trace = QString::fromUtf8(run.err);
@@ -345,7 +354,8 @@ void OrvantaCallTest::verboseTellsTheExchangeButNoSecret()
           QStringLiteral("\n> User-Agent: orvanta-call/" ORVANTA_TEST_VERSION "\n"),
           QStringLiteral("\n< HTTP 200 OK\n"), QStringLiteral("\n< Content-Type: application/x-amf\n"),
           QStringLiteral("\n< Set-Cookie: PHPSESSID=(hidden)\n"), QStringLiteral("\n* TLS 1."),
-          QStringLiteral("\n* certificate 0: gateway.clinic (issued by Clinic CA)\n"), QStringLiteral("\n* done after ")}) {
+          QStringLiteral("\n* certificate 0: gateway.clinic (issued by Clinic CA)\n"),
+          QStringLiteral("\n* done after ")}) {
         QVERIFY2(trace.contains(needle), qPrintable(needle + QStringLiteral(" not in:\n") + trace));
     }
     QVERIFY2(!trace.contains(QStringLiteral("p4ssw0rd")), qPrintable(trace));
@@ -360,13 +370,12 @@ void OrvantaCallTest::badUsageExits64_data()
     QTest::newRow("nothing") << QStringList{};
     QTest::newRow("service only") << QStringList{s};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--loud"), s, op};
-    QTest::newRow("--password-stdin for another operation")
-        << QStringList{QStringLiteral("--password-stdin"), s, op};
+    QTest::newRow("--password-stdin for another operation") << QStringList{QStringLiteral("--password-stdin"), s, op};
     QTest::newRow("--password-stdin with the password given too")
         << QStringList{QStringLiteral("--password-stdin"), QStringLiteral("OrvantaMobileServiceModule"),
                        QStringLiteral("check"), QStringLiteral("\"demo\""), QStringLiteral("\"demo2024\"")};
-    QTest::newRow("check with the login and no password anywhere")
-        << QStringList{QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), QStringLiteral("\"demo\"")};
+    QTest::newRow("check with the login and no password anywhere") << QStringList{
+        QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), QStringLiteral("\"demo\"")};
     QTest::newRow("option without its value") << QStringList{QStringLiteral("--address")};
     QTest::newRow("timeout not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), s, op};
     QTest::newRow("timeout zero") << QStringList{QStringLiteral("--timeout=0"), s, op};
@@ -534,10 +543,27 @@ void OrvantaCallTest::helpExplainsServicesSignInAndExits()
             QVERIFY2(help.contains(line), qPrintable(op.name));
         }
     }
-    for (const char* needle : {"check first", "same --client-id", "x101", "x102", "8, 4, 4, 4 and\n12", "\n  0 ",
-                               "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  6 ", "\n  64 ",
-                               "--password-stdin", "ORVANTA_PASSWORD", "--verbose", "--fail",
-                               "QT_LOGGING_RULES=\"orvanta.remoting.debug=true\"", "--pretty", "--ca FILE", "https://"})
+    for (const char* needle : {"check first",
+                               "same --client-id",
+                               "x101",
+                               "x102",
+                               "8, 4, 4, 4 and\n12",
+                               "\n  0 ",
+                               "\n  1 ",
+                               "\n  2 ",
+                               "\n  3 ",
+                               "\n  4 ",
+                               "\n  5 ",
+                               "\n  6 ",
+                               "\n  64 ",
+                               "--password-stdin",
+                               "ORVANTA_PASSWORD",
+                               "--verbose",
+                               "--fail",
+                               "QT_LOGGING_RULES=\"orvanta.remoting.debug=true\"",
+                               "--pretty",
+                               "--ca FILE",
+                               "https://"})
         QVERIFY2(help.contains(QString::fromUtf8(needle)), needle);
 }
 

@@ -306,9 +306,10 @@ void RemotingChannelTest::loggingTellsEachCallButNoSecret()
     QFETCH(QString, says);
     TestHttpServer server([status](const HttpRequest& r, QTcpSocket* s) {
         TestHttpServer::send(
-            s, TestHttpServer::response(
-                   status, status == 200 ? fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body) : "",
-                   "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/"}));
+            s,
+            TestHttpServer::response(
+                status, status == 200 ? fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body) : "",
+                "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/"}));
     });
     g_logged.clear();
     QLoggingCategory::setFilterRules(rules);
@@ -330,7 +331,8 @@ void RemotingChannelTest::loggingTellsEachCallButNoSecret()
     }
     QCOMPARE(g_logged.size(), 1);
     const QString& line = g_logged.first();
-    QVERIFY2(line.startsWith(QStringLiteral("OrvantaMobileServiceModule.check to ") + address + u' '), qPrintable(line));
+    QVERIFY2(line.startsWith(QStringLiteral("OrvantaMobileServiceModule.check to ") + address + u' '),
+             qPrintable(line));
     QVERIFY2(line.contains(says) && line.endsWith(QStringLiteral(" ms")), qPrintable(line));
     for (const char* secret : {"p4ssw0rd", "ivanenko", "s3ss10n", "J5E551ON", "CLIENT-7E57"})
         QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));

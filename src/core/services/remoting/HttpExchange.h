@@ -5,11 +5,11 @@
 // hold more than its cap and a few buffers, however it is framed.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QStringList>
