@@ -8,13 +8,9 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include <QElapsedTimer>
-
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
@@ -164,6 +160,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     constexpr int rounds = 6;
     constexpr int burst = 200;
     constexpr int slotsPerDay = 40;  // of 15 minutes from 8:00
+    constexpr int window = 40;       // calls out at once; the last round's kill comes before all are made
     ServerProcess server;
     QStringList acknowledged;  // last names of the bookings the server answered with success
     QStringList attempted;
@@ -187,34 +184,20 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
                                  {firstVisitBooking(doctorId, firstDay.addDays(i / slotsPerDay),
                                                     8 * 60 + 15 * (i % slotsPerDay), 15, names.last())}};
         }
-        // Killed a while after a given number of them is written, at a different point each round,
-        // with the rest on the way; watched from a thread, as the answers reach this one only in
-        // batches.
+        // Made a window at a time and killed as soon as a given number was acknowledged to this
+        // client, a different number each round, with the window's calls on the way and the rest
+        // of the burst never made: how fast the server works does not move that point.
         const int killAt = 20 + round * 20;
-        const std::chrono::milliseconds killAfter[rounds] = {
-            std::chrono::milliseconds(0),  std::chrono::milliseconds(2),  std::chrono::milliseconds(5),
-            std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
-        std::atomic<bool> killed{false};
-        std::thread killer([&, pid = server.pid()] {
-            const Observer watch(server.databasePath());
-            QElapsedTimer waited;
-            waited.start();
-            while (watch.isOpen() && waited.elapsed() < 20000) {
-                const int written =
-                    watch
-                        .scalar(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day >= ?"), {isoDate(firstDay)})
-                        .toInt();
-                if (written >= killAt) {
-                    std::this_thread::sleep_for(killAfter[round]);
+        int acknowledgedNow = 0;
+        bool killed = false;
+        const QList<CallOutcome> outcomes =
+            callInWindow(calls, window, [&, pid = server.pid()](int, const CallOutcome& outcome) {
+                if (outcome.isResult() && ++acknowledgedNow == killAt) {
                     ::kill(pid_t(pid), SIGKILL);
                     killed = true;
-                    return;
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        const QList<CallOutcome> outcomes = callAllAtOnce(calls);
-        killer.join();
+                return !killed;
+            });
         QVERIFY(killed);
         server.killHard();
         QVERIFY(!server.isRunning());
