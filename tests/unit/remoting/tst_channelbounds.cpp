@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -158,6 +159,9 @@ class PeakMemory {
 public:
     PeakMemory()
     {
+        // What an earlier call left to be deleted, and then freed, no longer counts as held.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ::malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");  // resets the peak to what is resident now
@@ -310,6 +314,27 @@ void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
     QFETCH(bool, chunked);
     const QByteArray block(64 * 1024, 'x');
     const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
+    const qint64 capMiB = RemotingChannel::maxResponseSize() / kMiB;
+
+    // The baseline: an answer of just under the cap that ends, read whole and then refused as no
+    // AMF. What the endless one costs is measured against it, so that the bound means the same
+    // where the allocator holds on to what was freed (a sanitized build) as where it does not.
+    const qint64 baselineSize = (capMiB - 1) * kMiB;
+    const QByteArray baselineHead = chunked ? head
+                                            : "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nContent-Length: "
+            + QByteArray::number(baselineSize) + "\r\n\r\n";
+    HostileServer finite([&](int fd, const QByteArray&) {
+        if (!finite.write(fd, baselineHead))
+            return;
+        for (qint64 body = 0; body < baselineSize && finite.write(fd, piece); body += block.size()) { }
+        if (chunked)
+            finite.write(fd, "0\r\n\r\n");
+    });
+    const PeakMemory baselinePeak;
+    const Fault baselineFault = roomsCallFault(finite.gatewayUrl(), 60000);
+    const qint64 baselineMiB = baselinePeak.mib();
+    QCOMPARE(baselineFault.faultCode, FaultCode::BadAnswer);
+
     HostileServer server([&](int fd, const QByteArray&) {
         if (!server.write(fd, head))
             return;
@@ -317,11 +342,16 @@ void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
     });
     const PeakMemory peak;
     const Fault fault = roomsCallFault(server.gatewayUrl(), 60000);
-    qInfo("sent %lld MiB, peak +%lld MiB", server.sent() / kMiB, peak.mib());
+    qInfo("sent %lld MiB, peak +%lld MiB (a %lld MiB answer: +%lld MiB)", server.sent() / kMiB, peak.mib(),
+          baselineSize / kMiB, baselineMiB);
     QCOMPARE(fault.faultCode, FaultCode::ResponseTooLarge);
     QCOMPARE(fault.faultString, QStringLiteral("The answer is too large"));
-    // The cap's worth of answer and the buffers, whatever the server goes on sending.
-    QVERIFY2(peak.mib() < RemotingChannel::maxResponseSize() / kMiB + 16, qPrintable(QString::number(peak.mib())));
+    // Whatever the server goes on sending costs no more than an answer that fits.
+    QVERIFY2(peak.mib() < baselineMiB + 16, qPrintable(QStringLiteral("%1 MiB").arg(peak.mib())));
+#ifndef ORVANTA_SANITIZED
+    // Where resident memory is what the program holds: the cap's worth of answer and the buffers.
+    QVERIFY2(peak.mib() < capMiB + 16, qPrintable(QStringLiteral("%1 MiB").arg(peak.mib())));
+#endif
 }
 
 void ChannelBoundsTest::framing_data()
