@@ -29,6 +29,10 @@
 using namespace orvanta;
 using namespace remotingtest;
 
+#ifdef ORVANTA_SANITIZED
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
@@ -159,9 +163,14 @@ class PeakMemory {
 public:
     PeakMemory()
     {
-        // What an earlier call left to be deleted, and then freed, no longer counts as held.
+        // What an earlier call left to be deleted, and then freed, no longer counts as held; a
+        // sanitizer's quarantine of freed blocks is drained, so that each call fills its own.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+#ifdef ORVANTA_SANITIZED
+        __sanitizer_purge_allocator();
+#else
         ::malloc_trim(0);
+#endif
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");  // resets the peak to what is resident now
@@ -191,6 +200,29 @@ Fault roomsCallFault(const QString& url, int waitMs)
     if (faults.size() + results.size() == 0)
         return makeFault(QStringLiteral("test"), QStringLiteral("no outcome within the test's wait"), QString());
     return faults.isEmpty() ? Fault{} : faults.at(0).at(0).value<Fault>();
+}
+
+// The peak memory of a call whose answer of `size` bytes of junk ends, read whole and refused as
+// no AMF; -1 when it ends otherwise. The baseline that a hostile answer's cost is measured
+// against, so that a bound means the same where the allocator keeps freed blocks for a while (a
+// sanitized build) as where it does not. Taken first, it also bears what a first call sets up.
+qint64 baselinePeakMiB(qint64 size, bool chunked)
+{
+    const QByteArray block(64 * 1024, 'x');
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n"
+        + (chunked ? QByteArray("Transfer-Encoding: chunked") : "Content-Length: " + QByteArray::number(size))
+        + "\r\n\r\n";
+    const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
+    HostileServer server([&](int fd, const QByteArray&) {
+        if (!server.write(fd, head))
+            return;
+        for (qint64 body = 0; body < size && server.write(fd, piece); body += block.size()) { }
+        if (chunked)
+            server.write(fd, "0\r\n\r\n");
+    });
+    const PeakMemory peak;
+    const Fault fault = roomsCallFault(server.gatewayUrl(), 60000);
+    return fault.faultCode == FaultCode::BadAnswer ? peak.mib() : -1;
 }
 
 }  // namespace
@@ -268,13 +300,19 @@ void ChannelBoundsTest::answerOfMillionsOfNullsIsRefusedUnfolded()
             + QByteArray::number(start.size() + rest.size()) + "\r\nConnection: close\r\n\r\n";
         server.write(fd, header) && server.write(fd, start) && server.write(fd, rest);
     });
+    const qint64 baselineMiB = baselinePeakMiB(rest.size(), false);
+    QVERIFY(baselineMiB >= 0);
     const PeakMemory peak;
     const Fault fault = roomsCallFault(server.gatewayUrl(), 120000);
-    qInfo("answer %lld MiB, peak +%lld MiB", rest.size() / kMiB, peak.mib());
+    qInfo("answer %lld MiB, peak +%lld MiB (as many bytes of junk: +%lld MiB)", rest.size() / kMiB, peak.mib(),
+          baselineMiB);
     QCOMPARE(fault.faultCode, FaultCode::BadAnswer);
     QVERIFY2(fault.faultDetail.contains(u"more memory than an answer may"), qPrintable(fault.faultDetail));
-    // The answer itself, once: taken from the socket, then read.
+    // The answer itself, once: taken from the socket, then read; unfolded it would be gigabytes.
+    QVERIFY2(peak.mib() <= baselineMiB + 64, qPrintable(QString::number(peak.mib())));
+#ifndef ORVANTA_SANITIZED
     QVERIFY2(peak.mib() <= 96, qPrintable(QString::number(peak.mib())));
+#endif
 }
 
 void ChannelBoundsTest::drippingServerMeetsTheDeadline()
@@ -312,29 +350,13 @@ void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
 {
     QFETCH(QByteArray, head);
     QFETCH(bool, chunked);
+    const qint64 capMiB = RemotingChannel::maxResponseSize() / kMiB;
+    const qint64 baselineSize = (capMiB - 1) * kMiB;
+    const qint64 baselineMiB = baselinePeakMiB(baselineSize, chunked);
+    QVERIFY(baselineMiB >= 0);
+
     const QByteArray block(64 * 1024, 'x');
     const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
-    const qint64 capMiB = RemotingChannel::maxResponseSize() / kMiB;
-
-    // The baseline: an answer of just under the cap that ends, read whole and then refused as no
-    // AMF. What the endless one costs is measured against it, so that the bound means the same
-    // where the allocator holds on to what was freed (a sanitized build) as where it does not.
-    const qint64 baselineSize = (capMiB - 1) * kMiB;
-    const QByteArray baselineHead = chunked ? head
-                                            : "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nContent-Length: "
-            + QByteArray::number(baselineSize) + "\r\n\r\n";
-    HostileServer finite([&](int fd, const QByteArray&) {
-        if (!finite.write(fd, baselineHead))
-            return;
-        for (qint64 body = 0; body < baselineSize && finite.write(fd, piece); body += block.size()) { }
-        if (chunked)
-            finite.write(fd, "0\r\n\r\n");
-    });
-    const PeakMemory baselinePeak;
-    const Fault baselineFault = roomsCallFault(finite.gatewayUrl(), 60000);
-    const qint64 baselineMiB = baselinePeak.mib();
-    QCOMPARE(baselineFault.faultCode, FaultCode::BadAnswer);
-
     HostileServer server([&](int fd, const QByteArray&) {
         if (!server.write(fd, head))
             return;
