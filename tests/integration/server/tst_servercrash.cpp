@@ -160,7 +160,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     constexpr int rounds = 6;
     constexpr int burst = 200;
     constexpr int slotsPerDay = 40;  // of 15 minutes from 8:00
-    constexpr int window = 40;       // calls out at once; the last round's kill comes before all are made
+    constexpr int window = 40;  // calls out at once; the last round's kill comes before all are made
     ServerProcess server;
     QStringList acknowledged;  // last names of the bookings the server answered with success
     QStringList attempted;
