@@ -14,7 +14,33 @@ add_custom_command(OUTPUT ${gendir}/changelog.Debian.gz
   COMMAND gzip -9n -c ${pkgdir}/changelog > ${gendir}/changelog.Debian.gz
   DEPENDS ${pkgdir}/changelog
   VERBATIM)
-add_custom_target(orvanta_package_docs ALL DEPENDS ${gendir}/changelog.Debian.gz)
+set(packageDocs ${gendir}/changelog.Debian.gz)
+
+# A manual page for each program, made from its --help and --version by help2man.
+find_program(ORVANTA_HELP2MAN help2man)
+set(manPages)
+foreach(entry "orvantamobile|app|the doctor's client of the Orvanta clinic system"
+              "orvanta-demo-server|server|demonstration clinic server of the Orvanta system"
+              "orvanta-call|server|one call to an Orvanta clinic server's gateway, answered as JSON")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 program)
+  list(GET entry 1 component)
+  list(GET entry 2 summary)
+  if(ORVANTA_HELP2MAN AND TARGET ${program})
+    # The app needs a platform to start, even for --help; a sanitized build's exit is no leak check.
+    add_custom_command(OUTPUT ${gendir}/${program}.1.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${gendir}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+              ${ORVANTA_HELP2MAN} --no-info --section=1 --name=${summary} --output=${gendir}/${program}.1
+              $<TARGET_FILE:${program}>
+      COMMAND gzip -9nf ${gendir}/${program}.1
+      DEPENDS ${program}
+      VERBATIM)
+    list(APPEND packageDocs ${gendir}/${program}.1.gz)
+    list(APPEND manPages "${program}|${component}")
+  endif()
+endforeach()
+add_custom_target(orvanta_package_docs ALL DEPENDS ${packageDocs})
 configure_file(${pkgdir}/${ORVANTA_APP_ID}.metainfo.xml.in ${gendir}/${ORVANTA_APP_ID}.metainfo.xml @ONLY)
 
 set(appPkg orvantamobile)
@@ -44,6 +70,16 @@ foreach(program orvanta-demo-server orvanta-call)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
   endif()
 endforeach()
+foreach(page ${manPages})
+  string(REPLACE "|" ";" page "${page}")
+  list(GET page 0 program)
+  list(GET page 1 component)
+  install(FILES ${gendir}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endforeach()
+# The demo server as a system service, installed but not enabled (Debian keeps units in /lib).
+if(TARGET orvanta-demo-server)
+  install(FILES ${pkgdir}/orvanta-demo-server.service DESTINATION /lib/systemd/system COMPONENT server)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvanta)
