@@ -15,7 +15,9 @@ add_custom_command(OUTPUT ${gendir}/changelog.Debian.gz
   COMMAND gzip -9n -c ${pkgdir}/changelog > ${gendir}/changelog.Debian.gz
   DEPENDS ${pkgdir}/changelog
   VERBATIM)
-add_custom_target(orvanta_package_docs ALL DEPENDS ${gendir}/changelog.Debian.gz)
+set(packageDocs ${gendir}/changelog.Debian.gz)
+
+add_custom_target(orvanta_package_docs ALL DEPENDS ${packageDocs})
 configure_file(${pkgdir}/${ORVANTA_APP_ID}.metainfo.xml.in ${gendir}/${ORVANTA_APP_ID}.metainfo.xml @ONLY)
 
 set(appPkg orvantamobile)
@@ -48,9 +50,14 @@ foreach(pair "orvanta-demo-server;server" "orvanta-call;call")
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
   endif()
 endforeach()
+# The demo server as a system service, installed but not enabled (Debian keeps units in /lib).
+if(TARGET orvanta-demo-server)
+  install(FILES ${pkgdir}/orvanta-demo-server.service DESTINATION /lib/systemd/system COMPONENT server)
+endif()
 
 # The manual pages, made from each program's --help by help2man at build time, so that they say
-# what the program says. The app's help needs a platform: the offscreen one will do.
+# what the program says. The app's help needs a platform: the offscreen one will do; a sanitized
+# build's exit is no leak check.
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
   set(mandir ${gendir}/man)
@@ -68,6 +75,7 @@ if(HELP2MAN)
     add_custom_command(OUTPUT ${mandir}/${program}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${mandir}
       COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}" QT_QPA_PLATFORM=offscreen
+              ASAN_OPTIONS=detect_leaks=0
               ${HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
               "--name=${summary}" --output=${mandir}/${program}.1 ${program}
       COMMAND gzip -9nf ${mandir}/${program}.1

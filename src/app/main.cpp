@@ -53,6 +53,9 @@ int main(int argc, char* argv[])
     QGuiApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvantamobile"));
     QCoreApplication::setOrganizationName(QStringLiteral("orvanta"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION_TEXT));
+    // The desktop entry's name: the window's app id on Wayland, so that docks show its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvanta.Mobile"));
     // A clinic with its own CA puts it there; without it only the system's CAs are trusted, and a
     // server they do not vouch for is refused with a certificate fault.
     QString caProblem;
@@ -62,6 +65,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Orvanta Mobile, the doctor's client of the clinic."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption splashOption(QStringLiteral("splash-ms"),
                                           QStringLiteral("Minimum time of the splash picture, for tests."),
                                           QStringLiteral("ms"), QString::number(ORVANTA_SPLASH_MS));

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,9 @@ int main(int argc, char* argv[])
     // First of all: a stop request that comes during start-up is kept and acted on once running.
     if (!installSignalHandlers())
         return fail(QStringLiteral("cannot install the signal handlers"));
+    // The database holds patients and password hashes: its files, journals and folder are the
+    // server user's alone.
+    ::umask(0077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanta-demo-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_CLINIC_VERSION_TEXT));
@@ -78,7 +82,8 @@ int main(int argc, char* argv[])
         QStringLiteral("port"), QString::number(ORVANTA_DEMO_SERVER_PORT));
     const QCommandLineOption dbOption(QStringLiteral("db"),
                                       QStringLiteral("SQLite database file (default: clinic.sqlite in the user's"
-                                                     " application data folder); made and seeded when missing."),
+                                                     " application data folder; needed where HOME is not set);"
+                                                     " made and seeded when missing, readable by this user only."),
                                       QStringLiteral("path"));
     const QCommandLineOption resetOption(QStringLiteral("reset"),
                                          QStringLiteral("Start again from fresh demonstration data."));
@@ -171,6 +176,9 @@ int main(int argc, char* argv[])
     ClinicDatabase::Options options;
     options.path = parser.value(dbOption);
     if (options.path.isEmpty()) {
+        // Without a home (a system service) the default place would be a folder at the root.
+        if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+            return fail(QStringLiteral("HOME is not set: name the database file with --db"));
         options.path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                            .filePath(QStringLiteral("clinic.sqlite"));
     }

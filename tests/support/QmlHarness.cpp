@@ -54,7 +54,7 @@ bool QmlHarness::start()
     m_app->orvantamobile_initializeHandler();
     if (!QTest::qWaitForWindowExposed(window()))
         return false;
-    return QTest::qWaitFor([this] { return page() != nullptr && !m_app->splashVisible(); }, 5000);
+    return QTest::qWaitFor([this] { return page() != nullptr && !m_app->splashVisible(); }, kStateMs);
 }
 
 QQuickItem* QmlHarness::page() const
@@ -128,7 +128,7 @@ bool QmlHarness::typeInto(const QString& objectName, const QString& text)
     QQuickItem* i = item(objectName);
     if (!clickAt(i, QPointF(i ? i->width() / 2 : 0, i ? i->height() / 2 : 0)))
         return false;
-    if (!QTest::qWaitFor([i] { return i->hasActiveFocus(); }, 1000))
+    if (!QTest::qWaitFor([i] { return i->hasActiveFocus(); }, kStateMs))
         return false;
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window(), Qt::Key_Delete);

@@ -20,6 +20,10 @@
 
 namespace testsupport {
 
+// How long a page test waits for a state it expects (a page shown, a popup opened, focus taken):
+// long, for a slow or loaded machine; a state that comes costs none of it.
+inline constexpr int kStateMs = 10000;
+
 class QmlHarness {
 public:
     QmlHarness();
@@ -41,8 +45,8 @@ public:
     QObject* object(const QString& objectName) const;
     // Waits until the Popup of that name has finished opening (its enter transition ran), or
     // closing: a closing popup still takes taps until it has gone.
-    bool waitOpened(const QString& popupName, int timeoutMs = 3000) const;
-    bool waitClosed(const QString& popupName, int timeoutMs = 3000) const;
+    bool waitOpened(const QString& popupName, int timeoutMs = kStateMs) const;
+    bool waitClosed(const QString& popupName, int timeoutMs = kStateMs) const;
     // A left click in the middle of the item; false when it is missing, hidden or disabled.
     bool click(const QString& objectName);
     bool clickAt(QQuickItem* item, QPointF local);

@@ -107,7 +107,13 @@ FaultGateway::FaultGateway(QObject* parent) : QObject(parent)
     });
 }
 
-FaultGateway::~FaultGateway() = default;
+FaultGateway::~FaultGateway()
+{
+    // A connection still open when the gateway goes would report its close to the tables above
+    // from the server's destructor, after they are gone: it reports to nobody.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>() + findChildren<QTcpSocket*>())
+        socket->disconnect(this);
+}
 
 bool FaultGateway::listen(quint16 upstreamPort)
 {

@@ -223,27 +223,36 @@ QList<CallOutcome> GatewayClient::callConcurrently(const QString& service, const
     return callAllAtOnce(QList<PlannedCall>(count, {m_server.gatewayUrl(m_clientId), service, operation, arguments}));
 }
 
-QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls,
-                                 const std::function<void(int, const CallOutcome&)>& onAnswer)
+QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls)
+{
+    return callInWindow(calls, int(calls.size()));
+}
+
+QList<CallOutcome> callInWindow(const QList<PlannedCall>& calls, int window,
+                                const std::function<bool(int, const CallOutcome&)>& onAnswer)
 {
     constexpr int callsPerManager = 6;
     QList<CallOutcome> outcomes(calls.size());
-    QList<amf::EncodedCall> encoded;
+    QList<amf::EncodedCall> encoded(calls.size());
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    for (int i = 0; i < qMax(1, window); i += callsPerManager)
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
     QEventLoop loop;
-    qsizetype pending = calls.size();
-    for (int i = 0; i < calls.size(); ++i) {
-        if (i % callsPerManager == 0)
-            managers.push_back(std::make_unique<QNetworkAccessManager>());
+    int made = 0;
+    int pending = 0;
+    bool goOn = true;
+    std::function<void()> makeNext = [&] {
+        const int i = made++;
+        ++pending;
         amf::RemotingCall remoting;
         remoting.destination = calls[i].service;
         remoting.operation = calls[i].operation;
         remoting.arguments = calls[i].arguments;
         remoting.responseIndex = i + 1;
-        encoded << amf::encodeRemotingCall(remoting);
+        encoded[i] = amf::encodeRemotingCall(remoting);
         QNetworkRequest request(calls[i].url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-        QNetworkReply* reply = managers.back()->post(request, encoded.last().bytes);
+        QNetworkReply* reply = managers[size_t(i) % managers.size()]->post(request, encoded[i].bytes);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
             CallOutcome& outcome = outcomes[i];
             outcome.http.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -258,12 +267,17 @@ QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls,
                 outcome.decodeError = decoded.error();
             }
             reply->deleteLater();
-            if (onAnswer)
-                onAnswer(i, outcome);
-            if (--pending == 0)
+            --pending;
+            if (goOn && onAnswer)
+                goOn = onAnswer(i, outcome);
+            if (goOn && made < calls.size())
+                makeNext();
+            else if (pending == 0)
                 loop.quit();
         });
-    }
+    };
+    while (made < qMin(qsizetype(window), calls.size()))
+        makeNext();
     if (pending > 0) {
         QTimer::singleShot(callTimeoutMs, &loop, &QEventLoop::quit);
         loop.exec();

@@ -90,10 +90,14 @@ struct PlannedCall {
 };
 
 // Sends every call at once, each on a connection of its own (one network manager per few calls,
-// as a manager opens only six connections to a host); outcomes in the order given. `onAnswer`
-// sees each outcome as it arrives, e.g. to kill the server in the middle of a burst.
-QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls,
-                                 const std::function<void(int, const CallOutcome&)>& onAnswer = {});
+// as a manager opens only six connections to a host); outcomes in the order given.
+QList<CallOutcome> callAllAtOnce(const QList<PlannedCall>& calls);
+
+// The calls in order with at most `window` of them out at a time, the next one made as an answer
+// comes. `onAnswer` sees each outcome as it arrives and says whether to go on: after a no, the
+// calls not yet made are not made (their outcomes stay empty), e.g. once the server was killed.
+QList<CallOutcome> callInWindow(const QList<PlannedCall>& calls, int window,
+                                const std::function<bool(int, const CallOutcome&)>& onAnswer = {});
 
 // A remoting client over one QNetworkAccessManager; every call waits for its answer.
 class GatewayClient {

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -182,6 +183,7 @@ private slots:
     void httpLevelRefusals();
     void oversizedBodiesAreCutOff();
     void restartKeepsDataAndResetStartsAfresh();
+    void databaseIsTheServerUsersAlone();
 
 private:
     // A client signed in as the demonstration doctor (or the colleague).
@@ -1459,6 +1461,27 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     // Fresh data knows no sign-in: the cases that run after this one find their clients signed in.
     QVERIFY(m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
     QVERIFY(m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+}
+
+void DemoServerTest::databaseIsTheServerUsersAlone()
+{
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString file = m_server.databasePath() + suffix;
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(QFile::permissions(file), ownerOnly);
+    }
+    // Without a home it does not guess a place for it (that would be a folder at the root).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(process.readAllStandardError().contains("name the database file with --db"), "no word of --db");
 }
 
 QTEST_GUILESS_MAIN(DemoServerTest)

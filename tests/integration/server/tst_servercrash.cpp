@@ -8,13 +8,9 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include <QElapsedTimer>
-
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
@@ -162,20 +158,15 @@ void ServerCrashTest::oneSlotIsBookedOnce()
 void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
 {
     constexpr int rounds = 6;
-    // Answers leave in batches, after the bookings read with them are on the disk: some runs kill
-    // every round before its first batch. More rounds then, until an answered booking can be checked.
-    constexpr int maxRounds = 12;
     constexpr int burst = 200;
     constexpr int slotsPerDay = 40;  // of 15 minutes from 8:00
+    constexpr int window = 40;  // calls out at once; the last round's kill comes before all are made
     ServerProcess server;
     QStringList acknowledged;  // last names of the bookings the server answered with success
     QStringList attempted;
     int cutShort = 0;  // rounds the kill ended before every booking was answered
-    int round = 0;
-    for (; round < maxRounds && (round < rounds || acknowledged.isEmpty() || cutShort == 0); ++round) {
-        // Every booking of a burst on a connection of its own, all from this one address.
-        QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QString::number(burst)}),
-                 qPrintable(server.errorText()));
+    for (int round = 0; round < rounds; ++round) {
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
         GatewayClient client(server);
         const CallOutcome check = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
         QVERIFY(check.isResult());
@@ -193,34 +184,20 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
                                  {firstVisitBooking(doctorId, firstDay.addDays(i / slotsPerDay),
                                                     8 * 60 + 15 * (i % slotsPerDay), 15, names.last())}};
         }
-        // Killed a while after a given number of them is written, at a different point each round,
-        // with the rest on the way; watched from a thread, as the answers reach this one only in
-        // batches.
-        const int killAt = 20 + (round % rounds) * 20;
-        const std::chrono::milliseconds killAfter[rounds] = {
-            std::chrono::milliseconds(0),  std::chrono::milliseconds(2),  std::chrono::milliseconds(5),
-            std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
-        std::atomic<bool> killed{false};
-        std::thread killer([&, pid = server.pid()] {
-            const Observer watch(server.databasePath());
-            QElapsedTimer waited;
-            waited.start();
-            while (watch.isOpen() && waited.elapsed() < 20000) {
-                const int written =
-                    watch
-                        .scalar(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day >= ?"), {isoDate(firstDay)})
-                        .toInt();
-                if (written >= killAt) {
-                    std::this_thread::sleep_for(killAfter[round % rounds]);
+        // Made a window at a time and killed as soon as a given number was acknowledged to this
+        // client, a different number each round, with the window's calls on the way and the rest
+        // of the burst never made: how fast the server works does not move that point.
+        const int killAt = 20 + round * 20;
+        int acknowledgedNow = 0;
+        bool killed = false;
+        const QList<CallOutcome> outcomes =
+            callInWindow(calls, window, [&, pid = server.pid()](int, const CallOutcome& outcome) {
+                if (outcome.isResult() && ++acknowledgedNow == killAt) {
                     ::kill(pid_t(pid), SIGKILL);
                     killed = true;
-                    return;
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        const QList<CallOutcome> outcomes = callAllAtOnce(calls);
-        killer.join();
+                return !killed;
+            });
         QVERIFY(killed);
         server.killHard();
         QVERIFY(!server.isRunning());
@@ -259,7 +236,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     }
     qInfo("%d rounds killed mid-burst: of %lld bookings %lld acknowledged and %d written, the acknowledged all kept,"
           " none half-written",
-          round, qlonglong(attempted.size()), qlonglong(acknowledged.size()), written);
+          rounds, qlonglong(attempted.size()), qlonglong(acknowledged.size()), written);
     QVERIFY(server.stop());
 }
 

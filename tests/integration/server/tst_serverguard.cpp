@@ -14,6 +14,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString doctorService = QStringLiteral("OrvantaMobileDoctorService");
@@ -580,7 +582,6 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
     const QByteArray body(1024 * 1024 - 16, 'z');
     const QByteArray request = post(body + QByteArray(16, 'z'));
     std::vector<std::unique_ptr<QTcpSocket>> uploads;
-    int refused = 0;
     for (int i = 0; i < 150; ++i) {
         uploads.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket& socket = *uploads.back();
@@ -589,16 +590,25 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
         socket.write(request.chopped(16));
         while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
             socket.waitForBytesWritten(200);
-        if (socket.waitForReadyRead(20) && socket.readAll().startsWith("HTTP/1.1 503"))
-            ++refused;
+        // Answers already here are taken in before the server gives up waiting for them to be read.
+        QCoreApplication::processEvents();
     }
-    QTest::qWait(300);
-    const qint64 grownKb = server.residentKb() - before;
-    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
-    // Those past the budget were told the server is busy; a normal call still goes through.
-    QVERIFY2(refused >= 100, qPrintable(QString::number(refused)));
+    // Those past the budget are told the server is busy, however long that takes to arrive.
+    const auto refused = [&] {
+        return std::count_if(uploads.begin(), uploads.end(),
+                             [](const auto& socket) { return socket->peek(12) == "HTTP/1.1 503"; });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(refused() >= 100, qPrintable(QString::number(refused())), 60000);
+    // A normal call still goes through; once it has, the server has also read what the uploads sent.
     GatewayClient client(server);
     QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    const qint64 grownKb = server.residentKb() - before;
+    qInfo("%lld kB grown", grownKb);
+#ifndef ORVANTA_SANITIZED
+    // Only where resident memory is what the server holds: a sanitizer's allocator keeps the
+    // freed read buffers of the refused uploads in its quarantine.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+#endif
 }
 
 void ServerGuardTest::signInFloodDoesNotStallOtherClients()

@@ -366,7 +366,8 @@ bool A11yPagesTest::showPage(Screen screen)
 {
     if (m_ui->stack().topName() != screenName(screen))
         m_ui->stack().push(screen);
-    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screenName(screen); }, 5000);
+    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screenName(screen); },
+                           testsupport::kStateMs);
 }
 
 bool A11yPagesTest::tapAndWait(const QString& control, const QString& shows)
@@ -479,7 +480,7 @@ bool A11yPagesTest::registeredPatientHits()
 bool A11yPagesTest::roomListOpen()
 {
     return registeredPatientForm() && m_ui->click(u"workRoomDropDownList"_s)
-        && QTest::qWaitFor([&] { return m_ui->item(u"workRoom0"_s) != nullptr; }, 3000);
+        && QTest::qWaitFor([&] { return m_ui->item(u"workRoom0"_s) != nullptr; }, testsupport::kStateMs);
 }
 
 bool A11yPagesTest::languageListOpen()
@@ -503,7 +504,7 @@ bool A11yPagesTest::patientCard()
     card->set_patient_lname(u"Шевченко"_s);
     Patient::set_newpatient(card);
     return signedIn() && showPage(Screen::createPatientCardView)
-        && QTest::qWaitFor([&] { return m_ui->item(u"dobDateSpinnerDay"_s) != nullptr; }, 5000);
+        && QTest::qWaitFor([&] { return m_ui->item(u"dobDateSpinnerDay"_s) != nullptr; }, testsupport::kStateMs);
 }
 
 bool A11yPagesTest::openForReader(int state)

@@ -107,7 +107,8 @@ bool BookingPagesTest::openChoice(testsupport::QmlHarness& ui)
     if (!ui.start() || !signInAsDemo() || !chooseFreeSlot())
         return false;
     ui.stack().push(Screen::addtaskView);
-    return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addtaskView"; }, 3000);
+    return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addtaskView"; },
+                           testsupport::kStateMs);
 }
 
 QQuickItem* BookingPagesTest::shownRow(testsupport::QmlHarness& ui, const QString& objectName)

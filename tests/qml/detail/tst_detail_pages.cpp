@@ -140,7 +140,7 @@ bool DetailPagesTest::startSignedIn()
 
 bool DetailPagesTest::showPage(const QString& screen)
 {
-    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screen; }, 5000);
+    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screen; }, kStateMs);
 }
 
 detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const Entry&)>& matches, Entry* entryOut)
@@ -196,7 +196,7 @@ bool DetailPagesTest::turn(const QString& wheelName, int rows)
     // A pause before letting go: a drag, not a flick, so the wheel stops where it was let go.
     QTest::qWait(150);
     QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 10);
-    return QTest::qWaitFor([wheel] { return !wheel->property("moving").toBool(); }, 3000);
+    return QTest::qWaitFor([wheel] { return !wheel->property("moving").toBool(); }, kStateMs);
 }
 
 bool DetailPagesTest::choose(const QString& listName, int index)
@@ -205,7 +205,7 @@ bool DetailPagesTest::choose(const QString& listName, int index)
     if (!m_ui->click(listName))
         return false;
     QObject* popup = qvariant_cast<QObject*>(list->property("popup"));
-    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 2000))
+    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, kStateMs))
         return false;
     const QString label = list->property("model").toStringList().value(index);
     // The popup's rows hang under the overlay, as delegates with the item's text.
@@ -219,7 +219,7 @@ bool DetailPagesTest::choose(const QString& listName, int index)
     }
     if (!row || !m_ui->clickAt(row, QPointF(row->width() / 2, row->height() / 2)))
         return false;
-    return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 2000);
+    return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kStateMs);
 }
 
 QQuickItem* DetailPagesTest::item(const QString& name) const

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,6 +28,10 @@
 
 using namespace orvanta;
 using namespace remotingtest;
+
+#ifdef ORVANTA_SANITIZED
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace {
 
@@ -158,6 +163,14 @@ class PeakMemory {
 public:
     PeakMemory()
     {
+        // What an earlier call left to be deleted, and then freed, no longer counts as held; a
+        // sanitizer's quarantine of freed blocks is drained, so that each call fills its own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+#ifdef ORVANTA_SANITIZED
+        __sanitizer_purge_allocator();
+#else
+        ::malloc_trim(0);
+#endif
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");  // resets the peak to what is resident now
@@ -187,6 +200,29 @@ Fault roomsCallFault(const QString& url, int waitMs)
     if (faults.size() + results.size() == 0)
         return makeFault(QStringLiteral("test"), QStringLiteral("no outcome within the test's wait"), QString());
     return faults.isEmpty() ? Fault{} : faults.at(0).at(0).value<Fault>();
+}
+
+// The peak memory of a call whose answer of `size` bytes of junk ends, read whole and refused as
+// no AMF; -1 when it ends otherwise. The baseline that a hostile answer's cost is measured
+// against, so that a bound means the same where the allocator keeps freed blocks for a while (a
+// sanitized build) as where it does not. Taken first, it also bears what a first call sets up.
+qint64 baselinePeakMiB(qint64 size, bool chunked)
+{
+    const QByteArray block(64 * 1024, 'x');
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n"
+        + (chunked ? QByteArray("Transfer-Encoding: chunked") : "Content-Length: " + QByteArray::number(size))
+        + "\r\n\r\n";
+    const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
+    HostileServer server([&](int fd, const QByteArray&) {
+        if (!server.write(fd, head))
+            return;
+        for (qint64 body = 0; body < size && server.write(fd, piece); body += block.size()) { }
+        if (chunked)
+            server.write(fd, "0\r\n\r\n");
+    });
+    const PeakMemory peak;
+    const Fault fault = roomsCallFault(server.gatewayUrl(), 60000);
+    return fault.faultCode == FaultCode::BadAnswer ? peak.mib() : -1;
 }
 
 }  // namespace
@@ -264,13 +300,19 @@ void ChannelBoundsTest::answerOfMillionsOfNullsIsRefusedUnfolded()
             + QByteArray::number(start.size() + rest.size()) + "\r\nConnection: close\r\n\r\n";
         server.write(fd, header) && server.write(fd, start) && server.write(fd, rest);
     });
+    const qint64 baselineMiB = baselinePeakMiB(rest.size(), false);
+    QVERIFY(baselineMiB >= 0);
     const PeakMemory peak;
     const Fault fault = roomsCallFault(server.gatewayUrl(), 120000);
-    qInfo("answer %lld MiB, peak +%lld MiB", rest.size() / kMiB, peak.mib());
+    qInfo("answer %lld MiB, peak +%lld MiB (as many bytes of junk: +%lld MiB)", rest.size() / kMiB, peak.mib(),
+          baselineMiB);
     QCOMPARE(fault.faultCode, FaultCode::BadAnswer);
     QVERIFY2(fault.faultDetail.contains(u"more memory than an answer may"), qPrintable(fault.faultDetail));
-    // The answer itself, once: taken from the socket, then read.
+    // The answer itself, once: taken from the socket, then read; unfolded it would be gigabytes.
+    QVERIFY2(peak.mib() <= baselineMiB + 64, qPrintable(QString::number(peak.mib())));
+#ifndef ORVANTA_SANITIZED
     QVERIFY2(peak.mib() <= 96, qPrintable(QString::number(peak.mib())));
+#endif
 }
 
 void ChannelBoundsTest::drippingServerMeetsTheDeadline()
@@ -308,6 +350,11 @@ void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
 {
     QFETCH(QByteArray, head);
     QFETCH(bool, chunked);
+    const qint64 capMiB = RemotingChannel::maxResponseSize() / kMiB;
+    const qint64 baselineSize = (capMiB - 1) * kMiB;
+    const qint64 baselineMiB = baselinePeakMiB(baselineSize, chunked);
+    QVERIFY(baselineMiB >= 0);
+
     const QByteArray block(64 * 1024, 'x');
     const QByteArray piece = chunked ? "10000\r\n" + block + "\r\n" : block;
     HostileServer server([&](int fd, const QByteArray&) {
@@ -317,11 +364,16 @@ void ChannelBoundsTest::endlessAnswerStopsAtTheCap()
     });
     const PeakMemory peak;
     const Fault fault = roomsCallFault(server.gatewayUrl(), 60000);
-    qInfo("sent %lld MiB, peak +%lld MiB", server.sent() / kMiB, peak.mib());
+    qInfo("sent %lld MiB, peak +%lld MiB (a %lld MiB answer: +%lld MiB)", server.sent() / kMiB, peak.mib(),
+          baselineSize / kMiB, baselineMiB);
     QCOMPARE(fault.faultCode, FaultCode::ResponseTooLarge);
     QCOMPARE(fault.faultString, QStringLiteral("The answer is too large"));
-    // The cap's worth of answer and the buffers, whatever the server goes on sending.
-    QVERIFY2(peak.mib() < RemotingChannel::maxResponseSize() / kMiB + 16, qPrintable(QString::number(peak.mib())));
+    // Whatever the server goes on sending costs no more than an answer that fits.
+    QVERIFY2(peak.mib() < baselineMiB + 16, qPrintable(QStringLiteral("%1 MiB").arg(peak.mib())));
+#ifndef ORVANTA_SANITIZED
+    // Where resident memory is what the program holds: the cap's worth of answer and the buffers.
+    QVERIFY2(peak.mib() < capMiB + 16, qPrintable(QStringLiteral("%1 MiB").arg(peak.mib())));
+#endif
 }
 
 void ChannelBoundsTest::framing_data()
