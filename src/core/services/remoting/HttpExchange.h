@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -112,6 +113,12 @@ public:
     HttpExchange* post(const QUrl& url, const HttpHeaders& headers, const QByteArray& body, qint64 maxBody,
                        int silenceMs);
 
+    // Opens one more connection to the server of `url` for a call soon to come, kept idle once it
+    // is up (for https: once its handshake is done), unless one is being opened already. For calls
+    // that will go at the same moment: each takes a connection of its own, and one set up in
+    // advance costs them no round trip.
+    void prepare(const QUrl& url);
+
     static constexpr qint64 readBufferSize = 64 * 1024;
     static constexpr qint64 maxHeadBytes = 64 * 1024;
 
@@ -124,7 +131,10 @@ private:
     void keepIdle(const QString& key, QTcpSocket* socket);
     void forget(QTcpSocket* socket);
 
+    static QString poolKey(const QUrl& url);
+
     QMultiHash<QString, QTcpSocket*> m_idle;
+    QSet<QString> m_preparing;  // servers a connection is being opened to ahead of a call
 };
 
 }  // namespace orvanta
