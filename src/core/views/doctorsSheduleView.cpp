@@ -234,9 +234,9 @@ void doctorsSheduleView::getData()
             &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
     // The sign-in may have sent this very call already, with the rooms.
     const QVariantList day = DayAhead::arguments();
-    AsyncToken* token = DayAhead::take(orvantaMobileDoctorService->gatewayUrl(), day);
-    getPatientsSheduleResult->handle(
-        token ? token : orvantaMobileDoctorService->getPatientsShedule(day[0], day[1], day[2], day[3]));
+    if (!DayAhead::take(orvantaMobileDoctorService->gatewayUrl(), day, getPatientsSheduleResult))
+        getPatientsSheduleResult->handle(
+            orvantaMobileDoctorService->getPatientsShedule(day[0], day[1], day[2], day[3]));
 }
 
 void doctorsSheduleView::showLoading()

@@ -165,6 +165,7 @@ void loginView::setMessageKey(const char* key)
 void loginView::sendCheck(const QVariant& login, const QVariant& password)
 {
     // Each attempt visibly starts afresh: the last one's message goes until this one's answer.
+    DayAhead::drop();
     setMessageKey(nullptr);
     setBusy(false, true, STATE_CHECKING);
     setStatusKey("autentification.checkuserLabel");
@@ -317,6 +318,7 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
 
 void loginView::checkResult_faultHandler(const Fault& fault)
 {
+    DayAhead::drop();
     setBusy(true, false, STATE_IDLE);
     // After repeated failures the server refuses sign-ins for a while and says how many minutes.
     bool minutes = false;

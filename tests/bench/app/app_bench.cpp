@@ -291,6 +291,16 @@ ApplicationWindow {
     return firstFrame ? 0 : 2;
 }
 
+// The number a child printed after `key` ("key=123").
+qint64 numberAfter(const QByteArray& out, const char* key)
+{
+    const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
+    qsizetype e = a;
+    while (e < out.size() && out[e] >= '0' && out[e] <= '9')
+        ++e;
+    return out.mid(a, e - a).toLongLong();
+}
+
 // One start of this program as `mode`: from process start to its first frame and to its login
 // screen drawn (ms), and what it then holds resident (MiB); false when it failed.
 bool startChild(const QString& mode, const QProcessEnvironment& env, double* first, double* login, double* rssMiB)
@@ -304,13 +314,7 @@ bool startChild(const QString& mode, const QProcessEnvironment& env, double* fir
         return false;
     }
     const QByteArray out = child.readAllStandardOutput();
-    auto number = [&out](const char* key) {
-        const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
-        qsizetype e = a;
-        while (e < out.size() && out[e] >= '0' && out[e] <= '9')
-            ++e;
-        return out.mid(a, e - a).toLongLong();
-    };
+    auto number = [&out](const char* key) { return numberAfter(out, key); };
     *first = (number("first_frame=") - t0) / 1e6;
     *login = (number("login_ready=") - t0) / 1e6;
     *rssMiB = number("rss_kb=") / 1024.0;
@@ -892,6 +896,10 @@ bool roundTripChild(const QProcessEnvironment& env, const QString& address, bool
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     if (child.state() != QProcess::NotRunning)
         loop.exec();
+    if (remembered && child.state() == QProcess::NotRunning && child.exitCode() == 3) {
+        // Nothing to remember a sign-in with (no keyring): that path has no figure.
+        return true;
+    }
     if (child.state() != QProcess::NotRunning || child.exitCode() != 0) {
         std::printf("round-trip child (%s, %s) failed (%d): %s%s\n", qPrintable(address),
                     remembered ? "remembered" : "typed", child.exitCode(), child.readAllStandardOutput().constData(),
@@ -899,13 +907,7 @@ bool roundTripChild(const QProcessEnvironment& env, const QString& address, bool
         return false;
     }
     const QByteArray out = child.readAllStandardOutput();
-    auto number = [&out](const char* key) {
-        const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
-        qsizetype e = a;
-        while (e < out.size() && out[e] >= '0' && out[e] <= '9')
-            ++e;
-        return out.mid(a, e - a).toLongLong() / 1e6;
-    };
+    auto number = [&out](const char* key) { return numberAfter(out, key) / 1e6; };
     if (remembered)
         into->start << number("rows=");
     else
@@ -974,6 +976,12 @@ bool roundTripFigures(int repeat, const QString& configHome)
                                .arg(2 * (delays[1] - delays[0]))));
     for (const Scheme& s : schemes) {
         const auto row = [&](const char* path, QList<double> PathSamples::*which) {
+            if ((s.samples[0].*which).isEmpty() || (s.samples[1].*which).isEmpty()) {
+                std::printf("%-44s %s\n",
+                            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name), QLatin1String(path))),
+                            "no samples (no protected storage to remember a sign-in in)");
+                return;
+            }
             const double a = medianOf(s.samples[0].*which);
             const double b = medianOf(s.samples[1].*which);
             const double trips = (b - a) / (2.0 * (delays[1] - delays[0]));
@@ -987,7 +995,7 @@ bool roundTripFigures(int repeat, const QString& configHome)
         row("swipe -> next day's rows", &PathSamples::swipe);
     }
     // What https costs beyond its handshake's round trip, at each delay: not the network.
-    for (qsizetype d = 0; d < delays.size(); ++d) {
+    for (qsizetype d = 0; d < delays.size() && !schemes[0].samples[size_t(d)].start.isEmpty(); ++d) {
         const double extra = medianOf(schemes[1].samples[size_t(d)].start)
             - medianOf(schemes[0].samples[size_t(d)].start) - 2.0 * delays[d];
         std::printf("%-44s %10.0f\n",
