@@ -16,6 +16,7 @@
 #include "statics/Task.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+#include "views/doctorssheduleview/DayAhead.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -276,9 +277,11 @@ void doctorsSheduleView::getData()
             &doctorsSheduleView::getPatientsSheduleResult_resultHandler);
     connect(getPatientsSheduleResult, &CallResponder::fault, this,
             &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
-    getPatientsSheduleResult->handle(orvantaMobileDoctorService->getPatientsShedule(
-        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), Setting::startworktime(),
-        Setting::endworktime()));
+    // The sign-in may have sent this very call already, with the rooms.
+    const QVariantList day = DayAhead::arguments();
+    if (!DayAhead::take(orvantaMobileDoctorService->gatewayUrl(), day, getPatientsSheduleResult))
+        getPatientsSheduleResult->handle(
+            orvantaMobileDoctorService->getPatientsShedule(day[0], day[1], day[2], day[3]));
 }
 
 void doctorsSheduleView::showLoading()

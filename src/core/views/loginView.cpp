@@ -9,6 +9,7 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
 #include "services/remoting/CallResponder.h"
+#include "services/remoting/RemotingChannel.h"
 #include "services/remoting/SessionKeeper.h"
 #include "statics/AppVersion.h"
 #include "statics/Setting.h"
@@ -16,6 +17,7 @@
 #include "statics/ShowDate.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+#include "views/doctorssheduleview/DayAhead.h"
 
 #include <QTimer>
 
@@ -163,6 +165,7 @@ void loginView::setMessageKey(const char* key)
 void loginView::sendCheck(const QVariant& login, const QVariant& password)
 {
     // Each attempt visibly starts afresh: the last one's message goes until this one's answer.
+    DayAhead::drop();
     setMessageKey(nullptr);
     setBusy(false, true, STATE_CHECKING);
     setStatusKey("autentification.checkuserLabel");
@@ -182,6 +185,8 @@ void loginView::sendCheck(const QVariant& login, const QVariant& password)
     }
     m_checkToken = orvantaMobileServiceModule->check(login, password);
     checkResult->handle(m_checkToken);
+    // For the rooms and the day, which go together once the check is answered.
+    RemotingChannel::instance().prepareConnection(orvantaMobileDoctorService->gatewayUrl());
 }
 
 void loginView::loginview_showHandler()
@@ -278,7 +283,7 @@ void loginView::checkResult_resultHandler(const QVariant& result)
     if (ipClass::isDemoMode()) {
         setBusy(true, false, STATE_FETCHING_ROOMS);
         Setting::initSettings();
-        getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
+        sendRoomsAndDay();
         setMessageKey(nullptr);
         setLoginText(QString());
         return;
@@ -287,7 +292,18 @@ void loginView::checkResult_resultHandler(const QVariant& result)
     const QVariant first = items && !items->items.isEmpty() ? items->items.constFirst() : QVariant();
     AppVersion::set_databaseversion(first.metaType() == QMetaType::fromType<QString>() ? first : QVariant());
     setBusy(false, true, STATE_FETCHING_ROOMS);
+    // The doctor's working hours, which the day's call carries; read again when the rooms are in.
+    Setting::initSettings();
+    sendRoomsAndDay();
+}
+
+void loginView::sendRoomsAndDay()
+{
+    // The schedule pushed on the rooms' answer asks for today: that call goes now, beside the
+    // rooms on the connection opened with the check, and the schedule takes it up (one round trip
+    // instead of two). Each keeps its own answer: a slow or failed day holds up no sign-in.
     getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
+    DayAhead::send(orvantaMobileDoctorService);
 }
 
 void loginView::getRoomsResult_resultHandler(const QVariant& result)
@@ -302,6 +318,7 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
 
 void loginView::checkResult_faultHandler(const Fault& fault)
 {
+    DayAhead::drop();
     setBusy(true, false, STATE_IDLE);
     // After repeated failures the server refuses sign-ins for a while and says how many minutes.
     bool minutes = false;

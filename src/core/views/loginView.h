@@ -134,6 +134,7 @@ private:
     void setBusy(bool groupEnabled, bool progressVisible, const QString& state);
     void setStatusKey(const char* key);
     void setMessageKey(const char* key);
+    void sendRoomsAndDay();
     void sendCheck(const QVariant& login, const QVariant& password);
 
     QString m_login;

@@ -9,11 +9,15 @@
 // the schedule's own row delegate), printed with the ratio in the closing summary.
 //
 // Measured and printed, never asserted: the exit status only tells whether every scenario ran.
+#include "DelayLink.h"
+#include "DemoServerProcess.h"
 #include "ScheduleResponder.h"
+#include "TestPki.h"
 
 #include "orvantamobile.h"
 
 #include "services/remoting/RemotingChannel.h"
+#include "services/remoting/TlsTrust.h"
 #include "statics/Setting.h"
 #include "views/ScreenStack.h"
 #include "views/addtask/addtaskView.h"
@@ -25,6 +29,7 @@
 #include "views/settingsView.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -286,6 +291,16 @@ ApplicationWindow {
     return firstFrame ? 0 : 2;
 }
 
+// The number a child printed after `key` ("key=123").
+qint64 numberAfter(const QByteArray& out, const char* key)
+{
+    const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
+    qsizetype e = a;
+    while (e < out.size() && out[e] >= '0' && out[e] <= '9')
+        ++e;
+    return out.mid(a, e - a).toLongLong();
+}
+
 // One start of this program as `mode`: from process start to its first frame and to its login
 // screen drawn (ms), and what it then holds resident (MiB); false when it failed.
 bool startChild(const QString& mode, const QProcessEnvironment& env, double* first, double* login, double* rssMiB)
@@ -299,13 +314,7 @@ bool startChild(const QString& mode, const QProcessEnvironment& env, double* fir
         return false;
     }
     const QByteArray out = child.readAllStandardOutput();
-    auto number = [&out](const char* key) {
-        const qsizetype a = out.indexOf(key) + qsizetype(qstrlen(key));
-        qsizetype e = a;
-        while (e < out.size() && out[e] >= '0' && out[e] <= '9')
-            ++e;
-        return out.mid(a, e - a).toLongLong();
-    };
+    auto number = [&out](const char* key) { return numberAfter(out, key); };
     *first = (number("first_frame=") - t0) / 1e6;
     *login = (number("login_ready=") - t0) / 1e6;
     *rssMiB = number("rss_kb=") / 1024.0;
@@ -346,10 +355,11 @@ bool coldStart(int repeat, const QString& configHome)
 
 class AppUnderTest {
 public:
-    bool start(quint16 responderPort)
+    bool start(quint16 responderPort) { return start(QStringLiteral("127.0.0.1:%1").arg(responderPort)); }
+    bool start(const QString& serverAddress)
     {
         useMaterial();
-        Setting::writeStore(QStringLiteral("serverip"), QStringLiteral("127.0.0.1:%1").arg(responderPort));
+        Setting::writeStore(QStringLiteral("serverip"), serverAddress);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_app = std::make_unique<orvantamobile>(0);
         if (!m_app->load(*m_engine))
@@ -399,7 +409,8 @@ public:
     QPoint centre(QQuickItem* i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
     void tap(QQuickItem* i) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre(i)); }
 
-    // The schedule of the signed-in doctor on screen with every row of the day in its list.
+    // The schedule of the signed-in doctor on screen with every row of the day in its list (-1:
+    // however many the day has).
     bool scheduleDrawn(int entries) const
     {
         auto* v = dynamic_cast<doctorsSheduleView*>(m_app->stack().top());
@@ -407,7 +418,31 @@ public:
             || v->viewState() != doctorsSheduleView::STATE_SHOWN)
             return false;
         const QQuickItem* list = item(QStringLiteral("tasksList"));
-        return list && list->property("count").toInt() == entries && v->tasksModel()->count() == entries;
+        const int shown = v->tasksModel()->count();
+        return list && list->property("count").toInt() == shown && (entries < 0 || shown == entries);
+    }
+
+    // Swipes to the next day; from the release to its rows drawn, 0 when they were not.
+    qint64 swipeToNextDay(int entries)
+    {
+        auto* v = top<doctorsSheduleView>();
+        QQuickItem* list = item(QStringLiteral("tasksList"));
+        if (!v || !list)
+            return 0;
+        const QDate before = v->showDate().date();
+        // Towards the left: the next day.
+        const QPoint from = centre(list) + QPoint(int(list->width() / 3), 0);
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int s = 1; s <= 10; ++s)
+            QTest::mouseMove(window(), from - QPoint(s * int(list->width() / 15), 0), 5);
+        const QPoint to = from - QPoint(int(list->width() * 2 / 3), 0);
+        const qint64 t0 = nowNs();
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, to);
+        const qint64 t1 = watch().waitFor([this, v, before, entries] {
+            return top<doctorsSheduleView>() == v && v->showDate().date() == before.addDays(1)
+                && scheduleDrawn(entries);
+        });
+        return t1 ? t1 - t0 : 0;
     }
 
     // From the login screen to the loaded schedule of a doctor with `entries` per day; the time
@@ -489,29 +524,13 @@ bool swipeFigures(AppUnderTest& app, int repeat)
             return false;
         QList<double> ms;
         for (int i = 0; i <= repeat; ++i) {
-            auto* v = app.top<doctorsSheduleView>();
-            QQuickItem* list = app.item(QStringLiteral("tasksList"));
-            if (!v || !list)
-                return false;
-            const QDate before = v->showDate().date();
-            // Towards the left: the next day.
-            const QPoint from = app.centre(list) + QPoint(int(list->width() / 3), 0);
-            QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, from);
-            for (int s = 1; s <= 10; ++s)
-                QTest::mouseMove(app.window(), from - QPoint(s * int(list->width() / 15), 0), 5);
-            const QPoint to = from - QPoint(int(list->width() * 2 / 3), 0);
-            const qint64 t0 = nowNs();
-            QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, to);
-            const qint64 t1 = app.watch().waitFor([&app, v, before, entries] {
-                return app.top<doctorsSheduleView>() == v && v->showDate().date() == before.addDays(1)
-                    && app.scheduleDrawn(entries);
-            });
-            if (!t1) {
+            const qint64 t = app.swipeToNextDay(entries);
+            if (!t) {
                 std::printf("the swipe did not bring the next day (%d entries)\n", entries);
                 return false;
             }
             if (i > 0)
-                ms << (t1 - t0) / 1e6;
+                ms << t / 1e6;
         }
         printRow(QStringLiteral("%1 entries").arg(entries), ms, QStringLiteral("swipe %1").arg(entries));
         if (!app.signOut())
@@ -787,6 +806,205 @@ bool roundTripFloor(quint16 port, int repeat)
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Round trips on the critical paths, through a link that holds every chunk a fixed time each way.
+// Each sample is a fresh process, as a doctor's start is: the first TLS connection of a process
+// pays for setting TLS up, which a second one in the same process would not show.
+
+// The child: signs in (remembered: at start; typed: a tap on the login screen), then swipes to the
+// next day; prints the moments in ns: from before the app's start-up to the rows drawn, from the
+// tap to the rows drawn (typed), from the swipe's release to the next day's rows drawn.
+int runRoundTripChild(int argc, char** argv)
+{
+    QGuiApplication qapp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvantamobile"));
+    QCoreApplication::setOrganizationName(QStringLiteral("orvanta"));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 6)
+        return 64;
+    const QString address = args[2];
+    const bool remembered = args[3] == u"remembered";
+    Setting::setRememberflag(remembered);
+    if (remembered) {
+        Setting::setRememberlogin(args[4]);
+        if (!Setting::setRememberpassword(args[5])) {
+            std::printf("no protected storage\n");
+            return 3;
+        }
+    }
+    // From here on as main() starts the app: the clinic's CA first, then the app object.
+    const qint64 t0 = nowNs();
+    QString why;
+    trustClinicCaFile(&why);
+    AppUnderTest app;
+    if (!app.start(address))
+        return 2;
+    qint64 tap = 0;
+    if (!remembered) {
+        auto* login = dynamic_cast<loginView*>(app.stack().first());
+        login->setLoginText(args[4]);
+        login->setPasswordText(args[5]);
+        QQuickItem* button = app.item(QStringLiteral("loginButton"));
+        if (!button)
+            return 2;
+        QTest::qWait(20);
+        tap = nowNs();
+        app.tap(button);
+    }
+    const qint64 rows = app.watch().waitFor([&app] { return app.scheduleDrawn(-1); });
+    if (!rows) {
+        auto* login = dynamic_cast<loginView*>(app.stack().first());
+        std::printf("no rows drawn: on %s (%s), login says \"%s\" %s\n", qPrintable(app.pageName()),
+                    qPrintable(login->property("viewState").toString()), qPrintable(login->messageLabelText()),
+                    qPrintable(login->messageCauseText()));
+        return 4;
+    }
+    QTest::qWait(50);
+    const qint64 swipe = app.swipeToNextDay(-1);
+    std::printf("rows=%lld tap_rows=%lld swipe=%lld\n", qlonglong(rows - t0), qlonglong(tap ? rows - tap : 0),
+                qlonglong(swipe));
+    std::fflush(stdout);
+    return swipe ? 0 : 5;
+}
+
+struct PathSamples {
+    QList<double> start;  // app start -> rows drawn (remembered)
+    QList<double> tap;  // tap -> rows drawn (typed)
+    QList<double> swipe;
+};
+
+double medianOf(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool roundTripChild(const QProcessEnvironment& env, const QString& address, bool remembered, PathSamples* into)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--roundtrip-child"), address,
+                 remembered ? QStringLiteral("remembered") : QStringLiteral("typed"), testsupport::accounts::demoLogin,
+                 testsupport::accounts::demoPassword});
+    // The link lives in this process's event loop: it must run while the child works.
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (child.state() != QProcess::NotRunning)
+        loop.exec();
+    if (remembered && child.state() == QProcess::NotRunning && child.exitCode() == 3) {
+        // Nothing to remember a sign-in with (no keyring): that path has no figure.
+        return true;
+    }
+    if (child.state() != QProcess::NotRunning || child.exitCode() != 0) {
+        std::printf("round-trip child (%s, %s) failed (%d): %s%s\n", qPrintable(address),
+                    remembered ? "remembered" : "typed", child.exitCode(), child.readAllStandardOutput().constData(),
+                    child.readAllStandardError().constData());
+        return false;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    auto number = [&out](const char* key) { return numberAfter(out, key) / 1e6; };
+    if (remembered)
+        into->start << number("rows=");
+    else
+        into->tap << number("tap_rows=");
+    into->swipe << number("swipe=");
+    return true;
+}
+
+bool roundTripFigures(int repeat, const QString& configHome)
+{
+    testsupport::TestPki pki(QStringLiteral("Bench Clinic CA"));
+    const testsupport::TestPki::Pair cert = pki.issue(QStringLiteral("bench"), {QStringLiteral("IP:127.0.0.1")});
+    testsupport::DemoServerProcess plain;
+    testsupport::DemoServerProcess secure;
+    if (!pki.isValid() || !plain.start()
+        || !secure.start({QStringLiteral("--tls-cert"), cert.certFile, QStringLiteral("--tls-key"), cert.keyFile})) {
+        std::printf("round trips: the demo servers did not start: %s %s %s\n", qPrintable(pki.errorText()),
+                    qPrintable(plain.errorText()), qPrintable(secure.errorText()));
+        return false;
+    }
+    const QList<int> delays{50, 150};
+    struct Scheme {
+        const char* name;
+        quint16 serverPort;
+        QString prefix;
+        QProcessEnvironment env;
+        std::vector<std::unique_ptr<appbench::DelayLink>> links;  // one per delay
+        std::vector<PathSamples> samples;
+    };
+    Scheme schemes[2] = {{"http", plain.port(), QString(), {}, {}, {}},
+                         {"https", secure.port(), QStringLiteral("https://"), {}, {}, {}}};
+    for (Scheme& s : schemes) {
+        // Each scheme its own store; the https one with the clinic's CA where the app looks for it.
+        const QString home = QDir(configHome).filePath(QStringLiteral("roundtrips-%1").arg(QLatin1String(s.name)));
+        s.env = QProcessEnvironment::systemEnvironment();
+        s.env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+        const QString appConfig = QDir(home).filePath(QStringLiteral("orvanta/orvantamobile"));
+        QDir().mkpath(appConfig);
+        if (s.prefix == u"https://")
+            QFile::copy(pki.caFile(), QDir(appConfig).filePath(QStringLiteral("clinic-ca.pem")));
+        for (int delay : delays) {
+            s.links.push_back(std::make_unique<appbench::DelayLink>(s.serverPort));
+            s.links.back()->setDelay(delay);
+            if (!s.links.back()->listen())
+                return false;
+        }
+        s.samples.resize(size_t(delays.size()));
+    }
+    // In turns, so that every combination meets the same state of the machine.
+    for (int i = 0; i <= repeat; ++i) {
+        for (Scheme& s : schemes) {
+            for (qsizetype d = 0; d < delays.size(); ++d) {
+                const QString address = s.prefix + QStringLiteral("127.0.0.1:%1").arg(s.links[size_t(d)]->port());
+                PathSamples warm;
+                PathSamples& into = i == 0 ? warm : s.samples[size_t(d)];
+                if (!roundTripChild(s.env, address, true, &into) || !roundTripChild(s.env, address, false, &into))
+                    return false;
+            }
+        }
+    }
+    std::printf("\n%-44s %10s %10s %12s\n", "round trips (medians, ms; delay each way)", "50 ms", "150 ms",
+                "round trips");
+    std::printf("%s\n",
+                qPrintable(QStringLiteral("(%1 fresh processes a figure; a round trip grows by %2 ms)")
+                               .arg(repeat)
+                               .arg(2 * (delays[1] - delays[0]))));
+    for (const Scheme& s : schemes) {
+        const auto row = [&](const char* path, QList<double> PathSamples::*which) {
+            if ((s.samples[0].*which).isEmpty() || (s.samples[1].*which).isEmpty()) {
+                std::printf("%-44s %s\n",
+                            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name), QLatin1String(path))),
+                            "no samples (no protected storage to remember a sign-in in)");
+                return;
+            }
+            const double a = medianOf(s.samples[0].*which);
+            const double b = medianOf(s.samples[1].*which);
+            const double trips = (b - a) / (2.0 * (delays[1] - delays[0]));
+            std::printf("%-44s %10.0f %10.0f %12.2f\n",
+                        qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name), QLatin1String(path))), a, b,
+                        trips);
+            medians()[QStringLiteral("rt %1 %2").arg(QLatin1String(s.name), QLatin1String(path))] = trips;
+        };
+        row("remembered sign-in, start -> rows", &PathSamples::start);
+        row("typed sign-in, tap -> rows", &PathSamples::tap);
+        row("swipe -> next day's rows", &PathSamples::swipe);
+    }
+    // What https costs beyond its handshake's round trip, at each delay: not the network.
+    for (qsizetype d = 0; d < delays.size() && !schemes[0].samples[size_t(d)].start.isEmpty(); ++d) {
+        const double extra = medianOf(schemes[1].samples[size_t(d)].start)
+            - medianOf(schemes[0].samples[size_t(d)].start) - 2.0 * delays[d];
+        std::printf("%-44s %10.0f\n",
+                    qPrintable(QStringLiteral("https start cost beyond its handshake, %1 ms").arg(delays[d])), extra);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 // Each figure beside its floor, with the ratio (or, for memory, the difference).
 void printSummary()
 {
@@ -835,6 +1053,8 @@ int main(int argc, char** argv)
         return runColdStartChild(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], "--bare-start-child") == 0)
         return runBareStartChild(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--roundtrip-child") == 0)
+        return runRoundTripChild(argc, argv);
 
     QGuiApplication qapp(argc, argv);
     QCommandLineParser parser;
@@ -845,9 +1065,10 @@ int main(int argc, char** argv)
                                           QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption movesOption(QStringLiteral("moves"), QStringLiteral("Screen moves for the memory figure."),
                                          QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"),
-                                        QStringLiteral("Comma-separated: start, signin, swipe, typing, memory, floor."),
-                                        QStringLiteral("names"));
+    const QCommandLineOption onlyOption(
+        QStringLiteral("only"),
+        QStringLiteral("Comma-separated: start, signin, swipe, typing, memory, floor, roundtrips."),
+        QStringLiteral("names"));
     parser.addOptions({quickOption, repeatOption, movesOption, onlyOption});
     parser.process(qapp);
     const bool quick = parser.isSet(quickOption);
@@ -873,7 +1094,11 @@ int main(int argc, char** argv)
     bool ok = true;
     if (wanted("start"))
         ok = coldStart(repeat, configHome.path()) && ok;
-    {
+    if (ok && wanted("roundtrips"))
+        ok = roundTripFigures(quick ? 1 : std::max(3, repeat / 3), configHome.path());
+    const bool inProcess =
+        wanted("memory") || wanted("signin") || wanted("swipe") || wanted("typing") || wanted("floor");
+    if (ok && inProcess) {
         AppUnderTest app;
         if (!app.start(port)) {
             std::printf("the app did not show its login screen\n");

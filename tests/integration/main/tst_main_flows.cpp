@@ -107,6 +107,8 @@ private slots:
     void signOutAndSignInAgain();
     void settingsButtonsSetTheMode();
     void scheduleRequestCarriesDoctorDateAndHours();
+    void dayGoesBesideTheRooms_data();
+    void dayGoesBesideTheRooms();
     void dayMoves_data();
     void dayMoves();
     void swipesIgnoredWithoutSwipeGesture();
@@ -578,7 +580,12 @@ void MainFlowsTest::scheduleRequestCarriesDoctorDateAndHours()
     ShowDate::setDate(day("2024-03-05", 15));
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
     QVERIFY(waitLoaded());
-    const QByteArray request = m_relay->requests().constLast();
+    // The day goes beside the rooms, so either may have arrived last.
+    QByteArray request;
+    for (const QByteArray& r : m_relay->requests()) {
+        if (r.contains("getPatientsShedule"))
+            request = r;
+    }
     QVERIFY(request.contains("getPatientsShedule"));
     for (const QByteArray& argument : {QByteArray("2024-03-05"), QByteArray("09:00"), QByteArray("21:00")})
         QVERIFY2(request.contains(argument), argument.constData());
@@ -589,6 +596,42 @@ void MainFlowsTest::scheduleRequestCarriesDoctorDateAndHours()
     m_stack->push(Screen::doctorsSheduleView);
     QVERIFY(waitLoaded());
     QVERIFY(m_relay->requests().constLast().contains("9:05"));
+}
+
+void MainFlowsTest::dayGoesBesideTheRooms_data()
+{
+    QTest::addColumn<bool>("moveDay");  // the shown day changes before the rooms are in
+    QTest::addColumn<int>("dayCalls");
+    QTest::newRow("the schedule takes up the sign-in's call") << false << 1;
+    QTest::newRow("another day shown meanwhile: asked for anew") << true << 2;
+}
+
+void MainFlowsTest::dayGoesBesideTheRooms()
+{
+    QFETCH(bool, moveDay);
+    QFETCH(int, dayCalls);
+    startApp();
+    const QDate first = weekdayNear(Qt::Tuesday);
+    ShowDate::setDate(QDateTime(first, QTime(0, 0)));
+    m_relay->holdWhen("getRooms");
+    loginView* v = loginScreen();
+    v->setLoginText(accounts::demoLogin);
+    v->setPasswordText(accounts::demoPassword);
+    v->loginButton_clickHandler();
+    // The day is asked for while the rooms are still out, not a round trip after them.
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QTRY_COMPARE(m_relay->count("getPatientsShedule"), 1);
+    QVERIFY(m_relay->requests().constLast().contains(first.toString(Qt::ISODate).toLatin1()));
+    QCOMPARE(m_stack->topName(), QStringLiteral("loginView"));
+    if (moveDay)
+        ShowDate::setDate(QDateTime(first.addDays(1), QTime(0, 0)));
+    QCOMPARE(m_relay->release(), 1);
+    QTRY_COMPARE(m_stack->topName(), schedule);
+    QVERIFY(waitLoaded());
+    QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QVERIFY(scheduleScreen()->tasksModel()->rowCount() > 0);
+    QCOMPARE(m_relay->count("getPatientsShedule"), dayCalls);
+    QCOMPARE(m_relay->count(first.addDays(1).toString(Qt::ISODate).toLatin1()), moveDay ? 1 : 0);
 }
 
 void MainFlowsTest::dayMoves_data()

@@ -1,5 +1,7 @@
 #include "HttpExchange.h"
 
+#include "TlsTrust.h"
+
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -34,15 +36,11 @@ void discard(QTcpSocket* socket)
 }  // namespace
 
 HttpExchange::HttpExchange(HttpClient* client, const QUrl& url, QByteArray request, qint64 maxBody, int silenceMs)
-    : QObject(client),
-      m_client(client),
-      m_url(url),
-      m_request(std::move(request)),
+    : QObject(client), m_client(client), m_url(url), m_request(std::move(request)),
       m_reader({.maxBodyBytes = maxBody, .maxHeadBytes = HttpClient::maxHeadBytes})
 {
     m_secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
-    m_poolKey = url.scheme().toLower() + QStringLiteral("://") + url.host(QUrl::FullyEncoded) + u':'
-        + QString::number(url.port(m_secure ? 443 : 80));
+    m_poolKey = HttpClient::poolKey(url);
     m_silence.setSingleShot(true);
     m_silence.setInterval(silenceMs);
     connect(&m_silence, &QTimer::timeout, this,
@@ -100,6 +98,7 @@ void HttpExchange::connectFresh()
     m_tcpUp = false;
     if (m_secure) {
         // Takes the default configuration, which holds the clinic's CA when there is one.
+        awaitCaTrust();
         auto* socket = new QSslSocket;
         socket->setPeerVerifyName(host);
         attach(socket);
@@ -305,6 +304,53 @@ HttpExchange* HttpClient::post(const QUrl& url, const HttpHeaders& headers, cons
     // A kept connection takes the call at once, before the caller goes on building its screen.
     exchange->start();
     return exchange;
+}
+
+void HttpClient::prepare(const QUrl& url)
+{
+    const bool secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    const QString host = url.host(QUrl::FullyEncoded);
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    const QString key = poolKey(url);
+    if (host.isEmpty() || m_preparing.contains(key))
+        return;
+    QTcpSocket* socket = nullptr;
+    if (secure) {
+        awaitCaTrust();
+        auto* tls = new QSslSocket(this);
+        tls->setPeerVerifyName(host);
+        // Only a connection whose handshake went through is kept; a refused one is let go here,
+        // and the call that needs one meets the refusal on its own connection.
+        connect(tls, &QSslSocket::encrypted, this, [this, key, tls] {
+            m_preparing.remove(key);
+            QObject::disconnect(tls, nullptr, this, nullptr);
+            keepIdle(key, tls);
+        });
+        tls->connectToHostEncrypted(host, port, host);
+        socket = tls;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, [this, key, socket] {
+            m_preparing.remove(key);
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            keepIdle(key, socket);
+        });
+        socket->connectToHost(host, port);
+    }
+    socket->setReadBufferSize(readBufferSize);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, key, socket] {
+        m_preparing.remove(key);
+        QObject::disconnect(socket, nullptr, this, nullptr);
+        discard(socket);
+    });
+    m_preparing.insert(key);
+}
+
+QString HttpClient::poolKey(const QUrl& url)
+{
+    const bool secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    return url.scheme().toLower() + QStringLiteral("://") + url.host(QUrl::FullyEncoded) + u':'
+        + QString::number(url.port(secure ? 443 : 80));
 }
 
 QTcpSocket* HttpClient::takeIdle(const QString& key)

@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -130,6 +131,12 @@ public:
     HttpExchange* post(const QUrl& url, const HttpHeaders& headers, const QByteArray& body, qint64 maxBody,
                        int silenceMs);
 
+    // Opens one more connection to the server of `url` for a call soon to come, kept idle once it
+    // is up (for https: once its handshake is done), unless one is being opened already. For calls
+    // that will go at the same moment: each takes a connection of its own, and one set up in
+    // advance costs them no round trip.
+    void prepare(const QUrl& url);
+
     static constexpr qint64 readBufferSize = 64 * 1024;
     static constexpr qint64 maxHeadBytes = 64 * 1024;
 
@@ -142,7 +149,10 @@ private:
     void keepIdle(const QString& key, QTcpSocket* socket);
     void forget(QTcpSocket* socket);
 
+    static QString poolKey(const QUrl& url);
+
     QMultiHash<QString, QTcpSocket*> m_idle;
+    QSet<QString> m_preparing;  // servers a connection is being opened to ahead of a call
 };
 
 }  // namespace orvanta

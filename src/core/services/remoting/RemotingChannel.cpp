@@ -240,6 +240,13 @@ void RemotingChannel::send(AsyncToken* token, const QString& gatewayUrl, const Q
     deadline->start(callDeadline());
 }
 
+void RemotingChannel::prepareConnection(const QString& gatewayUrl)
+{
+    const QUrl url(effectiveUrl(gatewayUrl), QUrl::StrictMode);
+    if (isUsable(url))
+        m_http->prepare(url);
+}
+
 void RemotingChannel::sendLogout(const QString& gatewayUrl)
 {
     const QUrl url(effectiveUrl(gatewayUrl), QUrl::StrictMode);

@@ -31,6 +31,11 @@ public:
     // URL included, reaches the token as a fault from the event loop. No retries.
     void send(AsyncToken* token, const QString& gatewayUrl, const QVariantList& arguments);
 
+    // Opens a connection to the gateway ahead of calls that will go together with one already out:
+    // each call in flight has a connection of its own, and a new one would cost them its set-up
+    // (for https a TLS handshake) on top of their round trip.
+    void prepareConnection(const QString& gatewayUrl);
+
     // Tells the gateway that this installation signs out. Nothing waits for the answer: the
     // sign-out is done on the device either way, and a lost one is not sent again.
     void sendLogout(const QString& gatewayUrl);

@@ -15,6 +15,12 @@ bool trustCaFile(const QString& path, QString* why);
 // <configuration folder>/clinic-ca.pem, e.g. ~/.config/orvanta/orvantamobile/clinic-ca.pem.
 QString clinicCaFile();
 // Trusts clinicCaFile() when it exists; false, with the reason, when it exists but is unusable.
+// The file is read at once; the system's CAs, which stay trusted with it, are read on another
+// thread and join before the first TLS connection (awaitCaTrust()).
 bool trustClinicCaFile(QString* why);
+
+// Called before every TLS connection: what trustClinicCaFile() left pending joins the default
+// configuration, after waiting for the system's CAs when they are not read yet.
+void awaitCaTrust();
 
 }  // namespace orvanta
