@@ -486,7 +486,12 @@ void ServerGuardTest::unreadAnswersStopTheReading()
         QTest::qWait(20);
         grownKb = qMax(grownKb, server.residentKb() - before);
     }
+    qInfo("%lld kB grown", grownKb);
+#ifndef ORVANTA_SANITIZED
+    // Only where resident memory is what the server holds: a sanitizer's allocator keeps every
+    // answer written and freed meanwhile in its quarantine. The closing below holds in every build.
     QVERIFY2(grownKb < 24 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+#endif
     // They stayed over for the body timeout: closed.
     for (const auto& socket : floods)
         QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 5000);

@@ -381,7 +381,11 @@ void ServerSecurityTest::overlongSignInsAreRefusedBeforeBookkeeping()
     const qint64 grownKb = m_server->residentKb() - before;
     qInfo("resident memory after 200 sign-ins with 400 000-letter logins: %lld kB more", grownKb);
     QCOMPARE(answers, QStringList(200, QStringLiteral("Client.Request")));
+#ifndef ORVANTA_SANITIZED
+    // Only where resident memory is what the server holds: a sanitizer's allocator keeps the freed
+    // request bodies in its quarantine. The refusals above hold in every build.
     QVERIFY2(grownKb < 40'000, qPrintable(QString::number(grownKb)));
+#endif
 
     // At the limits themselves a sign-in is an ordinary one.
     QCOMPARE(text(checkFrom(*m_server, QStringLiteral("127.0.1.20"), QString(256, u'a'), QString(1024, u'b'))
