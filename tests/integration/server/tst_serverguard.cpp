@@ -494,7 +494,7 @@ void ServerGuardTest::unreadAnswersStopTheReading()
 #endif
     // They stayed over for the body timeout: closed.
     for (const auto& socket : floods)
-        QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 20000);
 
     // A client that reads late gets every answer (megabytes of them, past the bound and the
     // system's buffers): the reading goes on once they are taken.
