@@ -9,6 +9,7 @@
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
+#include "statics/KeptDays.h"
 #include "services/remoting/RemotingChannel.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
@@ -388,6 +389,8 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     hideLoading();
     hideError();
     const ListPtr list = result.value<ListPtr>();
+    // Only the current load has a responder connected: the answer is of the shown day.
+    KeptDays::keepDay(ShowDate::date().date(), list);
     m_model.setList(list);
     m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
     m_summaryKnown = true;

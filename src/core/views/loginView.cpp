@@ -11,6 +11,7 @@
 #include "services/remoting/CallResponder.h"
 #include "services/remoting/SessionKeeper.h"
 #include "statics/AppVersion.h"
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -275,6 +276,8 @@ void loginView::checkResult_resultHandler(const QVariant& result)
     LoggedUser::setUser_lname(user->user_lname());
     LoggedUser::setUser_fname(user->user_fname());
     LoggedUser::setUser_sname(user->user_mname());
+    // Before anything of his is kept: another doctor's days leave the device first.
+    KeptDays::open(user->user_id());
     if (ipClass::isDemoMode()) {
         setBusy(true, false, STATE_FETCHING_ROOMS);
         Setting::initSettings();
@@ -294,6 +297,7 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
 {
     setBusy(true, false, STATE_LEFT);
     LoggedUser::setCabinets(result.value<ListPtr>());
+    KeptDays::keepRooms(result.value<ListPtr>());
     Setting::initSettings();
     stack().push(Screen::doctorsSheduleView);
     setMessageKey(nullptr);
