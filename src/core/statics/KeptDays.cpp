@@ -163,7 +163,7 @@ QCborMap keptToCbor(const ListPtr& items)
             a.append(valueToCbor(item));
     }
     QCborMap m;
-    m.insert(kReadAt, Clock::now().toString(Qt::ISODate));
+    m.insert(kReadAt, Clock::now().toString(Qt::ISODateWithMs));
     m.insert(kItems, a);
     return m;
 }
@@ -173,7 +173,7 @@ std::optional<KeptDays::Kept> keptFromCbor(const RecordKind& kind, const QCborVa
     if (!c.isMap())
         return std::nullopt;
     const QCborMap m = c.toMap();
-    const QDateTime readAt = QDateTime::fromString(m.value(kReadAt).toString(), Qt::ISODate);
+    const QDateTime readAt = QDateTime::fromString(m.value(kReadAt).toString(), Qt::ISODateWithMs);
     const ListPtr items = listFromCbor(&kind, m.value(kItems));
     if (!readAt.isValid() || !items)
         return std::nullopt;
@@ -391,8 +391,8 @@ void KeptDays::setEnabled(bool on)
 {
     if (enabled() == on)
         return;
-    Setting::writeStore(kEnabledKey, on);
     state().enabled = on;
+    Setting::writeStore(kEnabledKey, on);
     if (!on)
         forget();
 }
@@ -477,7 +477,12 @@ QVariant KeptDays::keptDoctor()
 
 void KeptDays::forget()
 {
+    // Closed first: protected storage answers through the event loop, and an answer arriving
+    // meanwhile must not write the copy again.
     State& st = state();
+    st.key.clear();
+    st.content = {};
+    st.open = false;
     removeFile();
     const QString name = Setting::readStore(kKeyNameKey).toString();
     // Only a key this device made is asked for: a sign-out where nothing was kept does not wait
@@ -487,9 +492,6 @@ void KeptDays::forget()
             qCWarning(lcKept) << "the kept days' key could not be removed from protected storage";
         Setting::writeStore(kKeyNameKey, QVariant());
     }
-    st.key.clear();
-    st.content = {};
-    st.open = false;
 }
 
 void KeptDays::resetForTests()

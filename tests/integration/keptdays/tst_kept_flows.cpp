@@ -1,0 +1,262 @@
+// The kept days through the real sign-in, schedule, settings and sign-out against the demo server
+// process: what the doctor was shown is kept, and leaves the device with him.
+#include "../../unit/settings/StoreFixture.h"
+#include "AppFixture.h"
+#include "DemoServerProcess.h"
+#include "GatewayRelay.h"
+
+#include "Clock.h"
+#include "LoggedUser.h"
+#include "ProcessState.h"
+#include "services/ipClass.h"
+#include "statics/KeptDays.h"
+#include "statics/ProtectedStore.h"
+#include "statics/Setting.h"
+#include "statics/ShowDate.h"
+#include "views/Localizer.h"
+#include "views/ScreenStack.h"
+#include "views/doctorsSheduleView.h"
+#include "views/loginView.h"
+#include "views/settingsView.h"
+
+#include <QTest>
+
+using namespace orvanta;
+using testsupport::DemoServerProcess;
+using testsupport::GatewayRelay;
+namespace accounts = testsupport::accounts;
+
+namespace {
+
+const QString schedule = QStringLiteral("doctorsSheduleView");
+
+QTemporaryDir& dataHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+QTemporaryDir& cacheHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString keyEntry()
+{
+    return Setting::readStore(QStringLiteral("keptdays.key")).toString();
+}
+
+// The patients' last names in a day's rows.
+QStringList patientNames(const ListPtr& rows)
+{
+    QStringList names;
+    if (!rows)
+        return names;
+    for (const QVariant& row : rows->items) {
+        const auto entry = recordCast<OrvantaMobileDoctorService_TaskPatient>(row.value<RecordPtr>());
+        if (entry && entry->is_plus_object() == 1 && entry->hasText(OrvantaMobileDoctorService_TaskPatient::F_patient_lname))
+            names << entry->patient_lname().toString();
+    }
+    return names;
+}
+
+// A weekday within the kept days: the demonstration clinic has appointments on it.
+QDate nextWednesday()
+{
+    QDate d = Clock::today().addDays(1);
+    while (d.dayOfWeek() != Qt::Wednesday)
+        d = d.addDays(1);
+    return d;
+}
+
+}  // namespace
+
+class KeptFlowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void theDaysShownAreKeptAndSignOutLeavesNoTrace();
+    void anotherDoctorsSignInRemovesTheCopy();
+    void theSwitchRemovesTheCopyAndStopsKeeping();
+
+private:
+    void startApp();
+    void retireStack();
+    bool signIn(const QString& name, const QString& password);
+    bool showDay(const QDate& day);
+    loginView* loginScreen() const { return qobject_cast<loginView*>(m_stack->first()); }
+    doctorsSheduleView* scheduleScreen() const { return qobject_cast<doctorsSheduleView*>(m_stack->top()); }
+
+    DemoServerProcess m_server;
+    std::unique_ptr<GatewayRelay> m_relay;
+    std::unique_ptr<ScreenStack> m_stack;
+};
+
+void KeptFlowsTest::initTestCase()
+{
+    if (!testsupport::hasScratchKeyring())
+        QFAIL("needs a scratch keyring: run under scripts/with-keyring (or exclude the label keyring)");
+    QVERIFY(dataHome().isValid() && cacheHome().isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome().path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome().path()));
+    testsupport::useScratchStore();
+    QVERIFY(KeptDays::fileName().startsWith(dataHome().path()));
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+}
+
+void KeptFlowsTest::init()
+{
+    testsupport::resetAll();
+    doctorsSheduleView::setSupportedGesturesForTests({QStringLiteral("swipe")});
+    m_relay = std::make_unique<GatewayRelay>();
+    QVERIFY(m_relay->listen(m_server.port()));
+    testsupport::pointAt(m_relay->serverIp());
+}
+
+void KeptFlowsTest::cleanup()
+{
+    retireStack();
+    KeptDays::forget();
+    m_relay.reset();
+}
+
+void KeptFlowsTest::retireStack()
+{
+    QCoreApplication::processEvents();
+    m_stack.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void KeptFlowsTest::startApp()
+{
+    retireStack();
+    m_stack = std::make_unique<ScreenStack>();
+    registerScreens(*m_stack, {Screen::loginView, Screen::doctorsSheduleView, Screen::settingsView});
+    Localizer::instance()->setLocaleChain(Setting::initSettings());
+    ipClass::initEndPoints();
+    m_stack->start(Screen::loginView);
+}
+
+bool KeptFlowsTest::signIn(const QString& name, const QString& password)
+{
+    loginView* v = loginScreen();
+    v->setLoginText(name);
+    v->setPasswordText(password);
+    v->loginButton_clickHandler();
+    return QTest::qWaitFor(
+               [this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
+        && m_stack->topName() == schedule
+        && QTest::qWaitFor([this] { return scheduleScreen() && !scheduleScreen()->loading(); }, 10000);
+}
+
+bool KeptFlowsTest::showDay(const QDate& day)
+{
+    scheduleScreen()->setShowDate(QDateTime(day, QTime(0, 0)));
+    return QTest::qWaitFor([this] { return !scheduleScreen()->loading(); }, 10000)
+        && scheduleScreen()->viewState() == doctorsSheduleView::STATE_SHOWN;
+}
+
+void KeptFlowsTest::theDaysShownAreKeptAndSignOutLeavesNoTrace()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(showDay(nextWednesday()));
+    const QStringList names = patientNames(scheduleScreen()->tasks_dataprovider());
+    QVERIFY2(!names.isEmpty(), "the demonstration day has no appointments to look for");
+
+    // Kept as shown, today included, and the rooms.
+    const auto kept = KeptDays::day(nextWednesday());
+    QVERIFY(kept);
+    QCOMPARE(patientNames(kept->items), names);
+    QCOMPARE(kept->readAt, Clock::now());
+    QVERIFY(KeptDays::day(Clock::today()));
+    const auto rooms = KeptDays::rooms();
+    QVERIFY(rooms);
+    QCOMPARE(rooms->items->items.size(), LoggedUser::cabinets()->items.size());
+
+    const QStringList roots{dataHome().path(), cacheHome().path(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                            qEnvironmentVariable("HOME")};
+    for (const QString& name : names)
+        QVERIFY2(storefixture::filesContaining(name, roots).isEmpty(), qPrintable(name + QStringLiteral(" lies in plain text")));
+
+    scheduleScreen()->logoutButton_clickHandler();
+    QCOMPARE(m_stack->topName(), QStringLiteral("loginView"));
+    for (const QString& name : names) {
+        const QStringList hits = storefixture::filesContaining(name, roots);
+        QVERIFY2(hits.isEmpty(), qPrintable(name + QStringLiteral(": ") + hits.join(u' ')));
+    }
+    QVERIFY(!QFile::exists(KeptDays::fileName()));
+    QVERIFY(keyEntry().isEmpty());
+}
+
+void KeptFlowsTest::anotherDoctorsSignInRemovesTheCopy()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(showDay(nextWednesday()));
+    const QStringList names = patientNames(scheduleScreen()->tasks_dataprovider());
+    QVERIFY(KeptDays::day(nextWednesday()));
+    const QString firstKey = keyEntry();
+
+    // A new start of the app, as after the phone passed to a colleague without a sign-out.
+    resetProcessState();
+    testsupport::pointAt(m_relay->serverIp());
+    startApp();
+    QVERIFY(signIn(accounts::colleagueLogin, accounts::staffPassword));
+    QCOMPARE(ProtectedStore::read(firstKey).status, ProtectedStore::Status::NotFound);
+    QVERIFY(keyEntry() != firstKey);
+    QVERIFY(!KeptDays::day(nextWednesday()));
+    QCOMPARE(KeptDays::keptDoctor(), LoggedUser::user_id());
+    // His own day is kept instead, and holds none of the first doctor's rows.
+    const auto today = KeptDays::day(Clock::today());
+    QVERIFY(today);
+    QCOMPARE(patientNames(today->items), patientNames(scheduleScreen()->tasks_dataprovider()));
+    QVERIFY(showDay(nextWednesday()));
+    QVERIFY(patientNames(KeptDays::day(nextWednesday())->items) != names || names.isEmpty());
+}
+
+void KeptFlowsTest::theSwitchRemovesTheCopyAndStopsKeeping()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(QFile::exists(KeptDays::fileName()));
+    const QString firstKey = keyEntry();
+
+    scheduleScreen()->settingsButton_clickHandler();
+    auto* settings = qobject_cast<settingsView*>(m_stack->top());
+    QVERIFY(settings);
+    QVERIFY(settings->keepDaysSwitchSelected());
+    QVERIFY(!settings->keepDaysSwitchLabel().isEmpty());
+    settings->setKeepDaysSwitchSelected(false);
+    QVERIFY(!settings->keepDaysSwitchSelected());
+    QVERIFY(!QFile::exists(KeptDays::fileName()));
+    QCOMPARE(ProtectedStore::read(firstKey).status, ProtectedStore::Status::NotFound);
+    settings->toHomeView();
+    QCOMPARE(m_stack->topName(), schedule);
+
+    // Off stays off, for the loads of this run and the next start.
+    QVERIFY(showDay(nextWednesday()));
+    QVERIFY(!QFile::exists(KeptDays::fileName()));
+    resetProcessState();
+    testsupport::pointAt(m_relay->serverIp());
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(!QFile::exists(KeptDays::fileName()));
+
+    // Back on, the shown day is kept from the next load.
+    scheduleScreen()->settingsButton_clickHandler();
+    settings = qobject_cast<settingsView*>(m_stack->top());
+    QVERIFY(settings);
+    QVERIFY(!settings->keepDaysSwitchSelected());
+    settings->setKeepDaysSwitchSelected(true);
+    settings->toHomeView();
+    QVERIFY(showDay(nextWednesday()));
+    QVERIFY(KeptDays::day(nextWednesday()));
+}
+
+QTEST_GUILESS_MAIN(KeptFlowsTest)
+#include "tst_kept_flows.moc"
