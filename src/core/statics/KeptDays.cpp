@@ -43,6 +43,8 @@ const QString kDays = QStringLiteral("days");
 const QString kRooms = QStringLiteral("rooms");
 const QString kReadAt = QStringLiteral("readAt");
 const QString kItems = QStringLiteral("items");
+// Set on every record read from the copy.
+const char* const kKeptProperty = "keptCopy";
 
 struct State {
     std::optional<bool> enabled;
@@ -114,6 +116,7 @@ ListPtr listFromCbor(const RecordKind* element, const QCborValue& c)
         RecordPtr r = recordFromCbor(*element, item);
         if (!r)
             return {};
+        r->setProperty(kKeptProperty, true);
         items.append(QVariant::fromValue(r));
     }
     return makeList(items);
@@ -473,6 +476,11 @@ QVariant KeptDays::keptDoctor()
     const QCborMap content = state().open ? state().content : readFile();
     const QString doctor = content.value(kDoctor).toString();
     return doctor.isEmpty() ? QVariant() : QVariant(doctor);
+}
+
+bool KeptDays::isKeptCopy(const Record* record)
+{
+    return record && record->property(kKeptProperty).toBool();
 }
 
 void KeptDays::forget()

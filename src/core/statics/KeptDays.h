@@ -44,6 +44,10 @@ public:
     static std::optional<Kept> day(const QDate& day);
     static std::optional<Kept> rooms();
 
+    // Whether a record was read from the copy rather than from the server: what needs the
+    // server's word on it (deleting it, a card) is not offered.
+    static bool isKeptCopy(const Record* record);
+
     // Whose copy lies on the device, opening nothing; none when there is no readable copy.
     static QVariant keptDoctor();
 

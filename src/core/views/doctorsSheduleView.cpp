@@ -9,8 +9,8 @@
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
-#include "statics/KeptDays.h"
 #include "services/remoting/RemotingChannel.h"
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QNetworkInformation>
 
 namespace orvanta {
 
@@ -43,6 +44,14 @@ QLocale interfaceLocale()
     return code.isValid() ? QLocale(code.toString()) : QLocale();
 }
 
+// The call never got an answer: the server may be fine, the way to it is not. A refusal or an
+// answer of its own is the server speaking, and is shown as such.
+bool unreachable(const Fault& fault)
+{
+    return fault.faultCode == FaultCode::MessageSend || fault.faultCode == FaultCode::RequestTimeout
+        || fault.faultCode == FaultCode::DeliveryInDoubt;
+}
+
 }  // namespace
 
 doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(stack, Screen::doctorsSheduleView)
@@ -63,6 +72,18 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { application_stateHandler(state); });
+    m_retryTimer.setSingleShot(true);
+    // A schedule under another screen waits: the one on top reads the day.
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        if (isTop())
+            getData();
+    });
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability r) {
+                    if (r == QNetworkInformation::Reachability::Online)
+                        network_backHandler();
+                });
     doctorSheduleView_creationCompleteHandler();
 }
 
@@ -222,6 +243,14 @@ void doctorsSheduleView::getData()
         m_summary = {};
         emit daySummaryChanged();
     }
+    // A day that is kept is drawn at once while its call is out; a kept copy shown already stays
+    // readable while it is asked for again.
+    if (m_scrollOnLoad) {
+        const auto kept = KeptDays::day(ShowDate::date().date());
+        showKept(kept ? kept->items : ListPtr(), kept ? kept->readAt : QDateTime());
+    }
+    if (keptCopyShown())
+        setDisplay(true, true, false);
 
     if (getPatientsSheduleResult) {
         getPatientsSheduleResult->disconnect(this);
@@ -292,6 +321,9 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
     }
     const auto entry = m_model.entryAt(index);
     if (!entry)
+        return;
+    // Booking needs the server's word that the slot is still free; the bar says so.
+    if (keptCopyShown() && entry->is_plus_object() != 1)
         return;
     Task::set_selectedItem(entry);
     stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
@@ -391,6 +423,10 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     const ListPtr list = result.value<ListPtr>();
     // Only the current load has a responder connected: the answer is of the shown day.
     KeptDays::keepDay(ShowDate::date().date(), list);
+    m_retryTimer.stop();
+    m_retryDelayMs = 0;
+    if (std::exchange(m_keptReadAt, {}).isValid())
+        emit keptCopyChanged();
     m_model.setList(list);
     m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
     m_summaryKnown = true;
@@ -464,8 +500,72 @@ QString doctorsSheduleView::releaseHintText() const
 
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
 {
-    Q_UNUSED(fault);
+    if (unreachable(fault)) {
+        scheduleRetry();
+        const auto kept = KeptDays::day(ShowDate::date().date());
+        if (kept) {
+            if (!keptCopyShown())
+                showKept(kept->items, kept->readAt);
+            hideLoading();
+            hideError();
+            return;
+        }
+    } else {
+        // The server answered: no point asking again by itself, and its word stands, not a copy
+        // of what it said before.
+        m_retryTimer.stop();
+        m_retryDelayMs = 0;
+        showKept({}, {});
+    }
     showError();
+}
+
+void doctorsSheduleView::showKept(const ListPtr& rows, const QDateTime& readAt)
+{
+    if (!readAt.isValid() && !keptCopyShown())
+        return;
+    m_keptReadAt = readAt;
+    m_model.setList(rows);
+    if (readAt.isValid()) {
+        m_summary = DayAtAGlance::summarize(rows, dayEndMinutes());
+        m_summaryKnown = true;
+    } else {
+        m_summary = {};
+        m_summaryKnown = false;
+    }
+    emit daySummaryChanged();
+    emit keptCopyChanged();
+    updateNow();
+}
+
+void doctorsSheduleView::scheduleRetry()
+{
+    m_retryDelayMs = m_retryDelayMs == 0 ? RETRY_FIRST_MS : std::min(m_retryDelayMs * 2, RETRY_LONGEST_MS);
+    m_retryTimer.start(m_retryDelayMs);
+}
+
+void doctorsSheduleView::network_backHandler()
+{
+    if (!m_retryTimer.isActive() || !isTop())
+        return;
+    m_retryTimer.stop();
+    getData();
+}
+
+QString doctorsSheduleView::keptCopyText() const
+{
+    if (!keptCopyShown())
+        return {};
+    const QLocale locale = interfaceLocale();
+    const QString time = locale.toString(m_keptReadAt.time(), QStringLiteral("HH:mm"));
+    if (m_keptReadAt.date() == Clock::today())
+        return text("keptCopy.readAt").arg(time);
+    return text("keptCopy.readOn").arg(locale.toString(m_keptReadAt.date(), QStringLiteral("d MMMM")), time);
+}
+
+QString doctorsSheduleView::keptCopyReason() const
+{
+    return keptCopyShown() ? text("keptCopy.reason") : QString();
 }
 
 }  // namespace orvanta

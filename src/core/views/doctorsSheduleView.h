@@ -66,6 +66,11 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(QString releaseHintText READ releaseHintText NOTIFY textsChanged)
     // Years the date spinner offers: around today, and always the shown one.
     Q_PROPERTY(QList<int> spinnerYears READ spinnerYears NOTIFY showDateChanged)
+    // The rows are the day's kept copy (the server could not be reached, or its answer is still
+    // on the way), marked "Offline · as read at 08:12"; booking, deletion and the card wait.
+    Q_PROPERTY(bool keptCopyShown READ keptCopyShown NOTIFY keptCopyChanged)
+    Q_PROPERTY(QString keptCopyText READ keptCopyText NOTIFY keptCopyChanged)
+    Q_PROPERTY(QString keptCopyReason READ keptCopyReason NOTIFY keptCopyChanged)
 
 public:
     static inline const QString STATE_LOADING = QStringLiteral("loading");
@@ -115,6 +120,17 @@ public:
     QString nowText() const { return m_nowText; }
     QString pullHintText() const;
     QString releaseHintText() const;
+    bool keptCopyShown() const { return m_keptReadAt.isValid(); }
+    QString keptCopyText() const;
+    QString keptCopyReason() const;
+    // While the server cannot be reached the day is asked for again by itself, waiting longer each
+    // time, and at once when the system reports the network back.
+    static constexpr int RETRY_FIRST_MS = 5 * 1000;
+    static constexpr int RETRY_LONGEST_MS = 2 * 60 * 1000;
+    // The wait before the next try; 0 while none is planned.
+    int retryDelayMs() const { return m_retryTimer.isActive() ? m_retryDelayMs : 0; }
+    // The system reports the network reachable again.
+    void network_backHandler();
 
     // Away for this long, the app reads the shown day again when it comes back to the foreground.
     static constexpr int RELOAD_AFTER_AWAY_SECONDS = 120;
@@ -174,6 +190,7 @@ signals:
     void swipeEnabledChanged();
     void daySummaryChanged();
     void nowChanged();
+    void keptCopyChanged();
     // The list should bring the current time into view: today has just been opened.
     void scrollToNowRequested();
 
@@ -182,6 +199,9 @@ private:
     void setCallouts(bool calendar, bool service);
     void updateNow();
     std::optional<int> dayEndMinutes() const;
+    // The kept copy in place of the rows, marked; an invalid time takes the mark away.
+    void showKept(const ListPtr& rows, const QDateTime& readAt);
+    void scheduleRetry();
 
     TasksListModel m_model;
     int m_selectedIndex = -1;
@@ -199,6 +219,9 @@ private:
     QTimer m_nowTimer;
     QDateTime m_wentAway;
     QString m_nowText;
+    QDateTime m_keptReadAt;  // valid while the rows shown are a kept copy
+    QTimer m_retryTimer;
+    int m_retryDelayMs = 0;
 };
 
 }  // namespace orvanta

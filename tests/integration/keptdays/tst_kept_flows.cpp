@@ -13,8 +13,10 @@
 #include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
+#include "components/date/ToolsForFirebird.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+#include "views/detailedSheduleView.h"
 #include "views/doctorsSheduleView.h"
 #include "views/loginView.h"
 #include "views/settingsView.h"
@@ -60,6 +62,23 @@ QStringList patientNames(const ListPtr& rows)
     return names;
 }
 
+// The first row of the kind: an appointment (1) or a free slot (0); -1 when there is none.
+int firstRowOf(const ListPtr& rows, int isPlusObject)
+{
+    for (qsizetype i = 0; rows && i < rows->items.size(); ++i) {
+        const auto entry = recordCast<OrvantaMobileDoctorService_TaskPatient>(rows->items[i].value<RecordPtr>());
+        if (entry && entry->is_plus_object() == isPlusObject)
+            return int(i);
+    }
+    return -1;
+}
+
+// What the schedule call carries for the day, to hold or fail the calls of that day alone.
+QByteArray dayArgument(const QDate& day)
+{
+    return ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))).toUtf8();
+}
+
 // A weekday within the kept days: the demonstration clinic has appointments on it.
 QDate nextWednesday()
 {
@@ -82,6 +101,10 @@ private slots:
     void theDaysShownAreKeptAndSignOutLeavesNoTrace();
     void anotherDoctorsSignInRemovesTheCopy();
     void theSwitchRemovesTheCopyAndStopsKeeping();
+    void aLoadThatCannotGetThroughShowsTheKeptCopy();
+    void aRefusalIsShownNotTheCopy();
+    void aMoveToAKeptDayDrawsItAtOnce();
+    void triesAgainWaitingLongerUpToTwoMinutes();
 
 private:
     void startApp();
@@ -135,7 +158,8 @@ void KeptFlowsTest::startApp()
 {
     retireStack();
     m_stack = std::make_unique<ScreenStack>();
-    registerScreens(*m_stack, {Screen::loginView, Screen::doctorsSheduleView, Screen::settingsView});
+    registerScreens(*m_stack,
+                    {Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView, Screen::settingsView});
     Localizer::instance()->setLocaleChain(Setting::initSettings());
     ipClass::initEndPoints();
     m_stack->start(Screen::loginView);
@@ -256,6 +280,138 @@ void KeptFlowsTest::theSwitchRemovesTheCopyAndStopsKeeping()
     settings->toHomeView();
     QVERIFY(showDay(nextWednesday()));
     QVERIFY(KeptDays::day(nextWednesday()));
+}
+
+void KeptFlowsTest::aLoadThatCannotGetThroughShowsTheKeptCopy()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(showDay(nextWednesday()));
+    doctorsSheduleView* v = scheduleScreen();
+    const QStringList names = patientNames(v->tasks_dataprovider());
+    QVERIFY(!v->keptCopyShown());
+    QVERIFY(v->keptCopyText().isEmpty());
+
+    // The answer is lost on the way back.
+    m_relay->loseAnswerWhen("getPatientsShedule");
+    v->refreshButton_clickHandler();
+    QTRY_VERIFY(!v->loading());
+    QCOMPARE(v->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QVERIFY(!v->errorContainerVisible());
+    QVERIFY(v->viewContentEnabled());
+    QVERIFY(v->keptCopyShown());
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+    QCOMPARE(v->keptCopyText(),
+             QStringLiteral("Без мережі · дані станом на ") + QLocale(QStringLiteral("uk_UA")).toString(Clock::now().time(), QStringLiteral("HH:mm")));
+    QVERIFY(!v->keptCopyReason().isEmpty());
+    QCOMPARE(v->retryDelayMs(), doctorsSheduleView::RETRY_FIRST_MS);
+
+    // A free slot is not offered for booking; an appointment opens, without deletion or the card.
+    const int freeRow = firstRowOf(v->tasks_dataprovider(), 0);
+    if (freeRow >= 0) {
+        v->tasksList_changeHandler(freeRow);
+        QCOMPARE(m_stack->topName(), schedule);
+    }
+    const int visitRow = firstRowOf(v->tasks_dataprovider(), 1);
+    QVERIFY(visitRow >= 0);
+    v->tasksList_changeHandler(visitRow);
+    auto* detail = qobject_cast<detailedSheduleView*>(m_stack->top());
+    QVERIFY(detail);
+    QVERIFY(!detail->deleteGroupVisible());
+    QVERIFY(!detail->createPatientCardButtonVisible());
+    QCOMPARE(detail->keptCopyReason(), v->keptCopyReason());
+    detail->deleteButton_clickHandler();
+    QVERIFY(!detail->confirmDeleteGroupVisible());
+    // Back on a new schedule of the same day, still unreachable: the copy again.
+    detail->homeButton_clickHandler();
+    QCOMPARE(m_stack->topName(), schedule);
+    v = scheduleScreen();
+    QTRY_VERIFY(!v->loading());
+    QVERIFY(v->keptCopyShown());
+    QCOMPARE(v->retryDelayMs(), doctorsSheduleView::RETRY_FIRST_MS);
+
+    // The network back: the day is read again at once and the mark goes.
+    m_relay->clearRules();
+    v->network_backHandler();
+    QTRY_VERIFY(!v->loading());
+    QVERIFY(!v->keptCopyShown());
+    QCOMPARE(v->retryDelayMs(), 0);
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+    v->tasksList_changeHandler(visitRow);
+    detail = qobject_cast<detailedSheduleView*>(m_stack->top());
+    QVERIFY(detail && detail->deleteGroupVisible() && detail->keptCopyReason().isEmpty());
+}
+
+void KeptFlowsTest::aRefusalIsShownNotTheCopy()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(showDay(nextWednesday()));
+    doctorsSheduleView* v = scheduleScreen();
+    // The server's side answers, with an error status of its own.
+    m_relay->failWhen("getPatientsShedule");
+    v->refreshButton_clickHandler();
+    QTRY_VERIFY(!v->loading());
+    QCOMPARE(v->viewState(), doctorsSheduleView::STATE_FAILED);
+    QVERIFY(!v->keptCopyShown());
+    QCOMPARE(v->retryDelayMs(), 0);
+
+    // Nor is a kept day drawn once the move to it is refused.
+    v->setShowDate(QDateTime(Clock::today(), QTime(0, 0)));
+    QTRY_VERIFY(!v->loading());
+    QCOMPARE(v->viewState(), doctorsSheduleView::STATE_FAILED);
+    QVERIFY(!v->keptCopyShown());
+}
+
+void KeptFlowsTest::aMoveToAKeptDayDrawsItAtOnce()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    QVERIFY(showDay(nextWednesday()));
+    doctorsSheduleView* v = scheduleScreen();
+    const QStringList names = patientNames(v->tasks_dataprovider());
+    QVERIFY(showDay(Clock::today()));
+
+    m_relay->holdWhen(dayArgument(nextWednesday()));
+    const int calls = m_relay->count(dayArgument(nextWednesday()));
+    v->setShowDate(QDateTime(nextWednesday(), QTime(0, 0)));
+    // Drawn before any answer, readable while its call is out.
+    QVERIFY(v->keptCopyShown());
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+    QVERIFY(v->loading());
+    QVERIFY(v->viewContentEnabled());
+    QVERIFY(!v->daySummaryText().isEmpty());
+    QTRY_COMPARE(m_relay->count(dayArgument(nextWednesday())), calls + 1);
+    QCOMPARE(m_relay->release(), 1);
+    QTRY_VERIFY(!v->loading());
+    QVERIFY(!v->keptCopyShown());
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+
+    // A day not kept is not drawn from anything.
+    const QDate far = Clock::today().addDays(KeptDays::DAYS_AHEAD + 3);
+    m_relay->holdWhen(dayArgument(far));
+    v->setShowDate(QDateTime(far, QTime(0, 0)));
+    QVERIFY(!v->keptCopyShown());
+    QVERIFY(!v->viewContentEnabled());
+    QTRY_COMPARE(m_relay->count(dayArgument(far)), 1);
+    QCOMPARE(m_relay->release(), 1);
+    QTRY_VERIFY(!v->loading());
+}
+
+void KeptFlowsTest::triesAgainWaitingLongerUpToTwoMinutes()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* v = scheduleScreen();
+    QVERIFY(v->keptCopyShown() == false);
+    // Nobody listens at the address any more.
+    m_relay.reset();
+    for (const int expected : {5, 10, 20, 40, 80, 120, 120}) {
+        v->refreshButton_clickHandler();
+        QTRY_VERIFY(!v->loading());
+        QVERIFY(v->keptCopyShown());
+        QCOMPARE(v->retryDelayMs(), expected * 1000);
+    }
 }
 
 QTEST_GUILESS_MAIN(KeptFlowsTest)

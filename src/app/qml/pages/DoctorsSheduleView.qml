@@ -86,6 +86,42 @@ Page {
                 color: Theme.divider
             }
         }
+        // The rows are the day's kept copy: since when, and what waits for the connection.
+        Rectangle {
+            objectName: "keptCopyBar"
+            Layout.fillWidth: true
+            visible: page.controller.keptCopyShown
+            implicitHeight: keptColumn.implicitHeight + 12
+            color: Theme.hintSurface
+            Accessible.role: Accessible.StaticText
+            Accessible.name: page.controller.keptCopyText
+            Accessible.description: page.controller.keptCopyReason
+            ColumnLayout {
+                id: keptColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.margin
+                spacing: 2
+                Label {
+                    objectName: "keptCopyLabel"
+                    Layout.fillWidth: true
+                    text: page.controller.keptCopyText
+                    font.weight: Font.Medium
+                    color: Theme.primaryDark
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "keptCopyReason"
+                    Layout.fillWidth: true
+                    text: page.controller.keptCopyReason
+                    font.pixelSize: Theme.smallSize
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
     }
 
     Item {
