@@ -61,6 +61,42 @@ bool keyFitsCertificate(const QSslCertificate& certificate, const QSslKey& key)
     return fits;
 }
 
+// The peer of an accepted descriptor as the per-address count knows it: IPv4 as such (also when
+// mapped into IPv6), IPv6 by its /64, which one subscriber usually holds whole.
+QHostAddress addressKey(qintptr socketDescriptor)
+{
+    sockaddr_storage peer = {};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    const QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    if (v4)
+        return QHostAddress(ipv4);
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::fill(bytes.c + 8, bytes.c + 16, quint8(0));
+    return QHostAddress(bytes);
+}
+
+// A request's path as a log line may hold it: controls (a decoded %0A would start a line of its
+// own) and the backslash are written as escapes.
+QString escapedForLog(QStringView text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            escaped += QStringLiteral("\\x{%1}").arg(uint(u), 2, 16, QChar(u'0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 int descriptorLimit()
 {
     struct rlimit limit = {};
@@ -128,7 +164,8 @@ quint16 GatewayServer::start(const QHostAddress& address, quint16 port)
 
 void GatewayServer::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_open >= m_maxConnections) {
+    const QHostAddress peer = addressKey(socketDescriptor);
+    if (m_open >= m_maxConnections || (m_maxPerAddress > 0 && m_openPerAddress.value(peer) >= m_maxPerAddress)) {
         // Accepted and closed at once: a descriptor limit reached inside accept() would leave the
         // listener ready for good and the server spinning on it.
         if (!m_tls) {
@@ -155,10 +192,15 @@ void GatewayServer::incomingConnection(qintptr socketDescriptor)
         tls->startServerEncryption();
     }
     ++m_open;
+    ++m_openPerAddress[peer];
     auto* connection = new HttpConnection(
         socket, m_limits, *m_budget,
         [this](const HttpRequest& request, HttpConnection::Respond respond) { handle(request, respond); }, this);
-    connect(connection, &HttpConnection::closed, this, [this] { --m_open; });
+    connect(connection, &HttpConnection::closed, this, [this, peer] {
+        --m_open;
+        if (--m_openPerAddress[peer] <= 0)
+            m_openPerAddress.remove(peer);
+    });
 }
 
 void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Respond& respond)
@@ -185,11 +227,15 @@ void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Res
                                                   {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}};
                                 answer.body = reply.bytes;
                                 respond(answer);
-                                if (m_verbose)
-                                    qInfo().noquote() << "gateway: POST" << path << "->" << answer.status;
+                                log(QByteArrayLiteral("POST"), path, answer.status);
                             });
         return;
     }
+    log(request.method, url.path(), status);
+}
+
+void GatewayServer::log(const QByteArray& method, const QString& path, int status) const
+{
     if (m_verbose)
-        qInfo().noquote() << "gateway:" << request.method << url.path() << "->" << status;
+        qInfo().noquote() << "gateway:" << method << escapedForLog(path) << "->" << status;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The HTTP side of the gateway: POST <any prefix>/orvanta/gateway.php?<client id> carries one
 // remoting packet; everything else is refused with an HTTP status. Plain or TLS, and never more
-// connections than the process has descriptors for, so that the listener keeps accepting.
+// connections than the process has descriptors for, so that the listener keeps accepting, nor more
+// from one address than its share.
 
 #include "HttpConnection.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QSslCertificate>
@@ -32,6 +34,8 @@ public:
     HttpLimits& limits() { return m_limits; }
     // Connections beyond this are closed as they arrive; 0 takes the descriptor limit less a reserve.
     void setMaxConnections(int count) { m_maxConnections = count; }
+    // Connections from one address (an IPv6 /64) beyond this are closed as they arrive.
+    void setMaxConnectionsPerAddress(int count) { m_maxPerAddress = count; }
     void setTls(const TlsIdentity& identity);
     void setVerbose(bool verbose) { m_verbose = verbose; }
 
@@ -46,12 +50,15 @@ protected:
 
 private:
     void handle(const HttpRequest& request, const HttpConnection::Respond& respond);
+    void log(const QByteArray& method, const QString& path, int status) const;
 
     GatewayDispatcher& m_dispatcher;
     HttpLimits m_limits;
     std::optional<BodyBudget> m_budget;
     std::optional<TlsIdentity> m_tls;
     int m_maxConnections = 0;
+    int m_maxPerAddress = 64;
     int m_open = 0;
+    QHash<QHostAddress, int> m_openPerAddress;
     bool m_verbose = false;
 };

@@ -1,7 +1,11 @@
 #pragma once
 // One client connection of the gateway: reads HTTP/1.x requests one at a time within time and size
 // limits, hands each complete request on and writes its answer. Whatever breaks the rules is
-// answered with a 4xx status and the connection is closed; nothing waits for a client for good.
+// answered with a 4xx status and the connection is closed, as is every answer that refuses a
+// request; nothing waits for a client for good, and a client that does not read its answers is
+// not read from either.
+
+#include "HttpWire.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -24,6 +28,9 @@ struct HttpLimits {
     int bodyTimeoutMs = 30'000;  // from the headers to the last byte of the body
     int idleTimeoutMs = 30'000;  // between the requests of a kept-alive connection
     int drainTimeoutMs = 2'000;  // a closing connection waits this long for the client to read the answer
+    // Answers written but not yet taken by the client: past this no more requests are read until
+    // they fall to half, and a connection that stays past it for the body timeout is closed.
+    qint64 maxUnsentBytes = 1024 * 1024;
 };
 
 // The share of body bytes that connections may hold at once.
@@ -66,12 +73,15 @@ signals:
     void closed();
 
 private:
-    enum class State { Head, Body, Handling, Closing };
+    enum class State { Reading, Handling, Paused, Closing };
 
     void readMore();
-    bool parseHead();
+    bool admitBody();
     void requestComplete();
     void answer(const HttpAnswer& answer, bool keepAlive);
+    void awaitNext();
+    void answersTaken();
+    qint64 unsentBytes() const;
     void refuse(int status, const QByteArray& text);
     void startTimer(int ms);
     void timedOut();
@@ -83,13 +93,12 @@ private:
     BodyBudget& m_budget;
     Handler m_handler;
     QTimer m_timer;
-    State m_state = State::Head;
-    QByteArray m_buffer;
-    HttpRequest m_request;
-    qint64 m_bodyLength = 0;
+    State m_state = State::Reading;
+    orvanta::wire::RequestReader m_reader;
+    QByteArray m_unread;  // taken from the socket, not yet by the reader: the start of a pipelined request
+    QHostAddress m_peer;
     qint64 m_reserved = 0;
-    int m_blankLines = 0;
-    bool m_keepAlive = true;
+    bool m_idle = false;  // between two requests, on the idle timer
     bool m_finished = false;
     // Bumped with each request, so that an answer arriving after the connection moved on is dropped.
     quint64 m_generation = 0;

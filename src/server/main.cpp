@@ -97,6 +97,10 @@ int main(int argc, char* argv[])
         QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most (default: 1000, or fewer when the descriptor limit is lower)."),
         QStringLiteral("count"));
+    const QCommandLineOption perAddressOption(
+        QStringLiteral("max-connections-per-address"),
+        QStringLiteral("Open connections from one address (an IPv6 /64) at most (default 64)."),
+        QStringLiteral("count"));
     const QCommandLineOption idleTimeoutOption(
         QStringLiteral("idle-timeout"),
         QStringLiteral("Seconds a kept-alive connection may wait for its next request."), QStringLiteral("seconds"));
@@ -107,7 +111,7 @@ int main(int argc, char* argv[])
                                                QStringLiteral("Seconds a request's body may take to arrive."),
                                                QStringLiteral("seconds"));
     parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption, todayOption, tlsCertOption,
-                       tlsKeyOption, maxConnectionsOption, idleTimeoutOption, headerTimeoutOption, bodyTimeoutOption});
+                       tlsKeyOption, maxConnectionsOption, perAddressOption, idleTimeoutOption, headerTimeoutOption, bodyTimeoutOption});
     parser.process(app);
 
     QHostAddress address;
@@ -128,11 +132,15 @@ int main(int argc, char* argv[])
             return fail(error);
     }
     int maxConnections = 0;
-    if (parser.isSet(maxConnectionsOption)) {
+    int maxPerAddress = 64;
+    for (const auto& [option, field] :
+         {std::pair{&maxConnectionsOption, &maxConnections}, std::pair{&perAddressOption, &maxPerAddress}}) {
+        if (!parser.isSet(*option))
+            continue;
         bool ok = false;
-        maxConnections = parser.value(maxConnectionsOption).toInt(&ok);
-        if (!ok || maxConnections < 1)
-            return fail(QStringLiteral("not a connection count: %1").arg(parser.value(maxConnectionsOption)));
+        *field = parser.value(*option).toInt(&ok);
+        if (!ok || *field < 1)
+            return fail(QStringLiteral("not a connection count: %1").arg(parser.value(*option)));
     }
     HttpLimits limits;
     for (const auto& [option, field] : {std::pair{&idleTimeoutOption, &limits.idleTimeoutMs},
@@ -197,6 +205,7 @@ int main(int argc, char* argv[])
     server.setVerbose(parser.isSet(verboseOption));
     server.limits() = limits;
     server.setMaxConnections(maxConnections);
+    server.setMaxConnectionsPerAddress(maxPerAddress);
     if (tls)
         server.setTls(*tls);
     const quint16 actualPort = server.start(address, quint16(port));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QtQuickTest/quicktest.h>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
@@ -108,6 +109,9 @@ bool QmlHarness::clickAt(QQuickItem* i, QPointF local)
 {
     if (!isShown(i) || !i->isEnabled())
         return false;
+    // The finger aims at what is drawn: an item shown or resized a moment ago is only placed by
+    // the window's next layout pass.
+    QQuickTest::qWaitForPolish(window(), 1000);
     const QPoint p = i->mapToScene(local).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, p);
     return true;

@@ -31,9 +31,10 @@ add_dependencies(orvanta_testsupport orvanta-demo-server)
 orvanta_target_defaults(orvanta_testsupport)
 
 if(TARGET orvanta_app)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest)
   add_library(orvanta_qmltestsupport STATIC
     ${ORVANTA_SUPPORT_DIR}/QmlHarness.cpp ${ORVANTA_SUPPORT_DIR}/QmlHarness.h)
   target_link_libraries(orvanta_qmltestsupport PUBLIC orvanta_testsupport orvanta_app orvanta_appplugin
-                        Qt6::Quick Qt6::Test)
+                        Qt6::Quick Qt6::Test PRIVATE Qt6::QuickTest)
   orvanta_target_defaults(orvanta_qmltestsupport)
 endif()

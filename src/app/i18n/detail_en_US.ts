@@ -32,6 +32,10 @@
         <translation>Call the mobile %1</translation>
     </message>
     <message>
+        <source>detailedSheduleView.call.noDialer</source>
+        <translation>This device has no app to make calls. Dial the number from a phone.</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Create patient card</translation>
     </message>

@@ -32,6 +32,10 @@
         <translation>Позвонить на мобильный %1</translation>
     </message>
     <message>
+        <source>detailedSheduleView.call.noDialer</source>
+        <translation>На этом устройстве нет приложения для звонков. Наберите номер с телефона.</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Создать карту пациента</translation>
     </message>

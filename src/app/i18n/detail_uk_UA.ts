@@ -32,6 +32,10 @@
         <translation>Зателефонувати на мобільний %1</translation>
     </message>
     <message>
+        <source>detailedSheduleView.call.noDialer</source>
+        <translation>На цьому пристрої немає програми для дзвінків. Наберіть номер з телефона.</translation>
+    </message>
+    <message>
         <source>detailedSheduleView.createPatientCardButton.label</source>
         <translation>Створити картку пацієнта</translation>
     </message>

@@ -169,6 +169,30 @@
         <translation>Release to refresh</translation>
     </message>
     <message>
+        <source>cancelLoadButton.label</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>tasksList.readAt</source>
+        <translation>List as read at %1</translation>
+    </message>
+    <message>
+        <source>besideMove.unsaved</source>
+        <translation>The open form holds unsaved input. Save it or close it first.</translation>
+    </message>
+    <message>
+        <source>besideMove.waiting</source>
+        <translation>The open screen is waiting for the server’s answer. Wait for it first.</translation>
+    </message>
+    <message>
+        <source>besideMove.discard</source>
+        <translation>Discard input</translation>
+    </message>
+    <message>
+        <source>besideMove.keep</source>
+        <translation>Back to the form</translation>
+    </message>
+    <message>
         <source>row.accessible.free</source>
         <translation>free slot %1, book</translation>
     </message>

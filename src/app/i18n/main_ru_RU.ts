@@ -171,6 +171,30 @@
         <translation>Отпустите, чтобы обновить</translation>
     </message>
     <message>
+        <source>cancelLoadButton.label</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>tasksList.readAt</source>
+        <translation>Список по состоянию на %1</translation>
+    </message>
+    <message>
+        <source>besideMove.unsaved</source>
+        <translation>В открытой форме есть несохранённые данные. Сохраните её или закройте.</translation>
+    </message>
+    <message>
+        <source>besideMove.waiting</source>
+        <translation>Открытый экран ждёт ответа сервера. Дождитесь его.</translation>
+    </message>
+    <message>
+        <source>besideMove.discard</source>
+        <translation>Отбросить данные</translation>
+    </message>
+    <message>
+        <source>besideMove.keep</source>
+        <translation>Вернуться к форме</translation>
+    </message>
+    <message>
         <source>row.accessible.free</source>
         <translation>свободное время %1, записать</translation>
     </message>

@@ -171,6 +171,30 @@
         <translation>Відпустіть, щоб оновити</translation>
     </message>
     <message>
+        <source>cancelLoadButton.label</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>tasksList.readAt</source>
+        <translation>Список станом на %1</translation>
+    </message>
+    <message>
+        <source>besideMove.unsaved</source>
+        <translation>У відкритій формі є незбережені дані. Збережіть її або закрийте.</translation>
+    </message>
+    <message>
+        <source>besideMove.waiting</source>
+        <translation>Відкритий екран чекає на відповідь сервера. Зачекайте на неї.</translation>
+    </message>
+    <message>
+        <source>besideMove.discard</source>
+        <translation>Відкинути дані</translation>
+    </message>
+    <message>
+        <source>besideMove.keep</source>
+        <translation>Повернутися до форми</translation>
+    </message>
+    <message>
         <source>row.accessible.free</source>
         <translation>вільний час %1, записати</translation>
     </message>

@@ -42,6 +42,13 @@ public:
     // The device's back key; returns true when the screen acted on it.
     Q_INVOKABLE virtual bool backRequested() { return false; }
 
+    // What the schedule beside an opened screen asks before it closes that screen for a move:
+    // a call that changes the clinic's data is out (the screen must wait for its answer), the
+    // doctor has entered something that would be lost, and dropping that input when he agrees.
+    virtual bool awaitingServer() const { return false; }
+    virtual bool hasUnsavedInput() const { return false; }
+    virtual void discardInput() { }
+
     // A text as the doctor typed it, for a record field or a call: empty stays an empty text,
     // never none.
     static QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }

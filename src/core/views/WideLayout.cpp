@@ -2,6 +2,7 @@
 
 #include "views/ScreenController.h"
 #include "views/ScreenStack.h"
+#include "views/doctorsSheduleView.h"
 
 namespace orvanta {
 
@@ -49,8 +50,11 @@ void WideLayout::update()
     if (wanted == bool(m_beside))
         return;
     auto old = std::move(m_beside);
-    if (wanted)
+    if (wanted) {
         m_beside = m_stack.build(Screen::doctorsSheduleView);
+        if (auto* schedule = qobject_cast<doctorsSheduleView*>(m_beside.get()))
+            schedule->setBeside(true);
+    }
     emit besideChanged();
     // The page drawing the old one goes with this turn of the event loop, like a stack screen's.
     if (old)

@@ -39,7 +39,8 @@ detailedSheduleView::detailedSheduleView(ScreenStack& stack)
     : ScreenController(stack, Screen::detailedSheduleView),
       orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), deletePatientsResult(new CallResponder(this)),
       getNextPatientCardNumberResult(new CallResponder(this)), checkResult(new CallResponder(this)),
-      m_task(OrvantaMobileDoctorService_TaskPatient::create())
+      m_task(OrvantaMobileDoctorService_TaskPatient::create()),
+      m_day(TimeOfDay::local(ShowDate::date().date(), QTime(0, 0)))
 {
     // A fault of the card number leaves the screen as it is; a deletion says what became of it.
     connect(deletePatientsResult, &CallResponder::result, this,
@@ -135,7 +136,7 @@ QString detailedSheduleView::rangeText() const
 
 QString detailedSheduleView::dateText() const
 {
-    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_day);
 }
 
 QString detailedSheduleView::patientNameText() const
@@ -271,7 +272,7 @@ void detailedSheduleView::callButton_clickHandler()
     if (!m_callButtonEnabled)
         return;
     // The number goes to the dialer as the entry holds it; the dialer knows its own formats.
-    QDesktopServices::openUrl(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
+    dial(QUrl(QStringLiteral("tel:+") + m_task->patient_mobile().toString()));
 }
 
 QString detailedSheduleView::dialable(const QString& number)
@@ -311,7 +312,16 @@ void detailedSheduleView::phoneLabel_clickHandler()
 {
     const QString link = dialable(phoneHeld());
     if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl(link));
+        dial(QUrl(link));
+}
+
+void detailedSheduleView::dial(const QUrl& link)
+{
+    const QString fault = QDesktopServices::openUrl(link) ? QString() : text("detailedSheduleView.call.noDialer");
+    if (fault == m_callFaultText)
+        return;
+    m_callFaultText = fault;
+    emit callFaultTextChanged();
 }
 
 QString detailedSheduleView::keptCopyReason() const
@@ -371,7 +381,7 @@ void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
     if (meaning.outcomeUnknown) {
         // It may be gone all the same: the day read again tells, never a blind second deletion.
         checkResult->handle(orvantaMobileDoctorService->getPatientsShedule(
-            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()), QStringLiteral("0:00"),
+            LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(m_day), QStringLiteral("0:00"),
             QStringLiteral("23:59")));
         return;
     }
@@ -410,7 +420,7 @@ void detailedSheduleView::createPatientCardButton_clickHandler()
         return;
     setMenuCalloutOpen(false);
     getNextPatientCardNumberResult->handle(
-        orvantaMobileDoctorService->getNextPatientCardNumber(ShowDate::date().date().year()));
+        orvantaMobileDoctorService->getNextPatientCardNumber(m_day.date().year()));
 }
 
 void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVariant& result)
@@ -425,6 +435,13 @@ void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVa
     card->set_patient_sname(m_task->patient_sname());
     card->set_patient_comment(m_task->patient_notes());
     card->set_patient_phone(m_task->patient_phone());
+    // The mobile and the birth date the clinic holds go on the card too: a card sent without
+    // them would read to the server as a patient who has neither.
+    if (hasText(m_task->patient_mobile()))
+        card->set_patient_mobile(m_task->patient_mobile());
+    const QDate born = QDate::fromString(m_task->patient_birthday().toString().trimmed().left(10), Qt::ISODate);
+    if (born.isValid())
+        card->set_patient_birthday(born.toString(Qt::ISODate));
     Patient::set_newpatient(card);
     stack().push(Screen::createPatientCardView);
 }

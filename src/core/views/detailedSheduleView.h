@@ -6,6 +6,7 @@
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -34,6 +35,8 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
     // Why the last deletion failed, or what became of it; "" for none.
     Q_PROPERTY(QString deleteFaultText READ deleteFaultText NOTIFY deleteFaultTextChanged)
+    // Said when a call could not be handed to a dialer (a tablet without telephony).
+    Q_PROPERTY(QString callFaultText READ callFaultText NOTIFY callFaultTextChanged)
 
     Q_PROPERTY(bool callButtonEnabled READ callButtonEnabled NOTIFY callButtonEnabledChanged)
     // The callout of menuCalloutButton, which holds callButton and createPatientCardButton.
@@ -102,6 +105,7 @@ public:
     bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
     bool deleting() const { return m_deleting; }
     QString deleteFaultText() const { return m_deleteFaultText; }
+    QString callFaultText() const { return m_callFaultText; }
     bool callButtonEnabled() const { return m_callButtonEnabled; }
     bool patientCardGroupVisible() const { return !m_isPrimaryPatient; }
     bool menuCalloutOpen() const { return m_menuCalloutOpen; }
@@ -161,6 +165,9 @@ public:
     Q_INVOKABLE void homeButton_clickHandler();
     // Back closes the menu callout, then cancels an asked deletion, then acts as homeButton.
     bool backRequested() override;
+    // A deletion out is not left half-way: its answer, or the check after a lost one, decides.
+    bool awaitingServer() const override { return m_deleting; }
+    QDateTime day() const { return m_day; }
 
     // Built with the screen, at the gateway address of that moment; the open calls go with it.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
@@ -178,15 +185,21 @@ signals:
     void detailsChanged();
     void deletingChanged();
     void deleteFaultTextChanged();
+    void callFaultTextChanged();
 
 private:
     QString phoneHeld() const;
     void setDeleting(bool deleting);
     void setDeleteFaultText(const QString& text);
+    // Hands the number to the dialer; says so on the screen where the device has none.
+    void dial(const QUrl& link);
     void setState(const QString& state);
     void setTask(const OrvantaMobileDoctorService_TaskPatientPtr& task);
 
     OrvantaMobileDoctorService_TaskPatientPtr m_task;
+    // The day the appointment was opened on, as the schedule showed it: the check of a lost
+    // deletion and the card number's year go by it, wherever the schedule beside has moved.
+    const QDateTime m_day;
     QString m_state = STATE_WORK;
     bool m_isPrimaryPatient = false;
     bool m_fromKeptCopy = false;
@@ -194,6 +207,7 @@ private:
     bool m_menuCalloutOpen = false;
     bool m_deleting = false;
     QString m_deleteFaultText;
+    QString m_callFaultText;
     uint m_rangeLabelColor = REGULAR_RANGE_COLOR;
 };
 

@@ -69,6 +69,10 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     m_nowTimer.setInterval(30 * 1000);
     connect(&m_nowTimer, &QTimer::timeout, this, &doctorsSheduleView::updateNow);
     connect(Clock::notifier(), &ClockNotifier::moved, this, &doctorsSheduleView::updateNow);
+    m_cancelTimer.setSingleShot(true);
+    m_cancelTimer.setInterval(CANCEL_LOAD_AFTER_MS);
+    connect(&m_cancelTimer, &QTimer::timeout, this, [this] { offerCancel(true); });
+    connect(Task::notifier(), &HolderNotifier::changed, this, &doctorsSheduleView::updateOpenedRow);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { application_stateHandler(state); });
@@ -96,8 +100,23 @@ QDateTime doctorsSheduleView::showDate() const
 
 void doctorsSheduleView::setShowDate(const QDateTime& date)
 {
+    if (m_beside && date.date() != ShowDate::date().date()) {
+        // The opened screen goes, and the schedule alone shows the new day.
+        const QDateTime day = atMidnight(date);
+        const bool moved = leaveOpened([this, day] {
+            ShowDate::setDate(day);
+            stack().push(Screen::doctorsSheduleView);
+        });
+        if (!moved) {
+            // The calendar's wheels go back to the day that stays, and the reason is in view.
+            setCallouts(false, false);
+            emit showDateChanged();
+        }
+        return;
+    }
     if (date.date() != ShowDate::date().date())
         m_scrollOnLoad = true;
+    rememberShown();
     ShowDate::setDate(atMidnight(date));
     getData();
     emit showDateChanged();
@@ -228,14 +247,41 @@ void doctorsSheduleView::setCallouts(bool calendar, bool service)
     emit calloutsChanged();
 }
 
-void doctorsSheduleView::getData()
+void doctorsSheduleView::updateToday()
 {
-    ShowDate::setMidnightInPlace();
     const bool todayShown = ShowDate::date().date() == Clock::today();
     if (todayShown != m_todayShown) {
         m_todayShown = todayShown;
         emit textsChanged();
     }
+}
+
+void doctorsSheduleView::setList(const ListPtr& list, const QDate& day)
+{
+    m_listDay = day;
+    m_model.setList(list);
+    updateOpenedRow();
+    emit staleTextChanged();
+}
+
+void doctorsSheduleView::rememberShown()
+{
+    if (m_biVisible || m_beforeLoad.day.isValid())
+        return;
+    m_beforeLoad = {ShowDate::date(), m_model.list(), m_listDay, m_errorContainerVisible, m_summary, m_summaryKnown,
+                    m_keptReadAt};
+}
+
+void doctorsSheduleView::getData()
+{
+    ShowDate::setMidnightInPlace();
+    updateToday();
+    rememberShown();
+    if (!m_biVisible)
+        m_cancelTimer.start();
+    // Another day's rows never stand under this day's date, not even while it loads.
+    if (m_listDay != ShowDate::date().date() && (m_model.list() || m_listDay.isValid()))
+        setList({}, {});
     showLoading();
     // The old day's figures are not this day's.
     if (m_scrollOnLoad && m_summaryKnown) {
@@ -243,11 +289,13 @@ void doctorsSheduleView::getData()
         m_summary = {};
         emit daySummaryChanged();
     }
-    // A day that is kept is drawn at once while its call is out; a kept copy shown already stays
-    // readable while it is asked for again.
-    if (m_scrollOnLoad) {
-        const auto kept = KeptDays::day(ShowDate::date().date());
-        showKept(kept ? kept->items : ListPtr(), kept ? kept->readAt : QDateTime());
+    // A day with no rows shown that is kept is drawn at once while its call is out; a kept copy
+    // shown stays readable while it is asked for again.
+    if (!m_listDay.isValid()) {
+        if (const auto kept = KeptDays::day(ShowDate::date().date()))
+            showKept(*kept);
+        else if (std::exchange(m_keptReadAt, {}).isValid())
+            emit keptCopyChanged();
     }
     if (keptCopyShown())
         setDisplay(true, true, false);
@@ -278,7 +326,8 @@ void doctorsSheduleView::hideLoading()
 
 void doctorsSheduleView::showError()
 {
-    setDisplay(false, m_viewContentEnabled, true);
+    // The rows of this day that stay are read and opened as before; swipes go on working.
+    setDisplay(false, true, true);
 }
 
 void doctorsSheduleView::hideError()
@@ -325,8 +374,14 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
     // Booking needs the server's word that the slot is still free; the bar says so.
     if (keptCopyShown() && entry->is_plus_object() != 1)
         return;
-    Task::set_selectedItem(entry);
-    stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
+    const auto open = [this, entry] {
+        Task::set_selectedItem(entry);
+        stack().push(entry->is_plus_object() == 1 ? Screen::detailedSheduleView : Screen::addtaskView);
+    };
+    if (m_beside)
+        leaveOpened(open);
+    else
+        open();
 }
 
 void doctorsSheduleView::calendarDateSpinner_changeHandler(const QDateTime& date)
@@ -372,8 +427,9 @@ void doctorsSheduleView::application_stateHandler(int state)
     const QDateTime away = std::exchange(m_wentAway, QDateTime());
     if (!away.isValid() || away.secsTo(Clock::now()) < RELOAD_AFTER_AWAY_SECONDS)
         return;
-    // Today, left open over midnight, is the new today when the doctor comes back.
-    if (m_todayShown && ShowDate::date().date() != Clock::today())
+    // Today, left open over midnight, is the new today when the doctor comes back; beside an
+    // opened screen the day stays that screen's.
+    if (m_todayShown && !m_beside && ShowDate::date().date() != Clock::today())
         setShowDate(Clock::now());
     else
         getData();
@@ -386,19 +442,36 @@ void doctorsSheduleView::reloadButton_clickHandler()
 
 void doctorsSheduleView::settingsButton_clickHandler()
 {
-    const QVariant state = QStringLiteral("inloginState");
-    if (SettingState::currentState() != state)
-        SettingState::set_currentState(state);
-    stack().push(Screen::settingsView);
+    const auto open = [this] {
+        const QVariant state = QStringLiteral("inloginState");
+        if (SettingState::currentState() != state)
+            SettingState::set_currentState(state);
+        stack().push(Screen::settingsView);
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(open);
+    } else {
+        open();
+    }
 }
 
 void doctorsSheduleView::logoutButton_clickHandler()
 {
-    // The server ends the installation's sign-in at once, instead of letting it run its 12 hours.
-    RemotingChannel::instance().sendLogout(ipClass::endpointhost());
-    LoggedUser::logOut();
-    ShowDate::setDate(Clock::now());
-    stack().returnToFirst();
+    const auto signOut = [this] {
+        // The server ends the installation's sign-in at once, instead of letting it run its 12
+        // hours.
+        RemotingChannel::instance().sendLogout(ipClass::endpointhost());
+        LoggedUser::logOut();
+        ShowDate::setDate(Clock::now());
+        stack().returnToFirst();
+    };
+    if (m_beside) {
+        setCallouts(false, false);
+        leaveOpened(signOut);
+    } else {
+        signOut();
+    }
 }
 
 void doctorsSheduleView::calendarButton_clickHandler()
@@ -418,6 +491,7 @@ void doctorsSheduleView::callout_closeHandler()
 
 void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& result)
 {
+    offerCancel(false);
     hideLoading();
     hideError();
     const ListPtr list = result.value<ListPtr>();
@@ -427,7 +501,8 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     m_retryDelayMs = 0;
     if (std::exchange(m_keptReadAt, {}).isValid())
         emit keptCopyChanged();
-    m_model.setList(list);
+    m_readAt = Clock::now();
+    setList(list, ShowDate::date().date());
     m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
     m_summaryKnown = true;
     emit daySummaryChanged();
@@ -500,12 +575,15 @@ QString doctorsSheduleView::releaseHintText() const
 
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
 {
+    offerCancel(false);
     if (unreachable(fault)) {
         scheduleRetry();
-        const auto kept = KeptDays::day(ShowDate::date().date());
-        if (kept) {
-            if (!keptCopyShown())
-                showKept(kept->items, kept->readAt);
+        // The day's copy stands in, marked: also for rows of this day read earlier in this run,
+        // which the copy holds as they were read.
+        const auto kept = keptCopyShown() ? std::nullopt : KeptDays::day(ShowDate::date().date());
+        if (kept)
+            showKept(*kept);
+        if (keptCopyShown()) {
             hideLoading();
             hideError();
             return;
@@ -515,24 +593,188 @@ void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& faul
         // of what it said before.
         m_retryTimer.stop();
         m_retryDelayMs = 0;
-        showKept({}, {});
+        if (std::exchange(m_keptReadAt, {}).isValid()) {
+            setList({}, {});
+            emit keptCopyChanged();
+        }
     }
     showError();
+    emit staleTextChanged();
 }
 
-void doctorsSheduleView::showKept(const ListPtr& rows, const QDateTime& readAt)
+void doctorsSheduleView::offerCancel(bool offered)
 {
-    if (!readAt.isValid() && !keptCopyShown())
-        return;
-    m_keptReadAt = readAt;
-    m_model.setList(rows);
-    if (readAt.isValid()) {
-        m_summary = DayAtAGlance::summarize(rows, dayEndMinutes());
-        m_summaryKnown = true;
-    } else {
-        m_summary = {};
-        m_summaryKnown = false;
+    if (!offered) {
+        m_cancelTimer.stop();
+        m_beforeLoad = {};
     }
+    if (offered == m_cancelOffered)
+        return;
+    m_cancelOffered = offered;
+    emit displayChanged();
+}
+
+QString doctorsSheduleView::cancelLoadLabel() const
+{
+    return text("cancelLoadButton.label");
+}
+
+QString doctorsSheduleView::staleText() const
+{
+    if (!m_errorContainerVisible || !m_listDay.isValid() || m_listDay != ShowDate::date().date() || !m_readAt.isValid())
+        return {};
+    return text("tasksList.readAt").arg(interfaceLocale().toString(m_readAt.time(), QStringLiteral("H:mm")));
+}
+
+void doctorsSheduleView::cancelLoadButton_clickHandler()
+{
+    if (!m_biVisible)
+        return;
+    const Shown before = m_beforeLoad;
+    offerCancel(false);
+    if (getPatientsSheduleResult) {
+        getPatientsSheduleResult->disconnect(this);
+        getPatientsSheduleResult->deleteLater();
+        getPatientsSheduleResult = nullptr;
+    }
+    const bool dayBack = before.day.isValid() && before.day.date() != ShowDate::date().date();
+    if (dayBack)
+        ShowDate::setDate(before.day);
+    if (before.list != m_model.list() || before.listDay != m_listDay)
+        setList(before.list, before.listDay);
+    if (before.keptReadAt != m_keptReadAt) {
+        m_keptReadAt = before.keptReadAt;
+        emit keptCopyChanged();
+    }
+    m_summary = before.summary;
+    m_summaryKnown = before.summaryKnown;
+    m_scrollOnLoad = false;
+    emit daySummaryChanged();
+    updateToday();
+    // Given up before the day was ever read, the screen says so and offers the reload.
+    setDisplay(false, true, before.failed || !before.listDay.isValid());
+    emit staleTextChanged();
+    updateNow();
+    if (dayBack) {
+        emit showDateChanged();
+        emit showDateTextChanged();
+    }
+}
+
+void doctorsSheduleView::setBeside(bool beside)
+{
+    m_beside = beside;
+    if (beside)
+        connect(&stack(), &ScreenStack::changed, this, [this] {
+            m_refusedMove = {};
+            setBesideNotice(BesideNotice::None);
+            updateOpenedRow();
+        });
+    updateOpenedRow();
+}
+
+bool doctorsSheduleView::leaveOpened(std::function<void()> move)
+{
+    ScreenController* opened = stack().top();
+    if (opened && opened != this) {
+        if (opened->awaitingServer()) {
+            m_refusedMove = {};
+            setBesideNotice(BesideNotice::Waiting);
+            return false;
+        }
+        if (opened->hasUnsavedInput()) {
+            m_refusedMove = std::move(move);
+            setBesideNotice(BesideNotice::Unsaved);
+            return false;
+        }
+    }
+    setBesideNotice(BesideNotice::None);
+    move();  // retires this schedule, which is deleted only once back in the event loop
+    return true;
+}
+
+void doctorsSheduleView::besideDiscard_clickHandler()
+{
+    auto move = std::exchange(m_refusedMove, {});
+    if (!move)
+        return;
+    ScreenController* opened = stack().top();
+    if (opened && opened != this) {
+        if (opened->awaitingServer()) {
+            setBesideNotice(BesideNotice::Waiting);
+            return;
+        }
+        opened->discardInput();
+    }
+    setBesideNotice(BesideNotice::None);
+    move();
+}
+
+void doctorsSheduleView::besideKeep_clickHandler()
+{
+    m_refusedMove = {};
+    setBesideNotice(BesideNotice::None);
+}
+
+void doctorsSheduleView::setBesideNotice(BesideNotice notice)
+{
+    if (notice == m_besideNotice)
+        return;
+    m_besideNotice = notice;
+    emit besideNoticeChanged();
+}
+
+QString doctorsSheduleView::besideNotice() const
+{
+    switch (m_besideNotice) {
+    case BesideNotice::Waiting: return text("besideMove.waiting");
+    case BesideNotice::Unsaved: return text("besideMove.unsaved");
+    case BesideNotice::None: break;
+    }
+    return {};
+}
+
+QString doctorsSheduleView::besideDiscardLabel() const
+{
+    return text("besideMove.discard");
+}
+
+QString doctorsSheduleView::besideKeepLabel() const
+{
+    return text("besideMove.keep");
+}
+
+void doctorsSheduleView::updateOpenedRow()
+{
+    int row = -1;
+    const auto opened = m_beside ? Task::selectedItem() : OrvantaMobileDoctorService_TaskPatientPtr();
+    if (opened && m_listDay == ShowDate::date().date()) {
+        const auto same = [](const QVariant& a, const QVariant& b) { return a.toString() == b.toString(); };
+        for (int r = 0; r < m_model.rowCount() && row < 0; ++r) {
+            const auto e = m_model.entryAt(r);
+            // The side list reads the day itself: the opened entry is its own record, found by
+            // what tells the entries of a day apart.
+            if (e
+                && (e == opened
+                    || ((e->is_plus_object() == 1) == (opened->is_plus_object() == 1)
+                        && same(e->task_id(), opened->task_id()) && same(e->task_startTime(), opened->task_startTime())
+                        && same(e->task_endTime(), opened->task_endTime()))))
+                row = r;
+        }
+    }
+    if (row != m_openedRow) {
+        m_openedRow = row;
+        emit openedRowIndexChanged();
+    }
+}
+
+void doctorsSheduleView::showKept(const KeptDays::Kept& kept)
+{
+    m_keptReadAt = kept.readAt;
+    m_readAt = kept.readAt;
+    setList(kept.items, ShowDate::date().date());
+    m_summary = DayAtAGlance::summarize(kept.items, dayEndMinutes());
+    m_summaryKnown = true;
     emit daySummaryChanged();
     emit keptCopyChanged();
     updateNow();

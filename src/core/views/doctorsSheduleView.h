@@ -4,6 +4,7 @@
 
 #include "modules/IOrvantaModule.h"
 #include "services/remoting/Fault.h"
+#include "statics/KeptDays.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace orvanta {
 
@@ -72,6 +74,22 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(QString keptCopyText READ keptCopyText NOTIFY keptCopyChanged)
     Q_PROPERTY(QString keptCopyReason READ keptCopyReason NOTIFY keptCopyChanged)
 
+    // A load that has gone unanswered for a while can be given up.
+    Q_PROPERTY(bool cancelLoadVisible READ cancelLoadVisible NOTIFY displayChanged)
+    Q_PROPERTY(QString cancelLoadLabel READ cancelLoadLabel NOTIFY textsChanged)
+    // The rows a failed reload left in place, with the time they were read ("as read at 8:12");
+    // "" while the rows are fresh or there are none.
+    Q_PROPERTY(QString staleText READ staleText NOTIFY staleTextChanged)
+
+    // Beside an opened screen: why a move asked here did not happen, "" for none; and whether
+    // the doctor may drop his input there and go on.
+    Q_PROPERTY(QString besideNotice READ besideNotice NOTIFY besideNoticeChanged)
+    Q_PROPERTY(bool besideDiscardOffered READ besideDiscardOffered NOTIFY besideNoticeChanged)
+    Q_PROPERTY(QString besideDiscardLabel READ besideDiscardLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString besideKeepLabel READ besideKeepLabel NOTIFY textsChanged)
+    // The row of the entry opened beside, -1 for none (or when this is no side list).
+    Q_PROPERTY(int openedRowIndex READ openedRowIndex NOTIFY openedRowIndexChanged)
+
 public:
     static inline const QString STATE_LOADING = QStringLiteral("loading");
     static inline const QString STATE_SHOWN = QStringLiteral("shown");
@@ -132,6 +150,24 @@ public:
     // The system reports the network reachable again.
     void network_backHandler();
 
+    // A load still unanswered after this long offers its cancel.
+    static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
+    bool cancelLoadVisible() const { return m_cancelOffered; }
+    QString cancelLoadLabel() const;
+    QString staleText() const;
+
+    // Set by the wide layout on the schedule it draws beside an opened screen: moving that
+    // schedule to another day, or leaving for another entry, the settings or the login screen
+    // from it, closes the opened screen first, and never while it holds unsaved input or waits
+    // for a call that changes data.
+    void setBeside(bool beside);
+    bool beside() const { return m_beside; }
+    QString besideNotice() const;
+    bool besideDiscardOffered() const { return m_besideNotice == BesideNotice::Unsaved; }
+    QString besideDiscardLabel() const;
+    QString besideKeepLabel() const;
+    int openedRowIndex() const { return m_openedRow; }
+
     // Away for this long, the app reads the shown day again when it comes back to the foreground.
     static constexpr int RELOAD_AFTER_AWAY_SECONDS = 120;
 
@@ -172,6 +208,12 @@ public:
     Q_INVOKABLE void serviceButton_clickHandler();
     // The page reports a callout closed by a tap outside or the back key.
     Q_INVOKABLE void callout_closeHandler();
+    // Gives up the load under way: its answer no longer reaches the screen, which shows again
+    // the day and rows it showed before.
+    Q_INVOKABLE void cancelLoadButton_clickHandler();
+    // The refused move after all: the opened screen's input is dropped, the screen closed.
+    Q_INVOKABLE void besideDiscard_clickHandler();
+    Q_INVOKABLE void besideKeep_clickHandler();
     Q_INVOKABLE void getPatientsSheduleResult_resultHandler(const QVariant& result);
     Q_INVOKABLE void getPatientsSheduleResult_faultHandler(const orvanta::Fault& fault);
 
@@ -191,6 +233,9 @@ signals:
     void daySummaryChanged();
     void nowChanged();
     void keptCopyChanged();
+    void staleTextChanged();
+    void besideNoticeChanged();
+    void openedRowIndexChanged();
     // The list should bring the current time into view: today has just been opened.
     void scrollToNowRequested();
 
@@ -199,9 +244,19 @@ private:
     void setCallouts(bool calendar, bool service);
     void updateNow();
     std::optional<int> dayEndMinutes() const;
-    // The kept copy in place of the rows, marked; an invalid time takes the mark away.
-    void showKept(const ListPtr& rows, const QDateTime& readAt);
+    // The day's kept copy in place of the rows, marked.
+    void showKept(const KeptDays::Kept& kept);
     void scheduleRetry();
+    void setList(const ListPtr& list, const QDate& day);
+    // Keeps what the screen shows as a load begins, for its cancel.
+    void rememberShown();
+    void updateToday();
+    void offerCancel(bool offered);
+    // Runs `move` once the screen opened beside may close, or says why it may not.
+    bool leaveOpened(std::function<void()> move);
+    enum class BesideNotice { None, Waiting, Unsaved };
+    void setBesideNotice(BesideNotice notice);
+    void updateOpenedRow();
 
     TasksListModel m_model;
     int m_selectedIndex = -1;
@@ -222,6 +277,26 @@ private:
     QDateTime m_keptReadAt;  // valid while the rows shown are a kept copy
     QTimer m_retryTimer;
     int m_retryDelayMs = 0;
+    // The day the rows are of (none: no rows), and when they were read.
+    QDate m_listDay;
+    QDateTime m_readAt;
+    // What the screen showed when the loads under way began, for their cancel; no day while
+    // none is under way.
+    struct Shown {
+        QDateTime day;
+        ListPtr list;
+        QDate listDay;
+        bool failed = false;
+        DaySummary summary;
+        bool summaryKnown = false;
+        QDateTime keptReadAt;
+    } m_beforeLoad;
+    QTimer m_cancelTimer;
+    bool m_cancelOffered = false;
+    bool m_beside = false;
+    BesideNotice m_besideNotice = BesideNotice::None;
+    std::function<void()> m_refusedMove;
+    int m_openedRow = -1;
 };
 
 }  // namespace orvanta

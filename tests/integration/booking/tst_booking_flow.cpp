@@ -20,11 +20,13 @@
 #include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+#include "views/WideLayout.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/primary/addPrimaryPatientView.h"
 #include "views/addtask/primary/createPrimaryTaskView.h"
 #include "views/addtask/regular/createRegularTaskView.h"
+#include "views/doctorsSheduleView.h"
 
 #include <QPointer>
 #include <QTest>
@@ -88,8 +90,14 @@ private slots:
     void backKeyDoesWhatHomeDoes_data();
     void backKeyDoesWhatHomeDoes();
     void backKeyClosesTheListOfHitsFirst();
+    void besideMovesLeaveTheBookingOnItsDay();
+    void besideMoveClosesOnlyWhatHoldsNoInput_data();
+    void besideMoveClosesOnlyWhatHoldsNoInput();
+    void besideMoveWaitsForTheBookingsAnswer();
 
 private:
+    // A wide window from here on: the schedule beside the opened screen, loaded.
+    doctorsSheduleView* goWide();
     void signIn();
     // bookingtest::chooseFreeSlot, then the booking choice.
     void chooseFreeSlot(const std::function<bool(const QDate&)>& prepare = {});
@@ -108,6 +116,7 @@ private:
     testsupport::GatewayRelay m_relay;
     FalseGateway m_falseGateway;
     std::unique_ptr<ScreenStack> m_stack;
+    std::unique_ptr<WideLayout> m_layout;
     OrvantaMobileDoctorService_TaskPatientPtr m_slot;
     QDate m_day;
     int m_addTasksBefore = 0;
@@ -138,6 +147,8 @@ void BookingFlowTest::init()
 
 void BookingFlowTest::cleanup()
 {
+    QCoreApplication::processEvents();
+    m_layout.reset();
     m_stack.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -683,6 +694,151 @@ void BookingFlowTest::backKeyClosesTheListOfHitsFirst()
     QCOMPARE(m_stack->top(), v);
     QVERIFY(m_stack->backRequested());
     QVERIFY(m_stack->topName() != u"createRegularTaskView"_s);
+}
+
+doctorsSheduleView* BookingFlowTest::goWide()
+{
+    registerScreens(*m_stack, {Screen::doctorsSheduleView});
+    m_layout = std::make_unique<WideLayout>(*m_stack);
+    m_layout->setWide(true);
+    auto* beside = qobject_cast<doctorsSheduleView*>(m_layout->beside());
+    if (!beside || !QTest::qWaitFor([beside] { return !beside->loading(); }, kAnswerMs))
+        return nullptr;
+    return beside;
+}
+
+// With the schedule beside a booking, no move of the schedule reaches the day the booking goes
+// on: the swipe, the calendar and the today button are refused while the names typed are unsaved,
+// and Save books the slot's own day.
+void BookingFlowTest::besideMovesLeaveTheBookingOnItsDay()
+{
+    Setting::setDefaultroomid(u"3"_s);
+    chooseFreeSlot();
+    auto* beside = goWide();
+    QVERIFY(beside);
+    top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+    auto* details = top<addPrimaryPatientView>();
+    details->setPatient_lname_text(u"Дністрян"_s);
+    details->setPatient_fname_text(u"Зорян"_s);
+    details->nextButton_clickHandler();
+    auto* form = top<createPrimaryTaskView>();
+    QVERIFY(form);
+    QCOMPARE(m_layout->beside(), beside);
+
+    const QString unsaved = Localizer::text("doctorsSheduleView", "besideMove.unsaved");
+    const std::function<void()> moves[] = {
+        [&] { beside->swipe_eventHandler(-1); },
+        [&] { beside->swipe_eventHandler(1); },
+        [&] { beside->calendarDateSpinner_changeHandler(TimeOfDay::local(m_day.addDays(3), QTime(0, 0))); },
+        [&] { beside->todayButton_clickHandler(); },
+        // Another entry, the settings or signing out from the side list would replace the form
+        // as well.
+        [&] { beside->tasksList_changeHandler(0); },
+        [&] { beside->settingsButton_clickHandler(); },
+        [&] { beside->logoutButton_clickHandler(); },
+    };
+    for (const auto& move : moves) {
+        move();
+        QCOMPARE(top<createPrimaryTaskView>(), form);
+        QVERIFY(LoggedUser::user_id().isValid());
+        QCOMPARE(ShowDate::date().date(), m_day);
+        QCOMPARE(beside->showDate().date(), m_day);
+        QCOMPARE(beside->besideNotice(), unsaved);
+        QVERIFY(beside->besideDiscardOffered());
+        beside->besideKeep_clickHandler();
+        QCOMPARE(beside->besideNotice(), QString());
+    }
+
+    form->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_date"_s), m_day.toString(Qt::ISODate));
+    QCOMPARE(ShowDate::date().date(), m_day);
+    QVERIFY(appointmentAt(minutesOf(m_slot->task_startTime())));
+}
+
+void BookingFlowTest::besideMoveClosesOnlyWhatHoldsNoInput_data()
+{
+    QTest::addColumn<int>("screen");  // 0 the choice, 1 the new patient's details, 2 the registered form
+    QTest::addColumn<QString>("input");  // what the doctor enters there: "", "name", "comment", "end"
+    QTest::newRow("booking choice") << 0 << "";
+    QTest::newRow("new patient's details, empty") << 1 << "";
+    QTest::newRow("new patient's details, a name typed") << 1 << "name";
+    QTest::newRow("registered form, untouched") << 2 << "";
+    QTest::newRow("registered form, a patient typed") << 2 << "name";
+    QTest::newRow("registered form, a comment") << 2 << "comment";
+    QTest::newRow("registered form, the end moved") << 2 << "end";
+}
+
+// An opened screen holding nothing of the doctor's closes for the day the schedule beside moves
+// to; one holding input stays until he drops it.
+void BookingFlowTest::besideMoveClosesOnlyWhatHoldsNoInput()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, input);
+    chooseFreeSlot();
+    auto* beside = goWide();
+    QVERIFY(beside);
+    // The side list marks the slot that is open.
+    const auto marked = beside->tasksModel()->entryAt(beside->openedRowIndex());
+    QVERIFY(marked);
+    QCOMPARE(marked->task_startTime(), m_slot->task_startTime());
+    QVERIFY(marked->is_plus_object() != 1);
+
+    if (screen == 1) {
+        top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
+        if (input == u"name")
+            top<addPrimaryPatientView>()->setPatient_lname_text(u"Яворська"_s);
+    } else if (screen == 2) {
+        top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
+        auto* form = top<createRegularTaskView>();
+        if (input == u"name")
+            typeInto(form, u"Кор"_s);
+        else if (input == u"comment")
+            form->setCommentText(u"контроль"_s);
+        else if (input == u"end")
+            form->setEndTime(form->endHours(), (form->endMinutes() + 55) % 60);
+    }
+    ScreenController* opened = m_stack->top();
+    const QString openedName = m_stack->topName();
+    beside->swipe_eventHandler(-1);
+    if (!input.isEmpty()) {
+        QCOMPARE(m_stack->top(), opened);
+        QCOMPARE(ShowDate::date().date(), m_day);
+        QCOMPARE(beside->besideNotice(), Localizer::text("doctorsSheduleView", "besideMove.unsaved"));
+        QVERIFY(beside->besideDiscardOffered());
+        beside->besideDiscard_clickHandler();
+    }
+    QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
+    QCOMPARE(m_stack->names().at(m_stack->depth() - 2), openedName);
+    QCOMPARE(ShowDate::date().date(), m_day.addDays(1));
+    QVERIFY(!m_layout->beside());
+    QVERIFY(!PrimaryTask::task());
+    QCOMPARE(addTasksSent(), 0);
+}
+
+// A booking out is never left half-way: the schedule beside says why it waits, and moves nowhere.
+void BookingFlowTest::besideMoveWaitsForTheBookingsAnswer()
+{
+    Setting::setDefaultroomid(u"1"_s);
+    chooseFreeSlot();
+    auto* beside = goWide();
+    QVERIFY(beside);
+    auto* form = openRegularWithPatient();
+    QVERIFY(form);
+    m_relay.holdWhen("addTask");
+    form->createtaskButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
+    beside->swipe_eventHandler(-1);
+    QCOMPARE(beside->besideNotice(), Localizer::text("doctorsSheduleView", "besideMove.waiting"));
+    QVERIFY(!beside->besideDiscardOffered());
+    beside->besideDiscard_clickHandler();
+    QCOMPARE(m_stack->top(), form);
+    QCOMPARE(ShowDate::date().date(), m_day);
+
+    m_relay.release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QCOMPARE(ShowDate::date().date(), m_day);
+    QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_date"_s), m_day.toString(Qt::ISODate));
 }
 
 QTEST_GUILESS_MAIN(BookingFlowTest)

@@ -61,7 +61,9 @@ private slots:
     void deleteDoneButAnswerLostCountsAsDone();
     void deleteRefusedSaysWhy();
 
+    void cardPreparedFromTheAppointment_data();
     void cardPreparedFromTheAppointment();
+    void openedAppointmentKeepsItsDay();
     void cardNumberForTheShownYear_data();
     void cardNumberForTheShownYear();
     void cardNumberFaultChangesNothing();
@@ -318,14 +320,32 @@ void DetailFlowsTest::deleteAnswerAfterHomeMovesNobody()
 
 // ---- appointment detail: the card's preparation -----------------------------------------------
 
+void DetailFlowsTest::cardPreparedFromTheAppointment_data()
+{
+    QTest::addColumn<QVariant>("mobile");  // as the entry holds them, and as the card carries them
+    QTest::addColumn<QVariant>("birthday");
+    QTest::addColumn<QVariant>("cardBirthday");
+    QTest::newRow("both held") << QVariant(QStringLiteral("380501112233")) << QVariant(QStringLiteral("1990-04-05"))
+                               << QVariant(QStringLiteral("1990-04-05"));
+    QTest::newRow("birth date with a time") << QVariant(QStringLiteral("380501112233"))
+                                            << QVariant(QStringLiteral("1967-08-31 00:00:00"))
+                                            << QVariant(QStringLiteral("1967-08-31"));
+    QTest::newRow("neither held") << QVariant() << QVariant() << QVariant();
+    QTest::newRow("empty mobile, unreadable birth date")
+        << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("31.08.1967")) << QVariant();
+}
+
 void DetailFlowsTest::cardPreparedFromTheAppointment()
 {
+    QFETCH(QVariant, mobile);
+    QFETCH(QVariant, birthday);
+    QFETCH(QVariant, cardBirthday);
     QDate day;
     const Entry entry = findAppointment(isFirstVisit, &day);
     QVERIFY(entry);
-    // Whatever the entry holds for them, the card starts without mobile, birth date and sex.
-    entry->set_patient_mobile(QStringLiteral("380501112233"));
-    entry->set_patient_birthday(QStringLiteral("1990-04-05"));
+    // The card carries the mobile and the birth date the clinic holds; the sex is the doctor's.
+    entry->set_patient_mobile(mobile);
+    entry->set_patient_birthday(birthday);
     entry->set_patient_sex(1);
     entry->set_patient_notes(QStringLiteral("Алергія на лідокаїн"));
     auto* detail = openDetail(entry, day);
@@ -344,13 +364,50 @@ void DetailFlowsTest::cardPreparedFromTheAppointment()
     QCOMPARE(card->patient_sname(), entry->patient_sname());
     QCOMPARE(card->patient_phone(), entry->patient_phone());
     QCOMPARE(card->patient_comment(), QVariant(QStringLiteral("Алергія на лідокаїн")));
-    QVERIFY(!card->patient_mobile().isValid());
-    QVERIFY(!card->patient_birthday().isValid());
+    QCOMPARE(card->patient_mobile(), mobile.toString().isEmpty() ? QVariant() : mobile);
+    QCOMPARE(card->patient_birthday(), cardBirthday);
     QCOMPARE(card->patient_sex(), 0);
+    // The form shows them as the card holds them.
+    auto* form = top<createPatientCardView>();
+    QVERIFY(form);
+    QCOMPARE(form->patient_mphone_text(), card->patient_mobile().toString());
+    QCOMPARE(form->dobChosen(), cardBirthday.isValid());
+    if (cardBirthday.isValid())
+        QCOMPARE(form->dobDate(), QDate::fromString(cardBirthday.toString(), Qt::ISODate));
     QVERIFY2(QRegularExpression(QStringLiteral("^%1-\\d{4}$").arg(day.year()))
                  .match(card->patient_cardnumber().toString())
                  .hasMatch(),
              qPrintable(card->patient_cardnumber().toString()));
+}
+
+// What the schedule shows afterwards (the schedule beside, on a wide window) is not the opened
+// appointment's day: its card number, its date and the check of a lost deletion keep its own.
+void DetailFlowsTest::openedAppointmentKeepsItsDay()
+{
+    QDate day;
+    const Entry entry = findAppointment(isFirstVisit, &day);
+    QVERIFY(entry);
+    auto* detail = openDetail(entry, day);
+    QVERIFY(detail);
+    const QString dateText = detail->dateText();
+    ShowDate::setDate(QDateTime(QDate(day.year() + 3, 1, 1), QTime(0, 0)));
+    QCOMPARE(detail->dateText(), dateText);
+
+    // The answer to the deletion is lost on the way: the day read again still has it.
+    detail->deleteButton_clickHandler();
+    m_relay->failWhen("deletePatients");
+    const int reads = m_relay->count(day.toString(Qt::ISODate).toLatin1());
+    detail->confirmDeleteButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(detail->deleting(), false, 10000);
+    QCOMPARE(m_relay->count(day.toString(Qt::ISODate).toLatin1()), reads + 1);
+    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(detail->deleteFaultText(), Localizer::text("detailedSheduleView", "detailedView.inDoubt.notDeleted"));
+    m_relay->clearRules();
+
+    detail->createPatientCardButton_clickHandler();
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("createPatientCardView"), 10000);
+    QVERIFY2(Patient::newpatient()->patient_cardnumber().toString().startsWith(QString::number(day.year()) + u'-'),
+             qPrintable(Patient::newpatient()->patient_cardnumber().toString()));
 }
 
 void DetailFlowsTest::cardNumberForTheShownYear_data()
@@ -437,8 +494,10 @@ void DetailFlowsTest::cardSaved()
     QCOMPARE(after->patient_fullcardnumber().toString(), number);
     QCOMPARE(after->patient_lname().toString(), QStringLiteral("Гнатюк"));
     QCOMPARE(after->patient_fname(), entry->patient_fname());
-    QCOMPARE(after->patient_mobile().toString(), mobile);
-    QCOMPARE(after->patient_birthday().toString(), birthday.isValid() ? birthday.toString(Qt::ISODate) : QString());
+    // Untouched, the mobile and the birth date the patient had stay his.
+    QCOMPARE(after->patient_mobile().toString(), mobile.isEmpty() ? entry->patient_mobile().toString() : mobile);
+    QCOMPARE(after->patient_birthday().toString().left(10),
+             birthday.isValid() ? birthday.toString(Qt::ISODate) : entry->patient_birthday().toString().left(10));
     QCOMPARE(after->patient_sex(), female ? 1 : 0);
 }
 

@@ -116,6 +116,9 @@ private slots:
     void dobSpinnerSetsTheServerDate();
     void dobSpinnerStartsBeforeTheShownYear_data();
     void dobSpinnerStartsBeforeTheShownYear();
+    void birthDateOfTheCardIsShown_data();
+    void birthDateOfTheCardIsShown();
+    void cardInputCountsForTheScheduleBeside();
     void sexFollowsTheMiddleName_data();
     void sexFollowsTheMiddleName();
     void sexChoiceOutlastsTheMiddleName();
@@ -567,6 +570,54 @@ void DetailScreensTest::dobSpinnerStartsBeforeTheShownYear()
     QVERIFY(!form->dobChosen());
     QVERIFY(!card->patient_birthday().isValid());
     QVERIFY(form->dobYear() >= form->dobMinimumYear() && form->dobYear() <= form->dobMaximumYear());
+}
+
+void DetailScreensTest::birthDateOfTheCardIsShown_data()
+{
+    QTest::addColumn<QVariant>("birthday");
+    QTest::addColumn<QString>("shown");  // "": the spinner's starting point, no date chosen
+    QTest::newRow("a birth date") << QVariant(QStringLiteral("1967-08-31")) << "31.08.1967";
+    QTest::newRow("29 February") << QVariant(QStringLiteral("2000-02-29")) << "29.02.2000";
+    QTest::newRow("none") << QVariant() << "";
+}
+
+// The birth date the card came with is the form's; what goes is what it shows.
+void DetailScreensTest::birthDateOfTheCardIsShown()
+{
+    QFETCH(QVariant, birthday);
+    QFETCH(QString, shown);
+    const auto card = preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана"));
+    card->set_patient_birthday(birthday);
+    card->set_patient_mobile(QStringLiteral("380966573910"));
+    auto* form = showCard(card);
+    QVERIFY(form);
+    QCOMPARE(form->patient_mphone_text(), QStringLiteral("380966573910"));
+    QCOMPARE(form->dobChosen(), !shown.isEmpty());
+    if (!shown.isEmpty()) {
+        QCOMPARE(form->dobText(), shown);
+        QCOMPARE(form->dobDate(), QDate::fromString(birthday.toString(), Qt::ISODate));
+    }
+    QCOMPARE(card->patient_birthday(), birthday);
+    QVERIFY(!form->hasUnsavedInput());
+}
+
+// What the doctor changes on the card is input the schedule beside must not drop unasked.
+void DetailScreensTest::cardInputCountsForTheScheduleBeside()
+{
+    const std::function<void(createPatientCardView*)> edits[] = {
+        [](createPatientCardView* f) { f->setPatient_mphone_text(QStringLiteral("380501234567")); },
+        [](createPatientCardView* f) { f->dobDateSpinner_changeHandler(1990, 4, 5); },
+        [](createPatientCardView* f) { f->setSexToggleSwitchSelected(!f->sexToggleSwitchSelected()); },
+    };
+    for (const auto& edit : edits) {
+        auto* form = showCard(preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана")));
+        QVERIFY(form);
+        QVERIFY(!form->hasUnsavedInput());
+        edit(form);
+        QVERIFY(form->hasUnsavedInput());
+        form->discardInput();
+        QVERIFY(!Patient::newpatient());
+    }
 }
 
 void DetailScreensTest::sexFollowsTheMiddleName_data()

@@ -23,6 +23,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +113,9 @@ private slots:
     void todayButton();
     void faultThenReload();
     void secondFaultShowsOnePanel();
+    void failedLoadShowsOnlyItsOwnDay();
+    void silentLoadCanBeCancelled_data();
+    void silentLoadCanBeCancelled();
     void staleAnswerIgnored();
     void openingEntriesByKind();
     void forgottenSignInIsRenewed_data();
@@ -683,7 +688,10 @@ void MainFlowsTest::faultThenReload()
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
     QCOMPARE(view->errorContainerVisible(), true);
     QCOMPARE(view->biVisible(), false);
-    QCOMPARE(view->viewContentEnabled(), false);
+    // Nothing was read: no rows, no time they were read, and the list still takes swipes.
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    QCOMPARE(view->staleText(), QString());
+    QCOMPARE(view->viewContentEnabled(), true);
 
     // While the reload runs the panel stays beside the busy indicator.
     m_relay->clearRules();
@@ -713,13 +721,128 @@ void MainFlowsTest::secondFaultShowsOnePanel()
     view->refreshButton_clickHandler();
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
     QSignalSpy panel(view, &doctorsSheduleView::displayChanged);
-    view->swipe_eventHandler(-1);
+    view->refreshButton_clickHandler();
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
-    // The panel never went away in between; the last good list stays, disabled.
+    // The panel never went away in between.
     for (int i = 0; i < panel.size(); ++i)
         QVERIFY(view->errorContainerVisible());
     QCOMPARE(view->tasksModel()->rowCount(), rows);
-    QCOMPARE(view->viewContentEnabled(), false);
+}
+
+// A failed reload of the day shown keeps its rows in use, marked with the time they were read;
+// a failed load of another day never shows the rows of the day before under its date.
+void MainFlowsTest::failedLoadShowsOnlyItsOwnDay()
+{
+    startApp();
+    const QDate day = weekdayNear(Qt::Tuesday);
+    ShowDate::setDate(QDateTime(day, QTime(0, 0)));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QVERIFY(waitLoaded());
+    const ListPtr rows = view->tasks_dataprovider();
+    QVERIFY(rows && !rows->items.isEmpty());
+    const QString readAt = QLocale(QStringLiteral("uk_UA")).toString(Clock::now().time(), QStringLiteral("H:mm"));
+    QCOMPARE(view->staleText(), QString());
+
+    m_relay->failWhen("getPatientsShedule");
+    view->tasksList_pullHandler();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->tasks_dataprovider(), rows);
+    QVERIFY(view->viewContentEnabled());
+    QCOMPARE(view->staleText(), text("doctorsSheduleView", "tasksList.readAt").arg(readAt));
+    QVERIFY(view->staleText().contains(readAt));
+    // Its rows still open.
+    int appointment = 0;
+    while (view->tasksModel()->entryAt(appointment)->is_plus_object() != 1)
+        ++appointment;
+    view->tasksList_changeHandler(appointment);
+    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(Task::selectedItem(), view->tasksModel()->entryAt(appointment));
+
+    m_stack->push(Screen::doctorsSheduleView);
+    view = scheduleScreen();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    m_relay->clearRules();
+    view->reloadButton_clickHandler();
+    QVERIFY(waitLoaded());
+    QVERIFY(view->tasksModel()->rowCount() > 0);
+
+    // Another day, the server down: its date, the panel and no rows, from the moment it loads.
+    m_relay->failWhen("getPatientsShedule");
+    view->swipe_eventHandler(-1);
+    QCOMPARE(view->showDate().date(), day.addDays(1));
+    QVERIFY(view->loading());
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    QCOMPARE(view->staleText(), QString());
+    QCOMPARE(view->daySummaryText(), QString());
+    // Swipes, the calendar and today go on working from there.
+    QVERIFY(view->viewContentEnabled());
+    view->swipe_eventHandler(1);
+    QCOMPARE(view->showDate().date(), day);
+    QVERIFY(view->loading());
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    m_relay->clearRules();
+    view->calendarDateSpinner_changeHandler(QDateTime(day.addDays(2), QTime(10, 0)));
+    QVERIFY(waitLoaded());
+    QCOMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QVERIFY(view->tasksModel()->rowCount() > 0);
+}
+
+void MainFlowsTest::silentLoadCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("otherDay");
+    QTest::newRow("another day") << true;
+    QTest::newRow("the same day again") << false;
+}
+
+// A load the server leaves unanswered offers its cancel after a few seconds; the cancel brings
+// back what was shown, and the answer arriving later changes nothing.
+void MainFlowsTest::silentLoadCanBeCancelled()
+{
+    QFETCH(bool, otherDay);
+    startApp();
+    const QDate day = weekdayNear(Qt::Wednesday);
+    ShowDate::setDate(QDateTime(day, QTime(0, 0)));
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    doctorsSheduleView* view = scheduleScreen();
+    QVERIFY(waitLoaded());
+    const ListPtr rows = view->tasks_dataprovider();
+    const QString summary = view->daySummaryText();
+    QVERIFY(!summary.isEmpty());
+
+    m_relay->holdWhen("getPatientsShedule");
+    if (otherDay)
+        view->swipe_eventHandler(-1);
+    else
+        view->refreshButton_clickHandler();
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QVERIFY(view->loading());
+    QVERIFY(!view->cancelLoadVisible());
+    QElapsedTimer waited;
+    waited.start();
+    QTRY_VERIFY_WITH_TIMEOUT(view->cancelLoadVisible(), doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 2000);
+    QVERIFY(waited.elapsed() >= doctorsSheduleView::CANCEL_LOAD_AFTER_MS - 500);
+
+    QSignalSpy reset(view->tasksModel(), &QAbstractItemModel::modelReset);
+    view->cancelLoadButton_clickHandler();
+    QVERIFY(!view->loading());
+    QVERIFY(!view->cancelLoadVisible());
+    QCOMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QCOMPARE(view->showDate().date(), day);
+    QCOMPARE(ShowDate::date().date(), day);
+    QCOMPARE(view->tasks_dataprovider(), rows);
+    QCOMPARE(view->daySummaryText(), summary);
+    QVERIFY(view->viewContentEnabled());
+    const int resets = reset.size();
+    m_relay->clearRules();
+    QCOMPARE(m_relay->release(), 1);
+    QTest::qWait(400);
+    QCOMPARE(reset.size(), resets);
+    QCOMPARE(view->tasks_dataprovider(), rows);
+    QCOMPARE(view->showDate().date(), day);
 }
 
 void MainFlowsTest::staleAnswerIgnored()

@@ -169,7 +169,9 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     QStringList attempted;
     int cutShort = 0;  // rounds the kill ended before every booking was answered
     for (int round = 0; round < rounds; ++round) {
-        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        // Every booking of a burst on a connection of its own, all from this one address.
+        QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QString::number(burst)}),
+                 qPrintable(server.errorText()));
         GatewayClient client(server);
         const CallOutcome check = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
         QVERIFY(check.isResult());

@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,39 @@ QByteArray getRoomsPacket()
     call.destination = doctorService;
     call.operation = QStringLiteral("getRooms");
     return amf::encodeRemotingCall(call).bytes;
+}
+
+// `calls` getRooms in one packet: answered (with faults, unsigned) at many times its size.
+QByteArray getRoomsPacket(int calls)
+{
+    amf::Packet packet;
+    for (int i = 1; i <= calls; ++i) {
+        amf::RemotingCall call;
+        call.destination = doctorService;
+        call.operation = QStringLiteral("getRooms");
+        call.responseIndex = i;
+        packet.bodies.push_back(amf::decodePacket(amf::encodeRemotingCall(call).bytes)->bodies[0]);
+    }
+    return amf::encodePacket(packet);
+}
+
+// A connection from `source` (any address of the loopback net); over TLS when `authority` is set.
+std::unique_ptr<QTcpSocket> connectFrom(const QString& source, quint16 port,
+                                        const QList<QSslCertificate>& authority = {})
+{
+    std::unique_ptr<QTcpSocket> socket =
+        authority.isEmpty() ? std::make_unique<QTcpSocket>() : std::make_unique<QSslSocket>();
+    if (!socket->bind(QHostAddress(source)))
+        return nullptr;
+    if (auto* tls = qobject_cast<QSslSocket*>(socket.get())) {
+        QSslConfiguration configuration = tls->sslConfiguration();
+        configuration.setCaCertificates(authority);
+        tls->setSslConfiguration(configuration);
+        tls->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return tls->waitForEncrypted(5000) ? std::move(socket) : nullptr;
+    }
+    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket->waitForConnected(5000) ? std::move(socket) : nullptr;
 }
 
 QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
@@ -141,16 +176,27 @@ private slots:
     void malformedRequestsAreRefusedAndClosed();
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
+    void oneAddressGetsItsShareOfConnections();
+    void unreadAnswersStopTheReading_data();
+    void unreadAnswersStopTheReading();
+    void headTimeRunsFromTheFirstByte_data();
+    void headTimeRunsFromTheFirstByte();
+    void verboseLogLinesCannotBeForged();
     void stalledUploadsHoldBoundedMemory();
     void signInFloodDoesNotStallOtherClients();
 
 private:
-    // A test authority and a certificate for 127.0.0.1 signed by it, made in `dir`.
+    // A test authority (ca.pem) and a certificate for 127.0.0.1 signed by it (server.pem, server.key),
+    // made in `dir`.
     static bool makeCertificates(const QTemporaryDir& dir);
 };
 
 bool ServerGuardTest::makeCertificates(const QTemporaryDir& dir)
 {
+    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
+    if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName = IP:127.0.0.1\n") < 0)
+        return false;
+    ext.close();
     return runOpenssl(dir,
                       "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
                       "-days 3650 -subj /CN=TestClinicCA")
@@ -166,10 +212,6 @@ void ServerGuardTest::tlsListenerAnswersACall()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
-    QVERIFY(ext.open(QIODevice::WriteOnly));
-    ext.write("subjectAltName = IP:127.0.0.1\n");
-    ext.close();
     QVERIFY(makeCertificates(dir));
 
     ServerProcess server;
@@ -277,6 +319,25 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed_data()
     QTest::newRow("space before the colon") << post(body, "X-A : 1\r\n") << QByteArrayLiteral("400") << 0;
     QTest::newRow("no version") << QByteArrayLiteral("GET /\r\n\r\n") << QByteArrayLiteral("400") << 0;
     QTest::newRow("HTTP/2.0") << QByteArrayLiteral("GET / HTTP/2.0\r\n\r\n") << QByteArrayLiteral("505") << 0;
+    // A proxy in front that ends lines at CRLF only would see one request where a bare LF makes two.
+    QTest::newRow("bare LF ends a header line")
+        << post(QByteArray(5, 'z'), "X-A: a\nContent-Length: 5\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare LF ends the request line")
+        << QByteArray("GET /x HTTP/1.1\nHost: a\r\n\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare LF ends the head") << post(body, "X-A: a\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare CR inside a value") << post(body, "X-A: a\rb\r\n") << QByteArrayLiteral("400") << 0;
+    QTest::newRow("bare CR split from its LF") << post(body, "X-A: a\r\r\n") << QByteArrayLiteral("400")
+                                              << int(post(body).indexOf("X-A") + 6);
+    QTest::newRow("NUL inside a value") << post(body, QByteArray("X-A: a\0b\r\n", 11)) << QByteArrayLiteral("400")
+                                        << 0;
+    QTest::newRow("control in the target")
+        << QByteArray("GET /x\x01y HTTP/1.1\r\nHost: a\r\n\r\n") << QByteArrayLiteral("400") << 0;
+    // Refusals end the connection, so that a held connection costs its holder a new request.
+    QTest::newRow("unknown path") << QByteArrayLiteral("GET /x HTTP/1.1\r\nHost: a\r\n\r\n")
+                                  << QByteArrayLiteral("404") << 0;
+    QTest::newRow("gateway not POSTed") << QByteArrayLiteral("GET /demo/orvanta/gateway.php HTTP/1.1\r\n\r\n")
+                                        << QByteArrayLiteral("405") << 0;
+    QTest::newRow("not a remoting packet") << post("not amf") << QByteArrayLiteral("400") << 0;
 }
 
 void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
@@ -322,7 +383,8 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     // No idle connection may time out while they are counted, however slowly a loaded machine
     // opens them; the timeouts have their own case.
     ServerProcess server;
-    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60")});
+    const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60"),
+                                       QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
     QVERIFY2(started, qPrintable(server.errorText()));
 
@@ -349,10 +411,170 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     QTRY_VERIFY_WITH_TIMEOUT(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult(), 10000);
 }
 
+void ServerGuardTest::oneAddressGetsItsShareOfConnections()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("4"),
+                           QStringLiteral("--header-timeout"), QStringLiteral("60")}),
+             qPrintable(server.errorText()));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port()));
+        QVERIFY(held.back());
+    }
+    QTest::qWait(200);
+    // The next one from that address is told the server is busy; another address is served.
+    const RawOutcome refused = exchange(server.port(), post(getRoomsPacket()), 2000);
+    QVERIFY2(refused.answer.startsWith("HTTP/1.1 503"), refused.answer.left(60).constData());
+    QVERIFY(refused.closed);
+    const auto other = connectFrom(QStringLiteral("127.0.0.2"), server.port());
+    QVERIFY(other);
+    other->write(post(getRoomsPacket(), "Connection: close\r\n"));
+    const RawOutcome served = exchange(*other, 2000);
+    QVERIFY2(served.answer.startsWith("HTTP/1.1 200"), served.answer.left(60).constData());
+    // A slot given back is taken again.
+    held.front()->abort();
+    const QByteArray closing = post(getRoomsPacket(), "Connection: close\r\n");
+    QElapsedTimer waited;
+    waited.start();
+    RawOutcome again;
+    while (!(again = exchange(server.port(), closing, 2000)).answer.startsWith("HTTP/1.1 200") && waited.elapsed() < 5000)
+        QTest::qWait(50);
+    QVERIFY2(again.answer.startsWith("HTTP/1.1 200"), again.answer.left(60).constData());
+}
+
+void ServerGuardTest::unreadAnswersStopTheReading_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void ServerGuardTest::unreadAnswersStopTheReading()
+{
+    QFETCH(bool, tls);
+    QTemporaryDir dir;
+    QStringList arguments = {QStringLiteral("--body-timeout"), QStringLiteral("1.5")};
+    QList<QSslCertificate> authority;
+    if (tls) {
+        QVERIFY(makeCertificates(dir));
+        arguments << QStringLiteral("--tls-cert") << dir.filePath(QStringLiteral("server.pem"))
+                  << QStringLiteral("--tls-key") << dir.filePath(QStringLiteral("server.key"));
+        authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+    }
+    ServerProcess server;
+    QVERIFY2(server.start(arguments), qPrintable(server.errorText()));
+    const QByteArray request = post(getRoomsPacket(8));
+    const qint64 before = server.residentKb();
+    // Requests pipelined as fast as they go, their answers never read.
+    std::vector<std::unique_ptr<QTcpSocket>> floods;
+    for (int i = 0; i < 4; ++i) {
+        floods.push_back(connectFrom(QStringLiteral("127.0.0.1"), server.port(), authority));
+        QVERIFY(floods.back());
+        floods.back()->setReadBufferSize(4096);  // what is not read stays with the server
+    }
+    QElapsedTimer timer;
+    timer.start();
+    qint64 grownKb = 0;
+    while (timer.elapsed() < 3000) {
+        for (const auto& socket : floods) {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * 1024 * 1024)
+                socket->write(request.repeated(64));
+        }
+        QTest::qWait(20);
+        grownKb = qMax(grownKb, server.residentKb() - before);
+    }
+    QVERIFY2(grownKb < 24 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+    // They stayed over for the body timeout: closed.
+    for (const auto& socket : floods)
+        QTRY_VERIFY_WITH_TIMEOUT(socket->state() != QAbstractSocket::ConnectedState, 5000);
+
+    // A client that reads late gets every answer (megabytes of them, past the bound and the
+    // system's buffers): the reading goes on once they are taken.
+    const auto late = connectFrom(QStringLiteral("127.0.0.2"), server.port(), authority);
+    QVERIFY(late);
+    constexpr int requests = 4000;
+    late->setReadBufferSize(4096);
+    late->write(request.repeated(requests));
+    QTest::qWait(800);
+    late->setReadBufferSize(0);
+    QByteArray answers;
+    QTRY_VERIFY2_WITH_TIMEOUT((answers += late->readAll()).count("HTTP/1.1 200") == requests,
+                              qPrintable(QStringLiteral("%1 answers").arg(answers.count("HTTP/1.1 200"))), 15000);
+    QCOMPARE(late->state(), QAbstractSocket::ConnectedState);
+}
+
+void ServerGuardTest::headTimeRunsFromTheFirstByte_data()
+{
+    QTest::addColumn<bool>("afterAnAnswer");
+    QTest::newRow("first request") << false;
+    QTest::newRow("after an answered one") << true;
+}
+
+void ServerGuardTest::headTimeRunsFromTheFirstByte()
+{
+    QFETCH(bool, afterAnAnswer);
+    static ServerProcess server;
+    if (!server.isRunning())
+        QVERIFY2(server.start({QStringLiteral("--header-timeout"), QStringLiteral("1.5"),
+                               QStringLiteral("--idle-timeout"), QStringLiteral("10")}),
+                 qPrintable(server.errorText()));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    if (afterAnAnswer) {
+        socket.write(post(getRoomsPacket()));
+        QVERIFY(socket.waitForReadyRead(3000));
+        const QByteArray first = socket.readAll();
+        QVERIFY2(first.contains("application/x-amf"), first.constData());
+        QTest::qWait(500);
+    }
+    // Blank lines a second apart, then a head that never ends: none of them gives it more time.
+    QElapsedTimer sinceFirstByte;
+    sinceFirstByte.start();
+    QByteArray answer;
+    for (const QByteArray& piece : {QByteArray("\r\n"), QByteArray("\r\n"), QByteArray("POST /demo/orvanta")}) {
+        if (socket.state() != QAbstractSocket::ConnectedState || !answer.isEmpty())
+            break;
+        socket.write(piece);
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForReadyRead(1000))
+            answer += socket.readAll();
+    }
+    const RawOutcome rest = exchange(socket, 4000);
+    answer += rest.answer;
+    const qint64 elapsed = sinceFirstByte.elapsed();
+    QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.left(60).constData());
+    QVERIFY(rest.closed);
+    QVERIFY2(elapsed < 2500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void ServerGuardTest::verboseLogLinesCannotBeForged()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--verbose")}), qPrintable(server.errorText()));
+    const QByteArray forged = "gateway:%20POST%20/demo/orvanta/gateway.php%20-%3E%20200";
+    const QByteArray id = GatewayClient::newClientId().toLatin1();
+    exchange(server.port(), "GET /x%0A" + forged + " HTTP/1.1\r\n\r\n", 1000);
+    const QByteArray body = getRoomsPacket();
+    exchange(server.port(),
+             "POST /demo%0D%0A" + forged + "%0A/orvanta/gateway.php?" + id + " HTTP/1.1\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+             1000);
+    QByteArray log;
+    QTRY_VERIFY((log += server.standardError()).count("gateway:") >= 4);
+    const QList<QByteArray> lines = log.split('\n');
+    QVERIFY2(std::none_of(lines.begin(), lines.end(),
+                          [](const QByteArray& line) { return line.startsWith("gateway: POST /demo/orvanta"); }),
+             log.constData());
+    QVERIFY2(log.contains("\\x{0a}") && log.contains("\\x{0d}"), log.constData());
+}
+
 void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 {
     ServerProcess server;
-    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")}),
+             qPrintable(server.errorText()));
     const qint64 before = server.residentKb();
     // 150 uploads of nearly 1 MiB each that never send their last bytes.
     const QByteArray body(1024 * 1024 - 16, 'z');

@@ -232,13 +232,16 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
     QVERIFY(form);
     QQuickItem* background = ui.item(u"patientsComboBoxBackground"_s);
-    QCOMPARE(background->property("color").value<QColor>(), QColor(0xFFFFFF));
+    // The form's colour as the look draws it: darkened in the dark look, the open box a field like
+    // the others.
+    const bool dark = ui.app().darkTheme();
+    QCOMPARE(background->property("color").value<QColor>(), dark ? QColor(0x1C2628) : QColor(0xFFFFFF));
     shot(ui, u"regular_open"_s);
 
     // The surname in capitals, as a doctor with caps lock on would type it.
     const QString surname = fio.left(fio.indexOf(u' '));
     QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, surname.toUpper()));
-    QCOMPARE(background->property("color").value<QColor>(), QColor(0xFCD4CF));
+    QCOMPARE(background->property("color").value<QColor>(), dark ? QColor(0x4A2522) : QColor(0xFCD4CF));
     QTRY_VERIFY_WITH_TIMEOUT(shownRow(ui, u"patientHit0"_s), kAnswerMs);
     shot(ui, u"regular_hits"_s);
     int row = -1;
@@ -249,7 +252,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     }
     QVERIFY(row >= 0);
     QVERIFY(clickRow(ui, u"patientHit%1"_s.arg(row)));
-    QTRY_COMPARE(background->property("color").value<QColor>(), QColor(0xCFFCD0));
+    QTRY_COMPARE(background->property("color").value<QColor>(), dark ? QColor(0x1E4424) : QColor(0xCFFCD0));
     QCOMPARE(textOf(ui.item(u"patientsComboBoxText"_s)), fio);
     QTRY_VERIFY(!shownRow(ui, u"patientHit0"_s));
     shot(ui, u"regular_chosen"_s);

@@ -65,6 +65,8 @@ private slots:
     void appointmentOfARegisteredPatient();
     void patientCardFilledAndSaved_data() { locales(); }
     void patientCardFilledAndSaved();
+    void patientCardKeepsMobileAndBirthDate_data() { locales(); }
+    void patientCardKeepsMobileAndBirthDate();
     void settingsBeforeSignIn_data() { locales(); }
     void settingsBeforeSignIn();
     void settingsOfASignedInDoctor_data() { locales(); }
@@ -75,6 +77,8 @@ private:
     bool startSignedIn();
     bool showPage(const QString& screen);
     detailedSheduleView* openDetail(const std::function<bool(const Entry&)>& matches, Entry* entry = nullptr);
+    // A first-visit patient's appointment, as `prepare` leaves it, and its card page from the menu.
+    createPatientCardView* openCardPage(Entry* entry, const std::function<void(const Entry&)>& prepare);
     QString shot(const QString& state);
     // Drags a wheel by whole rows (negative: towards later values) and waits until it rests.
     bool turn(const QString& wheel, int rows);
@@ -155,6 +159,20 @@ detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const 
     if (entryOut)
         *entryOut = entry;
     return qobject_cast<detailedSheduleView*>(m_ui->stack().top());
+}
+
+createPatientCardView* DetailPagesTest::openCardPage(Entry* entry, const std::function<void(const Entry&)>& prepare)
+{
+    if (!openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, entry))
+        return nullptr;
+    prepare(*entry);
+    if (!m_ui->click(QStringLiteral("menuCalloutButton"))
+        || !QTest::qWaitFor([this] { return isShown(item(QStringLiteral("createPatientCardButton"))); })
+        || !m_ui->click(QStringLiteral("createPatientCardButton"))
+        || !QTest::qWaitFor([this] { return m_ui->stack().topName() == u"createPatientCardView"; }, 10000)
+        || !showPage(QStringLiteral("createPatientCardView")))
+        return nullptr;
+    return qobject_cast<createPatientCardView*>(m_ui->stack().top());
 }
 
 QString DetailPagesTest::shot(const QString& state)
@@ -342,14 +360,8 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
 void DetailPagesTest::patientCardFilledAndSaved()
 {
     Entry entry;
-    auto* detail = openDetail([](const Entry& e) { return e->patient_primaryflag() == 0; }, &entry);
-    QVERIFY(detail);
-    QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
-    QTRY_VERIFY(isShown(item(QStringLiteral("createPatientCardButton"))));
-    QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("createPatientCardView"), 10000);
-    QVERIFY(showPage(QStringLiteral("createPatientCardView")));
-    auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
+    // A patient whose birth date the clinic does not hold: the doctor sets it on the wheels.
+    auto* form = openCardPage(&entry, [](const Entry& e) { e->set_patient_birthday(QVariant()); });
     QVERIFY(form);
     const auto card = Patient::newpatient();
     QVERIFY(card);
@@ -442,6 +454,34 @@ void DetailPagesTest::patientCardFilledAndSaved()
     QCOMPARE(after->patient_sex(), 0);
     QCOMPARE(after->patient_birthday().toString(), born);
     QCOMPARE(after->patient_mobile().toString(), QStringLiteral("+38 067 555-12-34"));
+}
+
+// The card of a patient whose appointment holds his mobile and birth date shows both, and saved
+// untouched the patient keeps them.
+void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
+{
+    Entry entry;
+    auto* form = openCardPage(&entry, [](const Entry& e) {
+        e->set_patient_mobile(QStringLiteral("380966573910"));
+        e->set_patient_birthday(QStringLiteral("1967-08-31"));
+    });
+    QVERIFY(form);
+    QTRY_COMPARE(textOf(item(QStringLiteral("patient_mphone_textInput"))), QStringLiteral("380966573910"));
+    QVERIFY(form->dobChosen());
+    QCOMPARE(textOf(item(QStringLiteral("dobText"))), QStringLiteral("31.08.1967"));
+    // The wheels come to rest on it.
+    QTRY_COMPARE(item(QStringLiteral("dobDateSpinnerYear"))->property("currentIndex").toInt(),
+                 form->dobMaximumYear() - 1967);
+    QTRY_COMPARE(item(QStringLiteral("dobDateSpinnerMonth"))->property("currentIndex").toInt(), 7);
+    shot(QStringLiteral("card_prepared_mobile_birthdate"));
+
+    QVERIFY(m_ui->click(QStringLiteral("saveButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    const Entry after = findById(ShowDate::date().date(), entry->task_id());
+    QVERIFY(after);
+    QCOMPARE(after->patient_primaryflag(), 1);
+    QCOMPARE(after->patient_mobile().toString(), QStringLiteral("380966573910"));
+    QCOMPARE(after->patient_birthday().toString().left(10), QStringLiteral("1967-08-31"));
 }
 
 // ---- settings -----------------------------------------------------------------------------------

@@ -20,11 +20,16 @@
 
 #include "BookingServerSteps.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
 #include <QPalette>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testsupport;
@@ -59,6 +64,8 @@ private slots:
     void demonstrationPrefill();
     void scheduleStates_data();
     void scheduleStates();
+    void scheduleFaults_data() { signInThroughTheLoginPage_data(); }
+    void scheduleFaults();
     void openingEntriesByKind();
     void backKey();
     void signInAskedForAgain_data() { signInThroughTheLoginPage_data(); }
@@ -72,6 +79,15 @@ private slots:
     void layoutsAndThemes();
     void signInFailureSaysWhyAndLeadsToTheAddress_data() { signInThroughTheLoginPage_data(); }
     void signInFailureSaysWhyAndLeadsToTheAddress();
+    void textsFitOnAPhone_data();
+    void textsFitOnAPhone();
+    void menusHaveNoTwinEntries();
+    void nowLineBesideTheTexts();
+    void homeButtonKeepsItsPlace();
+    void calendarByTouch();
+    void touchTargets();
+    void longPressNamesAnIcon();
+    void callWithoutADialer();
 
 private:
     void startIn(const QString& locale);
@@ -79,6 +95,8 @@ private:
     loginView* login() { return qobject_cast<loginView*>(m_ui->stack().first()); }
     doctorsSheduleView* schedule() { return qobject_cast<doctorsSheduleView*>(m_ui->stack().top()); }
     QString shot(const QString& state);
+    // Opens a row of the shown day from a new schedule of that day, as a tap on it would.
+    void openFromSchedule(int row);
 
     DemoServerProcess m_server;
     std::unique_ptr<GatewayRelay> m_relay;
@@ -117,6 +135,100 @@ void MainPagesTest::startIn(const QString& locale)
 
 namespace {
 
+// The first row of each kind on the shown day (-1 where the day has none).
+struct DayRows {
+    int slot = -1;
+    int appointment = -1;
+    int firstVisit = -1;
+    int registered = -1;
+    int registeredWithMobile = -1;
+};
+
+DayRows rowsOf(const TasksListModel* model)
+{
+    DayRows rows;
+    const auto first = [](int& at, int r) { at = at < 0 ? r : at; };
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const auto entry = model->entryAt(r);
+        if (entry->is_plus_object() != 1) {
+            first(rows.slot, r);
+            continue;
+        }
+        first(rows.appointment, r);
+        if (entry->patient_primaryflag() == 0) {
+            first(rows.firstVisit, r);
+        } else {
+            first(rows.registered, r);
+            if (!entry->patient_mobile().toString().isEmpty())
+                first(rows.registeredWithMobile, r);
+        }
+    }
+    return rows;
+}
+
+// The clock and the shown day at noon of a working day, the clock put back afterwards.
+struct NoonOnABusyDay {
+    const QDateTime was = Clock::now();
+    const QDateTime noon{busyDay().date(), QTime(12, 10)};
+    NoonOnABusyDay()
+    {
+        Clock::setNow(noon);
+        orvanta::ShowDate::setDate(noon);
+    }
+    ~NoonOnABusyDay() { Clock::setNow(was); }
+    Q_DISABLE_COPY_MOVE(NoonOnABusyDay)
+};
+
+// Every shown item under root (itself included), depth first.
+void shownItems(QQuickItem* root, QList<QQuickItem*>& out)
+{
+    if (!root || !root->isVisible() || root->opacity() == 0)
+        return;
+    out << root;
+    for (QQuickItem* child : root->childItems())
+        shownItems(child, out);
+}
+
+// The shown item of that name under root.
+QQuickItem* shownUnder(QQuickItem* root, const QString& objectName)
+{
+    QList<QQuickItem*> all;
+    shownItems(root, all);
+    for (QQuickItem* i : std::as_const(all)) {
+        if (i->objectName() == objectName)
+            return i;
+    }
+    return nullptr;
+}
+
+// The opened popup of that name; the pages the stack has left may still hold theirs.
+QObject* openedPopup(QmlHarness& ui, const QString& objectName)
+{
+    for (QObject* o : ui.window()->findChildren<QObject*>(objectName)) {
+        if (o->property("opened").toBool())
+            return o;
+    }
+    return nullptr;
+}
+
+// A text laid out whole: not elided, and no line wider than the room it has.
+QString cutText(QQuickItem* label)
+{
+    if (!label)
+        return QStringLiteral("missing");
+    const QString text = label->property("text").toString();
+    if (label->property("truncated").toBool())
+        return QStringLiteral("\"%1\" is cut").arg(text);
+    if (label->property("contentWidth").toReal() > label->width() + 0.5)
+        return QStringLiteral("\"%1\" is %2 wide in %3")
+            .arg(text)
+            .arg(label->property("contentWidth").toReal())
+            .arg(label->width());
+    if (label->mapToScene(QPointF(label->width(), 0)).x() > label->window()->width() + 0.5)
+        return QStringLiteral("\"%1\" runs past the window's edge").arg(text);
+    return {};
+}
+
 // The time line of the row it crosses, where the list shows it; null when no row has one shown.
 QQuickItem* shownNowLine(QmlHarness& ui, int row)
 {
@@ -133,6 +245,17 @@ QString MainPagesTest::shot(const QString& state)
     if (file.isEmpty())
         qWarning("screenshot %s not saved", qPrintable(state));
     return file;
+}
+
+void MainPagesTest::openFromSchedule(int row)
+{
+    m_ui->stack().returnToFirst();
+    m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
+    QTRY_VERIFY(schedule() && !schedule()->loading());
+    schedule()->tasksList_changeHandler(row);
+    QTRY_VERIFY(m_ui->stack().topName() != QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+    QTest::qWait(50);  // the action bar has placed its buttons, the texts their lines
 }
 
 doctorsSheduleView* MainPagesTest::signInToSchedule()
@@ -320,13 +443,14 @@ void MainPagesTest::scheduleStates()
     QCOMPARE(m_ui->item(QStringLiteral("setNowDate"))->property("text").toString(),
              orvanta::Localizer::text("doctorsSheduleView", "refreshButton.label"));
 
-    // A failed refresh puts up the error panel; a reload that succeeds takes it away.
+    // A failed refresh (on today the today entry) puts up the error panel; a reload that succeeds
+    // takes it away.
     m_relay->failWhen("getPatientsShedule");
-    QVERIFY(m_ui->click(QStringLiteral("refreshButton")));
+    QVERIFY(m_ui->click(QStringLiteral("setNowDate")));
     QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("errorContainer")));
     QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
-    QVERIFY(!m_ui->item(QStringLiteral("viewContent"))->isEnabled());
+    QVERIFY(m_ui->item(QStringLiteral("viewContent"))->isEnabled());
     QVERIFY(!m_ui->item(QStringLiteral("bi"))->isVisible());
     shot(QStringLiteral("schedule_error"));
     m_relay->clearRules();
@@ -342,6 +466,87 @@ void MainPagesTest::scheduleStates()
     QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
     QVERIFY(!orvanta::LoggedUser::user_id().isValid());
+}
+
+// The server down and then silent: the panel above the rows, never over them; the rows of the
+// day kept and marked, another day's never shown; swipes and the cancel of a silent load.
+void MainPagesTest::scheduleFaults()
+{
+    QFETCH(QString, locale);
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(locale);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    const QDate shown = view->showDate().date();
+    const int rows = view->tasksModel()->rowCount();
+    QVERIFY(rows > 0);
+
+    m_relay->failWhen("getPatientsShedule");
+    view->refreshButton_clickHandler();
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QQuickItem* panel = nullptr;
+    QTRY_VERIFY((panel = m_ui->item(QStringLiteral("errorContainer"))));
+    auto* stale = m_ui->item(QStringLiteral("staleLabel"));
+    QVERIFY(stale && stale->isVisible());
+    QCOMPARE(stale->property("text").toString(), view->staleText());
+    QVERIFY(!view->staleText().isEmpty());
+    // Above the list, not over it: the first row starts below the panel.
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = m_ui->item(QStringLiteral("tasksListRow0"))));
+    const auto panelBottom = [panel] { return panel->mapToScene(QPointF(0, panel->height())).y(); };
+    QTRY_VERIFY(panel->height() > 0 && list->mapToScene(QPointF(0, 0)).y() >= panelBottom());
+    QVERIFY(first->mapToScene(QPointF(0, 0)).y() >= panelBottom());
+    shot(QStringLiteral("schedule_error_kept"));
+
+    // The rows kept still open.
+    int appointment = 0;
+    while (view->tasksModel()->entryAt(appointment)->is_plus_object() != 1)
+        ++appointment;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1 /* Beginning */));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    m_relay->clearRules();
+    QTRY_VERIFY(schedule() && !schedule()->loading());
+    view = schedule();
+    QTRY_COMPARE(view->tasksModel()->rowCount(), rows);
+
+    // A swipe to another day with the server down: its date, the panel, no rows.
+    m_relay->failWhen("getPatientsShedule");
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_FAILED);
+    QCOMPARE(view->showDate().date(), shown.addDays(1));
+    QCOMPARE(view->tasksModel()->rowCount(), 0);
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("tasksListRow0")));
+    QVERIFY(!m_ui->item(QStringLiteral("staleLabel"))->isVisible());
+    shot(QStringLiteral("schedule_error_otherDay"));
+    // The list still takes the swipe back.
+    m_relay->clearRules();
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), 200));
+    QTRY_COMPARE(view->viewState(), doctorsSheduleView::STATE_SHOWN);
+    QCOMPARE(view->showDate().date(), shown);
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("errorContainer")));
+
+    // A silent server: after a few seconds the load offers its cancel, which keeps the day shown.
+    m_relay->holdWhen("getPatientsShedule");
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    QTRY_VERIFY(view->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->item(QStringLiteral("cancelLoadButton"))
+                                 && m_ui->item(QStringLiteral("cancelLoadButton"))->isVisible(),
+                             doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 3000);
+    shot(QStringLiteral("schedule_loading_cancel"));
+    QVERIFY(m_ui->click(QStringLiteral("cancelLoadButton")));
+    QVERIFY(!view->loading());
+    QCOMPARE(view->showDate().date(), shown);
+    QCOMPARE(view->tasksModel()->rowCount(), rows);
+    QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow0")));
+    m_relay->clearRules();
+    m_relay->release();
+    QTest::qWait(200);
+    QCOMPARE(view->showDate().date(), shown);
 }
 
 void MainPagesTest::openingEntriesByKind()
@@ -662,7 +867,29 @@ void MainPagesTest::layoutsAndThemes()
         QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
         QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
         QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
+        // The side list marks the slot that is open.
+        QTRY_COMPARE(besideSchedule->openedRowIndex(), slot);
+        QMetaObject::invokeMethod(m_ui->item(QStringLiteral("tasksList")), "positionViewAtIndex", Q_ARG(int, slot),
+                                  Q_ARG(int, 1 /* Beginning */));
+        QQuickItem* slotRow = nullptr;
+        QTRY_VERIFY((slotRow = m_ui->item(QStringLiteral("tasksListRow%1").arg(slot))));
+        QTRY_VERIFY(slotRow->findChild<QQuickItem*>(QStringLiteral("openedMark"))->isVisible());
         shot(QStringLiteral("layout_booking_") + tag);
+
+        // The new patient's names typed, a swipe in the side list is refused and says why.
+        QVERIFY(m_ui->click(QStringLiteral("primaryPatientCreateTaskButton")));
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QVERIFY(m_ui->typeInto(QStringLiteral("patient_lname_textInput"), QStringLiteral("Дністрян")));
+        const QDate day = besideSchedule->showDate().date();
+        QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+        QTRY_VERIFY(m_ui->item(QStringLiteral("besideNotice")));
+        QCOMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QCOMPARE(orvanta::ShowDate::date().date(), day);
+        shot(QStringLiteral("layout_beside_refused_") + tag);
+        QVERIFY(m_ui->click(QStringLiteral("besideKeepButton")));
+        QTRY_VERIFY(!m_ui->item(QStringLiteral("besideNotice")));
+        QVERIFY(m_ui->click(QStringLiteral("homeButton")));
+        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
         // Home: the schedule alone again.
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
         QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
@@ -708,6 +935,422 @@ void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
     QCOMPARE(orvanta::ipClass::serverIp(), m_relay->serverIp());
+}
+
+void MainPagesTest::textsFitOnAPhone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QSize>("size");
+    for (const char* locale : {"uk_UA", "ru_RU", "en_US"}) {
+        for (const QSize size : {QSize(360, 640), QSize(412, 800)})
+            QTest::addRow("%s %dx%d", locale, size.width(), size.height()) << QString::fromLatin1(locale) << size;
+    }
+}
+
+// The schedule's title and header on a narrow phone, every weekday, and the titles of the screens
+// it opens: each text is shown whole, on a second line where one is too short.
+void MainPagesTest::textsFitOnAPhone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QSize, size);
+    const NoonOnABusyDay clock;
+    const QDateTime noon = clock.noon;
+    startIn(locale);
+    m_ui->window()->resize(size);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QTRY_COMPARE(m_ui->window()->width(), size.width());
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+
+    // Monday to Sunday: the weekdays' names differ in length.
+    const QDate monday = noon.date().addDays(1 - noon.date().dayOfWeek());
+    for (int d = 0; d < 7; ++d) {
+        view->setShowDate(QDateTime(monday.addDays(d), QTime(10, 0)));
+        QTRY_VERIFY(!view->loading());
+        QTRY_VERIFY(!view->daySummaryText().isEmpty());
+        QQuickItem* page = m_ui->page();
+        QTRY_COMPARE(shownUnder(page, QStringLiteral("daySummaryLabel"))->property("text").toString(),
+                     view->daySummaryText());
+        QTest::qWait(20);  // the wrapped lines are laid out
+        for (const char* name : {"titleLabel", "doctorName", "daySummaryLabel"}) {
+            const QString cut = cutText(shownUnder(page, QString::fromLatin1(name)));
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 on %2: %3").arg(QLatin1String(name),
+                                                                               monday.addDays(d).toString(Qt::ISODate), cut)));
+        }
+        if (monday.addDays(d) == noon.date())
+            shot(QStringLiteral("phone_schedule_") + tag);
+    }
+
+    // The screens the schedule opens: an appointment and a free slot's booking.
+    view->setShowDate(noon);
+    QTRY_VERIFY(!view->loading());
+    const DayRows rows = rowsOf(view->tasksModel());
+    QVERIFY(rows.appointment >= 0 && rows.slot >= 0);
+    for (const int row : {rows.appointment, rows.slot}) {
+        openFromSchedule(row);
+        for (const char* name : {"titleLabel", "subtitleLabel"}) {
+            QQuickItem* label = shownUnder(m_ui->page(), QString::fromLatin1(name));
+            if (!label && qstrcmp(name, "subtitleLabel") == 0)
+                continue;
+            const QString cut = cutText(label);
+            QVERIFY2(cut.isEmpty(), qPrintable(m_ui->stack().topName() + u' ' + QLatin1String(name) + u' ' + cut));
+        }
+        shot(QStringLiteral("phone_") + m_ui->stack().topName() + u'_' + tag);
+    }
+}
+
+// Each menu's shown entries read differently, on today (where the today entry reads as the
+// reload) and on another day, and the appointment screen's menu of a first-visit patient.
+void MainPagesTest::menusHaveNoTwinEntries()
+{
+    const NoonOnABusyDay clock;
+    const QDateTime noon = clock.noon;
+    for (const QString& locale : {QStringLiteral("uk_UA"), QStringLiteral("ru_RU"), QStringLiteral("en_US")}) {
+        startIn(locale);
+        doctorsSheduleView* view = signInToSchedule();
+        QVERIFY(view);
+        const auto entriesOf = [this](const QString& callout) {
+            QStringList texts;
+            QList<QQuickItem*> all;
+            QObject* popup = openedPopup(*m_ui, callout);
+            shownItems(popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr, all);
+            for (QQuickItem* i : std::as_const(all)) {
+                if (i->inherits("QQuickAbstractButton"))
+                    texts << i->property("text").toString();
+            }
+            return texts;
+        };
+        for (const QDate day : {noon.date(), noon.date().addDays(1)}) {
+            view->setShowDate(QDateTime(day, QTime(10, 0)));
+            QTRY_VERIFY(!view->loading());
+            QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
+            QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
+            const QStringList texts = entriesOf(QStringLiteral("serviceCallout"));
+            QVERIFY(texts.size() >= 3);
+            QVERIFY2(QSet<QString>(texts.begin(), texts.end()).size() == texts.size(),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(locale, day.toString(Qt::ISODate), texts.join(u" | "))));
+            // What the reload did stays one tap away.
+            QVERIFY(texts.contains(view->refreshButtonLabel()));
+            if (day == noon.date())
+                shot(QStringLiteral("schedule_service_today"));
+            m_ui->key(Qt::Key_Escape);
+            QVERIFY(m_ui->waitClosed(QStringLiteral("serviceCallout")));
+        }
+        view->setShowDate(noon);
+        QTRY_VERIFY(!view->loading());
+        const int firstVisit = rowsOf(view->tasksModel()).firstVisit;
+        QVERIFY(firstVisit >= 0);
+        view->tasksList_changeHandler(firstVisit);
+        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QTest::qWait(50);  // the action bar has placed its buttons
+        QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
+        QTRY_VERIFY(openedPopup(*m_ui, QStringLiteral("menuCallout")));
+        const QStringList texts = entriesOf(QStringLiteral("menuCallout"));
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+        m_ui.reset();
+        resetAll();
+        pointAt(m_relay->serverIp());
+        Clock::setNow(noon);
+        orvanta::ShowDate::setDate(noon);
+    }
+}
+
+// The current time's line in the middle of an appointment, where it meets the texts: it stops
+// short of the name and the second line instead of striking them through.
+void MainPagesTest::nowLineBesideTheTexts()
+{
+    const QDateTime was = Clock::now();
+    const auto clockBack = qScopeGuard([&] { Clock::setNow(was); });
+    const QDate day = busyDay().date();
+    Clock::setNow(QDateTime(day, QTime(8, 0)));
+    orvanta::ShowDate::setDate(QDateTime(day, QTime(8, 0)));
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    auto* model = view->tasksModel();
+    const int appointment = rowsOf(model).appointment;
+    QVERIFY(appointment >= 0);
+    const QTime start = QTime::fromString(model->entryAt(appointment)->task_startTime().toString(), QStringLiteral("H:mm"));
+    const QTime end = QTime::fromString(model->entryAt(appointment)->task_endTime().toString(), QStringLiteral("H:mm"));
+    QVERIFY(start.isValid() && end.isValid());
+    // Half-way through, the line is across the middle of the row, where its texts are.
+    Clock::setNow(QDateTime(day, start.addSecs(start.secsTo(end) / 2)));
+    QTRY_COMPARE(view->nowRowIndex(), appointment);
+    auto* list = m_ui->item(QStringLiteral("tasksList"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 3 /* Center */));
+    QQuickItem* line = nullptr;
+    QTRY_VERIFY((line = shownNowLine(*m_ui, appointment)));
+    QQuickItem* row = m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment));
+    QTest::qWait(20);
+    QList<QQuickItem*> strokes;
+    shownItems(line, strokes);
+    strokes.removeOne(line);
+    QVERIFY(!strokes.isEmpty());
+    QList<QQuickItem*> texts;
+    shownItems(row, texts);
+    for (const char* name : {"label", "message"}) {
+        const auto isIt = [&](QQuickItem* i) {
+            return i->inherits("QQuickText") && i->property("text") == row->property(name);
+        };
+        const auto found = std::find_if(texts.cbegin(), texts.cend(), isIt);
+        QVERIFY2(found != texts.cend(), name);
+        QQuickItem* text = *found;
+        const QRectF drawn = text->mapRectToScene(
+            QRectF(0, 0, text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
+        for (QQuickItem* stroke : std::as_const(strokes)) {
+            const QRectF s = stroke->mapRectToScene(QRectF(0, 0, stroke->width(), stroke->height()));
+            QVERIFY2(!s.intersects(drawn), qPrintable(QStringLiteral("%1 crosses %2 \"%3\"")
+                                                          .arg(stroke->objectName(), QLatin1String(name),
+                                                               text->property("text").toString())));
+        }
+    }
+    // The line still runs from the row's leading edge and on after the texts.
+    const QRectF whole = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    QVERIFY(whole.width() >= row->width() - 1);
+    shot(QStringLiteral("schedule_now_line"));
+}
+
+// Home sits in the same place of the action bar on each screen that has it, whether or not the
+// screen has a menu beside it.
+void MainPagesTest::homeButtonKeepsItsPlace()
+{
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    const DayRows rows = rowsOf(view->tasksModel());
+    QVERIFY(rows.firstVisit >= 0 && rows.registered >= 0 && rows.slot >= 0);
+    QHash<QString, QPointF> places;
+    const auto homeAt = [&](const QString& where) {
+        QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+        QQuickItem* home = shownUnder(m_ui->page(), QStringLiteral("homeButton"));
+        QVERIFY2(home, qPrintable(where));
+        places.insert(where, home->mapToScene(QPointF(home->width() / 2, home->height() / 2)));
+    };
+    openFromSchedule(rows.firstVisit);
+    QVERIFY(m_ui->item(QStringLiteral("menuCalloutButton"))->isVisible());
+    homeAt(QStringLiteral("first visit"));
+    openFromSchedule(rows.registered);
+    QVERIFY(!m_ui->item(QStringLiteral("menuCalloutButton"))->isVisible());
+    homeAt(QStringLiteral("registered patient"));
+    openFromSchedule(rows.slot);
+    homeAt(QStringLiteral("free slot"));
+    m_ui->stack().returnToFirst();
+    m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
+    QTRY_VERIFY(schedule() && !schedule()->loading());
+    schedule()->settingsButton_clickHandler();
+    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("settingsView"));
+    QTest::qWait(50);
+    homeAt(QStringLiteral("settings"));
+    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+        QVERIFY2(qAbs(it.value().x() - places.value(QStringLiteral("first visit")).x()) < 0.5
+                     && qAbs(it.value().y() - places.value(QStringLiteral("first visit")).y()) < 0.5,
+                 qPrintable(QStringLiteral("%1: %2,%3").arg(it.key()).arg(it.value().x()).arg(it.value().y())));
+    }
+}
+
+// The calendar by touch: rows a finger can pick, a tap on a day it shows takes that day, a short
+// drag moves a few days, not a week; the shown day is named with its weekday.
+void MainPagesTest::calendarByTouch()
+{
+    // Mid-month, with days on both sides on the wheel.
+    const QDate day(busyDay().date().year(), busyDay().date().month(), 15);
+    orvanta::ShowDate::setDate(QDateTime(day, QTime(10, 0)));
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QVERIFY(m_ui->click(QStringLiteral("calendarButton")));
+    QVERIFY(m_ui->waitOpened(QStringLiteral("calendarCallout")));
+    QQuickItem* wheel = m_ui->item(QStringLiteral("dayTumbler"));
+    QVERIFY(wheel);
+    for (const char* name : {"dayTumbler", "monthTumbler", "yearTumbler"}) {
+        QQuickItem* w = m_ui->item(QString::fromLatin1(name));
+        QVERIFY2(w->height() / w->property("visibleItemCount").toInt() >= 48, name);
+    }
+    QTRY_COMPARE(m_ui->item(QStringLiteral("calendarShownDate"))->property("text").toString(), view->showDateText());
+    QVERIFY(view->showDateText().contains(QLocale(QStringLiteral("uk_UA")).dayName(day.dayOfWeek())));
+    shot(QStringLiteral("schedule_calendar_touch"));
+
+    // The row above the middle is the day before.
+    const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
+    QVERIFY(m_ui->clickAt(wheel, QPointF(wheel->width() / 2, wheel->height() / 2 - rowHeight)));
+    QTRY_COMPARE(view->showDate().date(), day.addDays(-1));
+    QTRY_VERIFY(!view->loading());
+    QTRY_COMPARE(m_ui->item(QStringLiteral("calendarShownDate"))->property("text").toString(), view->showDateText());
+
+    // A quick drag of 120 px towards the top: later days, about as many rows as it covers.
+    const QDate before = view->showDate().date();
+    const QPointF from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + 60));
+    QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(m_ui->window(), (from - QPointF(0, 20 * step)).toPoint(), 16);
+    QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, (from - QPointF(0, 120)).toPoint(), 16);
+    QTRY_VERIFY(!wheel->property("moving").toBool());
+    QTRY_VERIFY(view->showDate().date() != before);
+    QTRY_VERIFY(!view->loading());
+    const qint64 moved = before.daysTo(view->showDate().date());
+    QVERIFY2(moved >= 1 && moved <= qint64(120 / rowHeight) + 1, qPrintable(QString::number(moved)));
+}
+
+namespace {
+
+// The items a finger acts on: buttons, tap areas and text fields.
+bool takesTouch(QQuickItem* i)
+{
+    if (!i->isEnabled())
+        return false;
+    if (i->inherits("QQuickAbstractButton") || i->inherits("QQuickTextInput") || i->inherits("QQuickTextEdit"))
+        return true;
+    return i->inherits("QQuickMouseArea") && i->property("enabled").toBool();
+}
+
+QStringList smallTargets(QQuickItem* root)
+{
+    QStringList small;
+    QList<QQuickItem*> all;
+    shownItems(root, all);
+    for (QQuickItem* i : std::as_const(all)) {
+        if (takesTouch(i) && (i->width() < 48 - 0.5 || i->height() < 48 - 0.5)) {
+            QString name = i->objectName();
+            for (QQuickItem* p = i->parentItem(); name.isEmpty() && p; p = p->parentItem())
+                name = p->objectName().isEmpty() ? QString() : QStringLiteral("in ") + p->objectName();
+            small << QStringLiteral("%1 %2 (%3x%4)")
+                         .arg(QString::fromLatin1(i->metaObject()->className()), name)
+                         .arg(i->width())
+                         .arg(i->height());
+        }
+    }
+    return small;
+}
+
+}  // namespace
+
+// Every item a finger acts on is at least 48 by 48: the schedule, its callouts, and the screens of
+// an appointment, its links to call included.
+void MainPagesTest::touchTargets()
+{
+    const NoonOnABusyDay clock;
+    startIn(QStringLiteral("en_US"));
+    m_ui->window()->resize(360, 640);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QTRY_COMPARE(m_ui->window()->width(), 360);
+    QStringList small = smallTargets(m_ui->page());
+    for (const char* button : {"calendarButton", "serviceButton"}) {
+        const QString callout = QString::fromLatin1(button) == QStringLiteral("calendarButton")
+            ? QStringLiteral("calendarCallout")
+            : QStringLiteral("serviceCallout");
+        QVERIFY(m_ui->click(QString::fromLatin1(button)));
+        QVERIFY(m_ui->waitOpened(callout));
+        small += smallTargets(m_ui->object(callout)->property("contentItem").value<QQuickItem*>());
+        m_ui->key(Qt::Key_Escape);
+        QVERIFY(m_ui->waitClosed(callout));
+    }
+    // A registered patient with a mobile to call, and a first visit.
+    const DayRows rows = rowsOf(view->tasksModel());
+    for (const int primary : {0, 1}) {
+        const int row = primary ? rows.firstVisit : rows.registeredWithMobile;
+        QVERIFY(row >= 0);
+        openFromSchedule(row);
+        QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QTRY_VERIFY(shownUnder(m_ui->page(), QStringLiteral("mobileLabel")));
+        small += smallTargets(m_ui->page());
+        shot(primary ? QStringLiteral("detail_first_visit_360x640") : QStringLiteral("detail_registered_360x640"));
+    }
+    QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+}
+
+// A long press of a finger on an icon of the action bar shows its name, and does not act; a tap
+// acts. A finger never hovers, so the name comes from the press alone.
+void MainPagesTest::longPressNamesAnIcon()
+{
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QQuickItem* button = m_ui->item(QStringLiteral("calendarButton"));
+    QVERIFY(button);
+    // The one tool tip the engine shows for attached ones, with the button's name.
+    const auto shownTip = [this, button]() -> QObject* {
+        auto* tip = m_ui->engine().property("_q_QQuickToolTip").value<QObject*>();
+        return tip && tip->property("visible").toBool()
+                && tip->property("text").toString() == button->property("text").toString()
+            ? tip
+            : nullptr;
+    };
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::touchEvent(m_ui->window(), finger).press(0, at, m_ui->window());
+    QTRY_VERIFY(shownTip());
+    QTRY_VERIFY(button->property("named").toBool());
+    shot(QStringLiteral("schedule_icon_named"));
+    QTest::touchEvent(m_ui->window(), finger).release(0, at, m_ui->window());
+    QTest::qWait(100);
+    QVERIFY(!view->calendarCalloutOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
+    QTest::touchEvent(m_ui->window(), finger).press(0, at, m_ui->window());
+    QTest::touchEvent(m_ui->window(), finger).release(0, at, m_ui->window());
+    QTRY_VERIFY(view->calendarCalloutOpen());
+}
+
+namespace {
+
+// Stands in for the device's dialer.
+class Dialer : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+}  // namespace
+
+// A device with nothing to dial with (a tablet without telephony) says so where the call was
+// tapped; with a dialer the call goes to it and the note goes.
+void MainPagesTest::callWithoutADialer()
+{
+    orvanta::ShowDate::setDate(busyDay());
+    startIn(QStringLiteral("en_US"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    const int row = rowsOf(view->tasksModel()).registeredWithMobile;
+    QVERIFY(row >= 0);
+    openFromSchedule(row);
+    QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+
+    // Nothing on this machine takes a link to call: no handler, and no program to hand it to.
+    const QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const auto environmentBack = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isNull())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(m_ui->click(QStringLiteral("callButton")));
+    QQuickItem* note = nullptr;
+    QTRY_VERIFY((note = shownUnder(m_ui->page(), QStringLiteral("callFaultLabel"))));
+    QCOMPARE(note->property("text").toString(),
+             orvanta::Localizer::text("detailedSheduleView", "detailedSheduleView.call.noDialer"));
+    QTRY_COMPARE(cutText(note), QString());
+    shot(QStringLiteral("detail_no_dialer"));
+
+    Dialer dialer;
+    QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("tel")); });
+    QVERIFY(m_ui->click(QStringLiteral("callButton")));
+    QTRY_COMPARE(dialer.opened.size(), 1);
+    QTRY_VERIFY(!shownUnder(m_ui->page(), QStringLiteral("callFaultLabel")));
 }
 
 QTEST_MAIN(MainPagesTest)

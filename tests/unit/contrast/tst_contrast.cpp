@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -52,11 +53,14 @@ private slots:
     void ratio();
     void textIsReadable_data();
     void textIsReadable();
+    void patientBoxFollowsTheLook_data();
+    void patientBoxFollowsTheLook();
 
 private:
     QColor theme(const char* name) const;
     // One of the theme's row functions applied to a renderer's colour.
     QColor rowCall(const char* function, const QColor& colour) const;
+    QColor patientBox(const QColor& colour) const { return rowCall("patientBox", colour); }
 
     QQmlEngine m_engine;
     QPointer<QObject> m_theme;
@@ -149,9 +153,15 @@ void ContrastTest::textIsReadable_data()
             row(qPrintable(QStringLiteral("%1, second line").arg(QLatin1String(kind))),
                 rowCall("rowSecondaryText", colour), background);
         }
-        // The patient box keeps its light colours in both looks, with dark text.
-        row("patient box, none chosen", theme("textOnMarked"), QColor(QRgb(createRegularTaskView::COLOR_NOT_CHOSEN)));
-        row("patient box, chosen", theme("textOnMarked"), QColor(QRgb(createRegularTaskView::COLOR_CHOSEN)));
+        // The patient box as the look draws the form's colours, with its text and its hint.
+        for (const auto& [state, colour] : {std::pair{"as it opens", createRegularTaskView::COLOR_OPEN},
+                                            std::pair{"none chosen", createRegularTaskView::COLOR_NOT_CHOSEN},
+                                            std::pair{"chosen", createRegularTaskView::COLOR_CHOSEN}}) {
+            const QColor box = patientBox(QColor(QRgb(colour)));
+            row(qPrintable(QStringLiteral("patient box, %1").arg(QLatin1String(state))), theme("textOnPatientBox"), box);
+            row(qPrintable(QStringLiteral("patient box, %1, hint").arg(QLatin1String(state))), theme("hintOnPatientBox"),
+                box);
+        }
         row("free slot box, caption", theme("textSecondaryOnMarked"), freeSlot);
     }
     m_theme->setProperty("dark", false);
@@ -164,6 +174,31 @@ void ContrastTest::textIsReadable()
     QVERIFY2(text.isValid() && background.isValid(), "a colour the theme does not have");
     const double ratio = contrast(text, background);
     QVERIFY2(ratio >= 4.5, qPrintable(u"%1 on %2: %3:1"_s.arg(text.name(), background.name()).arg(ratio, 0, 'f', 2)));
+}
+
+void ContrastTest::patientBoxFollowsTheLook_data()
+{
+    QTest::addColumn<int>("colour");
+    QTest::newRow("as it opens") << createRegularTaskView::COLOR_OPEN;
+    QTest::newRow("none chosen") << createRegularTaskView::COLOR_NOT_CHOSEN;
+    QTest::newRow("chosen") << createRegularTaskView::COLOR_CHOSEN;
+}
+
+// In the dark look the box is one of the page's fields, not a light patch that outshines the
+// page: it stands off the page's background by less than the page's own text does.
+void ContrastTest::patientBoxFollowsTheLook()
+{
+    QFETCH(int, colour);
+    const auto light = qScopeGuard([this] { m_theme->setProperty("dark", false); });
+    m_theme->setProperty("dark", true);
+    const QColor box = patientBox(QColor(QRgb(colour)));
+    QVERIFY(box.isValid());
+    QVERIFY2(contrast(box, theme("background")) < 2.0,
+             qPrintable(u"%1 on %2: %3:1"_s.arg(box.name(), theme("background").name())
+                            .arg(contrast(box, theme("background")), 0, 'f', 2)));
+    // The light look draws the form's colours as they are.
+    m_theme->setProperty("dark", false);
+    QCOMPARE(patientBox(QColor(QRgb(colour))), QColor(QRgb(colour)));
 }
 
 QTEST_MAIN(ContrastTest)

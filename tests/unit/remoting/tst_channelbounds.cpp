@@ -350,6 +350,15 @@ void ChannelBoundsTest::framing_data()
     QTest::newRow("redirect, not followed")
         << QByteArray("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n")
         << FaultCode::HttpStatus;
+    // A lone CR is a line's end to some readers: the header after it would read differently.
+    QTest::newRow("bare CR inside a header value")
+        << QByteArray("HTTP/1.1 200 OK\r\nX-A: a\rContent-Length: 1\r\nContent-Length: {len}\r\n\r\n{body}")
+        << FaultCode::BadAnswer;
+    QTest::newRow("NUL inside a header value")
+        << QByteArray("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: {len}\r\n\r\n{body}", 58)
+        << FaultCode::BadAnswer;
+    QTest::newRow("status below 100") << QByteArray("HTTP/1.1 099 Early\r\nContent-Length: {len}\r\n\r\n{body}")
+                                      << FaultCode::BadAnswer;
     QTest::newRow("head over 64 KiB") << "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(70000, 'a') + "\r\n\r\n{body}"
                                       << FaultCode::BadAnswer;
 }

@@ -32,7 +32,8 @@ ToolBar {
                 font.pixelSize: Theme.titleSize
                 font.weight: Font.Medium
                 color: Theme.textOnPrimary
-                elide: Text.ElideRight
+                // A long weekday or title takes a second line on a phone rather than losing its end.
+                wrapMode: Text.Wrap
             }
             Label {
                 objectName: "subtitleLabel"
@@ -41,7 +42,7 @@ ToolBar {
                 text: bar.subtitle
                 font.pixelSize: Theme.smallSize
                 color: Theme.textOnPrimary
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
         }
         Row {

@@ -15,7 +15,21 @@ ToolButton {
     icon.height: 24
     icon.color: Theme.textOnPrimary
     Accessible.name: text
-    ToolTip.visible: hovered && text !== ""
+    // A touch screen has no hover: a long press shows the name for a while, and does not act.
+    property bool named: false
+    ToolTip.visible: (hovered || named) && text !== ""
     ToolTip.text: text
-    ToolTip.delay: 600
+    ToolTip.delay: named ? 0 : 600
+    onPressAndHold: {
+        named = true
+        unname.restart()
+        // Letting go of a finger after the hold would still click: the press is given up instead.
+        enabled = false
+        Qt.callLater(() => button.enabled = true)  // qmllint disable type
+    }
+    Timer {
+        id: unname
+        interval: 2500
+        onTriggered: button.named = false
+    }
 }

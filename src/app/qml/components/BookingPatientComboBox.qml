@@ -32,14 +32,13 @@ FocusScope {
         inputMethodHints: Qt.ImhNoPredictiveText
         leftPadding: 12
         rightPadding: 12
-        // The box's colours (chosen or not) are light in both looks.
-        color: Theme.textOnMarked
-        placeholderTextColor: Theme.textSecondaryOnMarked
+        color: Theme.textOnPatientBox
+        placeholderTextColor: Theme.hintOnPatientBox
         background: Rectangle {
             objectName: "patientsComboBoxBackground"
             implicitHeight: 48
             radius: 6
-            color: box.controller.patientsComboBoxColorName
+            color: Theme.patientBox(box.controller.patientsComboBoxColorName)
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? Theme.primary : Theme.divider
         }

@@ -61,7 +61,8 @@ Rectangle {
     Component.onCompleted: sync()
 
     component DateWheel: Wheel {
-        implicitHeight: spinner.tall ? 200 : 150
+        // Rows a finger can pick: 48 apart in both forms.
+        implicitHeight: spinner.tall ? 240 : 150
         visibleItemCount: spinner.tall ? 5 : 3
         fontSize: spinner.tall ? 17 : 20
         textColor: spinner.tall ? Material.foreground : Theme.textPrimary

@@ -33,8 +33,13 @@ Column {
         wrapMode: Text.Wrap
         // A Label's own role does not survive a screen reader coming on, so the link is an item
         // of its own over the text.
+        // The tap area is a finger's size however short the number: the row's width, and 48
+        // high around the text.
         MouseArea {
-            anchors.fill: parent
+            objectName: row.valueObjectName === "" ? "" : row.valueObjectName + "Link"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: Math.max(Theme.touch, parent.height)
             enabled: row.link
             visible: row.link
             cursorShape: Qt.PointingHandCursor

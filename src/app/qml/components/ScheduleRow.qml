@@ -22,8 +22,21 @@ Rectangle {
     required property real nowFraction
     // "Now 10:42", read out with the row the line crosses.
     property string nowText
+    // The entry open beside this list (on a wide window).
+    property bool opened: false
 
     signal chosen(int index)
+
+    // Where the time line would meet the texts, and the span they are drawn in (worked out only
+    // on the one row the line crosses).
+    readonly property bool nowMeetsTexts: {
+        if (nowFraction < 0)
+            return false
+        const lineY = nowMark.y + nowMark.height / 2
+        return lineY >= body.y + texts.y - 2 && lineY <= body.y + texts.y + texts.height + 2
+    }
+    readonly property real textsLeft: body.x + texts.x - 4
+    readonly property real textsRight: body.x + texts.x + Math.max(nameLabel.contentWidth, messageLabel.contentWidth) + 4
 
     objectName: "tasksListRow" + index
     width: ListView.view ? ListView.view.width : 0
@@ -33,6 +46,7 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: nowFraction >= 0 && nowText !== "" ? accessibleText + ". " + nowText : accessibleText
     Accessible.focusable: true
+    Accessible.selected: opened
     Accessible.onPressAction: row.chosen(row.index)
 
     // The next appointment: a bar in the accent colour along its leading edge.
@@ -44,9 +58,11 @@ Rectangle {
         color: Theme.nextMark
     }
 
-    // The current time, across the list (under the texts, which stay readable): a dot and a line.
+    // The current time, across the list: a dot and a line. Where it meets the texts it stops
+    // short of them, since a line through a name reads as a struck-out, cancelled appointment.
     // Only one row of the day has it, so the others build none of it.
     Loader {
+        id: nowMark
         active: row.nowFraction >= 0
         width: parent.width
         height: 10
@@ -54,8 +70,18 @@ Rectangle {
         sourceComponent: Item {
             objectName: "nowLine"
             Rectangle {
+                objectName: "nowLineBefore"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
+                width: row.nowMeetsTexts ? Math.max(0, row.textsLeft) : parent.width
+                height: 2
+                color: Theme.nowLine
+            }
+            Rectangle {
+                objectName: "nowLineAfter"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.nowMeetsTexts
+                x: row.textsRight
+                width: Math.max(0, parent.width - x)
                 height: 2
                 color: Theme.nowLine
             }
@@ -69,6 +95,7 @@ Rectangle {
         }
     }
     RowLayout {
+        id: body
         anchors.fill: parent
         anchors.leftMargin: Theme.margin
         anchors.rightMargin: Theme.margin
@@ -88,6 +115,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
             Label {
+                id: nameLabel
                 Layout.fillWidth: true
                 text: row.label
                 wrapMode: Text.Wrap
@@ -96,6 +124,7 @@ Rectangle {
                 color: Theme.rowText(row.backgroundColor)
             }
             Label {
+                id: messageLabel
                 Layout.fillWidth: true
                 text: row.message
                 wrapMode: Text.Wrap
@@ -109,6 +138,15 @@ Rectangle {
         width: parent.width
         height: 1
         color: Theme.divider
+    }
+    // The opened entry: framed in the brand colour, over the row's own colour and marks.
+    Rectangle {
+        objectName: "openedMark"
+        visible: row.opened
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.primaryText
     }
     TapHandler {
         onTapped: row.chosen(row.index)

@@ -59,6 +59,20 @@ QtObject {
     function rowText(c) { return isMarked(c) && !dark ? textOnMarked : textPrimary }
     function rowSecondaryText(c) { return isMarked(c) && !dark ? textSecondaryOnMarked : textSecondary }
 
+    // The patient box of the registered-patient booking: white as the form opens, pink while
+    // nothing is chosen, green once a patient is. The dark look keeps the hues, darkened, under
+    // light text; the untouched box is a field like the others.
+    function patientBox(c) {
+        const name = String(c).toUpperCase()
+        if (!dark)
+            return c
+        if (name === "#CFFCD0")
+            return "#1E4424"
+        return name === "#FCD4CF" ? "#4A2522" : surface
+    }
+    readonly property color textOnPatientBox: dark ? textPrimary : textOnMarked
+    readonly property color hintOnPatientBox: dark ? textSecondary : textSecondaryOnMarked
+
     readonly property int fontSize: 16
     readonly property int titleSize: 19
     readonly property int smallSize: 15

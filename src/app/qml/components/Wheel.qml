@@ -46,23 +46,50 @@ Tumbler {
     visibleItemCount: 3
     wrap: false
 
+    // Turns the wheel to a row the doctor tapped, as a drag there would.
+    function pick(i) {
+        if (i === currentIndex || moving)
+            return
+        show(i)
+        if (!settlesOnJump)
+            settled()
+    }
+
     onMovingChanged: if (!moving) settled()
     onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
+    // A let-go wheel comes to rest at most one row past where the finger left it: a short drag
+    // flung on by its speed would pass the value the doctor dragged to.
+    Component.onCompleted: {
+        const views = contentItem.children
+        for (let i = 0; i < views.length; ++i) {
+            if (views[i].snapMode !== undefined)
+                views[i].snapMode = wrap ? PathView.SnapOneItem : ListView.SnapOneItem
+        }
+    }
 
     // A wheel laid out while hidden shows its value only once it can be seen.
     onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
     onHeightChanged: Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
 
-    delegate: Label {
+    // A row that can be seen is picked with a tap, by a finger or a screen reader. Text rather
+    // than a Label: a label's own role is reset as accessibility comes on.
+    delegate: Text {
         required property int index
         text: wheel.textOf(index)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        font.family: wheel.font.family
         font.pixelSize: wheel.fontSize
         font.weight: wheel.boldCurrent && Math.abs(Tumbler.displacement) < 0.5 ? Font.DemiBold : Font.Normal
         color: wheel.textColor
         opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2) * wheel.fade
         elide: Text.ElideRight
+        Accessible.role: Accessible.ListItem
+        Accessible.name: text
+        Accessible.onPressAction: wheel.pick(index)
+        TapHandler {
+            onTapped: wheel.pick(parent.index)
+        }
     }
 
     // What a screen reader meets of the wheel. A control's own role is reset as accessibility comes

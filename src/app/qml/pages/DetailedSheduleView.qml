@@ -21,20 +21,21 @@ Page {
     header: ActionBar {
         title: page.controller.title
         subtitle: page.controller.dateText
+        // The menu holds only the card of a first-visit patient; the call is on the screen. It
+        // stands left of home, so that home keeps the place it has on every screen.
+        ActionButton {
+            id: menuCalloutButton
+            objectName: "menuCalloutButton"
+            visible: page.controller.createPatientCardButtonVisible
+            text: page.controller.menuCalloutButtonLabel
+            iconSource: "qrc:/images/detail/moreIcon.png"
+            onClicked: page.controller.menuCalloutButton_clickHandler()
+        }
         ActionButton {
             objectName: "homeButton"
             text: page.controller.homeButtonLabel
             iconSource: "qrc:/images/homeIcon.png"
             onClicked: page.controller.homeButton_clickHandler()
-        }
-        ActionButton {
-            id: menuCalloutButton
-            objectName: "menuCalloutButton"
-            // The menu holds only the card of a first-visit patient; the call is on the screen.
-            visible: page.controller.createPatientCardButtonVisible
-            text: page.controller.menuCalloutButtonLabel
-            iconSource: "qrc:/images/detail/moreIcon.png"
-            onClicked: page.controller.menuCalloutButton_clickHandler()
         }
     }
 
@@ -163,6 +164,16 @@ Page {
                     }
                 }
             }
+            Label {
+                objectName: "callFaultLabel"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.callFaultText
+                wrapMode: Text.Wrap
+                color: Theme.error
+                padding: 8
+                background: Rectangle { color: Theme.errorSurface; radius: 6 }
+            }
 
             // A first-visit patient has no card yet: say so where the card would be.
             Rectangle {
@@ -189,6 +200,20 @@ Page {
                         color: Theme.textPrimary
                     }
                 }
+            }
+            // The card is what a first visit comes to: offered here too, not only in the menu.
+            Button {
+                objectName: "createPatientCardShortcut"
+                visible: page.controller.createPatientCardButtonVisible
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                flat: true
+                text: page.controller.createPatientCardButtonLabel
+                Accessible.name: text
+                icon.source: "qrc:/images/detail/cardIcon.png"
+                icon.color: Theme.primaryText
+                Material.foreground: Theme.primaryText
+                onClicked: page.controller.createPatientCardButton_clickHandler()
             }
 
             Pane {

@@ -64,7 +64,7 @@ Page {
                         objectName: "doctorName"
                         Layout.fillWidth: true
                         text: page.controller.doctorName
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         font.weight: Font.Medium
                         color: Theme.textPrimary
                     }
@@ -73,7 +73,8 @@ Page {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: page.controller.daySummaryText
-                        elide: Text.ElideRight
+                        // The free time is the end of it, and the figure the doctor looks for.
+                        wrapMode: Text.Wrap
                         font.pixelSize: Theme.smallSize
                         color: Theme.textSecondary
                     }
@@ -124,10 +125,111 @@ Page {
         }
     }
 
+    // The panels stand above the list, in its place, so that they cover no row.
+    ColumnLayout {
+        id: panels
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: visibleChildren.length > 0 ? Theme.spacing : 0
+        spacing: Theme.spacing
+
+        // Not part of the screen until a load fails.
+        Loader {
+            id: errorContainer
+            Layout.fillWidth: true
+            active: page.controller.errorContainerVisible
+            visible: active
+            sourceComponent: Pane {
+                objectName: "errorContainer"
+                Material.elevation: 2
+                Material.background: Theme.errorSurface
+                padding: Theme.margin
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: Theme.spacing
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.controller.errorMessage
+                        color: Theme.error
+                    }
+                    // The rows below are the day's as last read.
+                    Label {
+                        objectName: "staleLabel"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        wrapMode: Text.Wrap
+                        text: page.controller.staleText
+                        color: Theme.textPrimary
+                    }
+                    Button {
+                        objectName: "reloadButton"
+                        Layout.alignment: Qt.AlignRight
+                        text: page.controller.reloadButtonLabel
+                        Accessible.name: text
+                        Accessible.description: page.controller.errorMessage
+                        highlighted: true
+                        onClicked: page.controller.reloadButton_clickHandler()
+                    }
+                }
+            }
+        }
+
+        // Beside an opened screen: why the move asked for here has not happened.
+        Loader {
+            Layout.fillWidth: true
+            active: page.controller.besideNotice !== ""
+            visible: active
+            sourceComponent: Pane {
+                objectName: "besideNotice"
+                Material.elevation: 2
+                Material.background: Theme.hintSurface
+                padding: Theme.margin
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: Theme.spacing
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.controller.besideNotice
+                        color: Theme.textPrimary
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        layoutDirection: Qt.RightToLeft
+                        spacing: Theme.spacing
+                        Button {
+                            objectName: "besideKeepButton"
+                            text: page.controller.besideKeepLabel
+                            Accessible.name: text
+                            highlighted: true
+                            onClicked: page.controller.besideKeep_clickHandler()
+                        }
+                        Button {
+                            objectName: "besideDiscardButton"
+                            visible: page.controller.besideDiscardOffered
+                            text: page.controller.besideDiscardLabel
+                            Accessible.name: text
+                            flat: true
+                            onClicked: page.controller.besideDiscard_clickHandler()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     Item {
         id: viewContent
         objectName: "viewContent"
-        anchors.fill: parent
+        anchors.top: panels.bottom
+        anchors.topMargin: panels.visibleChildren.length > 0 ? Theme.spacing : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         enabled: page.controller.viewContentEnabled
         opacity: enabled ? 1 : 0.55
 
@@ -188,6 +290,7 @@ Page {
             }
             delegate: ScheduleRow {
                 nowText: page.controller.nowText
+                opened: index === page.controller.openedRowIndex
                 onChosen: (index) => page.controller.tasksList_changeHandler(index)
             }
 
@@ -221,49 +324,25 @@ Page {
         }
     }
 
-    // Not part of the screen until a load fails.
-    Loader {
-        id: errorContainer
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: Theme.spacing
-        z: 2
-        active: page.controller.errorContainerVisible
-        sourceComponent: Pane {
-            objectName: "errorContainer"
-            Material.elevation: 4
-            Material.background: Theme.errorSurface
-            padding: Theme.margin
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: Theme.spacing
-                Label {
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: page.controller.errorMessage
-                    color: Theme.error
-                }
-                Button {
-                    objectName: "reloadButton"
-                    Layout.alignment: Qt.AlignRight
-                    text: page.controller.reloadButtonLabel
-                    Accessible.name: text
-                    Accessible.description: page.controller.errorMessage
-                    highlighted: true
-                    onClicked: page.controller.reloadButton_clickHandler()
-                }
-            }
-        }
-    }
-
     BusyIndicator {
+        id: bi
         objectName: "bi"
         anchors.centerIn: parent
         z: 3
         visible: page.controller.biVisible
         running: visible
+    }
+    // A load the server leaves unanswered can be given up, keeping what was shown.
+    Button {
+        objectName: "cancelLoadButton"
+        anchors.top: bi.bottom
+        anchors.topMargin: Theme.spacing
+        anchors.horizontalCenter: parent.horizontalCenter
+        z: 3
+        visible: page.controller.cancelLoadVisible && page.controller.biVisible
+        text: page.controller.cancelLoadLabel
+        Accessible.name: text
+        onClicked: page.controller.cancelLoadButton_clickHandler()
     }
 
     Connections {
@@ -324,6 +403,16 @@ Page {
                     text: page.controller.calendarTitle
                     font.weight: Font.DemiBold
                     color: Theme.primaryDark
+                    wrapMode: Text.Wrap
+                }
+                // The wheels give the day of the month; the weekday is what the doctor plans by.
+                Label {
+                    objectName: "calendarShownDate"
+                    Layout.fillWidth: true
+                    text: page.controller.showDateText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.smallSize
+                    wrapMode: Text.Wrap
                 }
                 // Only a wheel the doctor turns while the callout is open changes the day; the
                 // wheels are placed on the shown day as the callout opens.
@@ -364,8 +453,10 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 spacing: 0
+                // On today the today entry reads, and works, as the reload: one of them is enough.
                 CalloutItem {
                     objectName: "refreshButton"
+                    visible: !page.controller.todayShown
                     text: page.controller.refreshButtonLabel
                     iconSource: "qrc:/images/refreshIcon.png"
                     onClicked: page.controller.refreshButton_clickHandler()

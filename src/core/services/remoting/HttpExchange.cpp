@@ -12,57 +12,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr qsizetype maxChunkSizeLine = 4096;  // room for chunk extensions
 constexpr int maxIdlePerServer = 4;
-constexpr qsizetype reserveFrom = 1024 * 1024;
-constexpr qint64 reserveAtMost = 1024 * 1024 * 1024;
-
-bool isTokenChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-QList<QByteArray> listItems(const QList<QByteArray>& values)
-{
-    QList<QByteArray> items;
-    for (const QByteArray& value : values) {
-        for (const QByteArray& item : value.split(',')) {
-            const QByteArray t = item.trimmed().toLower();
-            if (!t.isEmpty())
-                items.append(t);
-        }
-    }
-    return items;
-}
-
-// Index just past the blank line that ends a head (CRLF or bare LF lines), -1 while it has not come.
-qsizetype headEnd(QByteArrayView bytes, qsizetype from)
-{
-    for (qsizetype i = qMax<qsizetype>(from, 0); i < bytes.size(); ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            return i + 2;
-        if (i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n')
-            return i + 3;
-    }
-    return -1;
-}
-
-QByteArrayView withoutLineEnd(QByteArrayView line)
-{
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
 
 // An idle connection the server has closed, or that has something to say unasked, is not used
 // again. Looking at the socket itself sees a close that the event loop has not reported yet.
@@ -84,7 +34,11 @@ void discard(QTcpSocket* socket)
 }  // namespace
 
 HttpExchange::HttpExchange(HttpClient* client, const QUrl& url, QByteArray request, qint64 maxBody, int silenceMs)
-    : QObject(client), m_client(client), m_url(url), m_request(std::move(request)), m_maxBody(maxBody)
+    : QObject(client),
+      m_client(client),
+      m_url(url),
+      m_request(std::move(request)),
+      m_reader({.maxBodyBytes = maxBody, .maxHeadBytes = HttpClient::maxHeadBytes})
 {
     m_secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     m_poolKey = url.scheme().toLower() + QStringLiteral("://") + url.host(QUrl::FullyEncoded) + u':'
@@ -98,16 +52,6 @@ HttpExchange::HttpExchange(HttpClient* client, const QUrl& url, QByteArray reque
 HttpExchange::~HttpExchange()
 {
     dropSocket();
-}
-
-QList<QByteArray> HttpExchange::headerValues(QByteArrayView name) const
-{
-    QList<QByteArray> values;
-    for (const auto& [n, v] : m_headers) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            values.append(v);
-    }
-    return values;
 }
 
 void HttpExchange::abort()
@@ -204,7 +148,7 @@ void HttpExchange::writeRequest()
 {
     m_requestQueued = true;
     m_requestOnWire = 0;
-    m_phase = Phase::Head;
+    m_phase = Phase::Answer;
     m_socket->write(m_request);
     // On the wire now, not when the event loop comes round: the caller (a screen being built) may
     // hold the thread a while before it returns there.
@@ -247,226 +191,30 @@ void HttpExchange::onLost()
         fail(Error::Handshake, why);
     else if (m_requestOnWire == 0)
         fail(Error::Unreachable, QStringLiteral("the connection closed before the call was sent"));
-    else if (m_phase == Phase::Head)
+    else if (m_reader.phase() == wire::AnswerReader::Phase::Head)
         fail(Error::ClosedEarly, why);
-    else if (m_phase == Phase::UntilClose)
+    else if (m_reader.phase() == wire::AnswerReader::Phase::UntilClose) {
+        m_reader.closed();
         succeed();
-    else
+    } else
         fail(Error::CutOff, QStringLiteral("the connection closed inside the answer: %1").arg(why));
 }
 
 void HttpExchange::feed(QByteArrayView data)
 {
-    while (!data.isEmpty() && m_phase != Phase::Done) {
-        qsizetype used = data.size();
-        switch (m_phase) {
-        case Phase::Connecting:
-        case Phase::Head: used = feedHead(data); break;
-        case Phase::Body:
-            used = qsizetype(qMin<qint64>(m_left, data.size()));
-            if (appendBody(data.first(used)) && (m_left -= used) == 0)
-                m_phase = Phase::Done;
-            break;
-        case Phase::UntilClose: appendBody(data); break;
-        case Phase::ChunkSize:
-            used = feedLine(data, maxChunkSizeLine);
-            if (m_buffer.endsWith('\n') && takeChunkSize(withoutLineEnd(m_buffer)))
-                m_buffer.clear();
-            break;
-        case Phase::ChunkData:
-            used = qsizetype(qMin<qint64>(m_left, data.size()));
-            if (appendBody(data.first(used)) && (m_left -= used) == 0)
-                m_phase = Phase::ChunkEnd;
-            break;
-        case Phase::ChunkEnd:
-            used = feedLine(data, 2);
-            if (m_buffer.endsWith('\n')) {
-                if (!withoutLineEnd(m_buffer).isEmpty())
-                    fail(Error::Malformed, QStringLiteral("a chunk runs past its announced size"));
-                m_buffer.clear();
-                m_phase = Phase::ChunkSize;
-            }
-            break;
-        case Phase::Trailer:
-            used = feedLine(data, HttpClient::maxHeadBytes);
-            if ((m_headBytes += used) > HttpClient::maxHeadBytes) {
-                fail(Error::Malformed, QStringLiteral("the answer's trailer is too large"));
-            } else if (m_buffer.endsWith('\n')) {
-                if (withoutLineEnd(m_buffer).isEmpty())
-                    m_phase = Phase::Done;
-                m_buffer.clear();
-            }
-            break;
-        case Phase::Done: break;
-        }
-        data = data.sliced(used);
-    }
-    if (m_phase == Phase::Done && m_error == Error::None) {
+    const qsizetype used = m_reader.feed(data);
+    switch (m_reader.phase()) {
+    case wire::AnswerReader::Phase::Failed:
+        fail(m_reader.failure() == wire::AnswerReader::Failure::TooLarge ? Error::TooLarge : Error::Malformed,
+             m_reader.failureText());
+        break;
+    case wire::AnswerReader::Phase::Complete:
         // Bytes after the answer's end: the connection is out of step and is not used again.
-        if (!data.isEmpty())
-            m_keepAlive = false;
+        m_keepAlive = m_reader.keepAlive() && used == data.size();
         succeed();
+        break;
+    default: break;
     }
-}
-
-qsizetype HttpExchange::feedHead(QByteArrayView data)
-{
-    const qsizetype before = m_buffer.size();
-    m_buffer.append(data);
-    if (!QByteArrayView("HTTP/").startsWith(QByteArrayView(m_buffer).first(qMin<qsizetype>(m_buffer.size(), 5)))) {
-        fail(Error::Malformed, QStringLiteral("not an HTTP answer"));
-        return data.size();
-    }
-    const qsizetype end = headEnd(m_buffer, before - 2);
-    if ((end < 0 ? m_headBytes + m_buffer.size() : m_headBytes + end) > HttpClient::maxHeadBytes) {
-        fail(Error::Malformed, QStringLiteral("the answer's head is too large"));
-        return data.size();
-    }
-    if (end < 0)
-        return data.size();
-    m_headBytes += end;
-    const QByteArray head = m_buffer.first(end);
-    m_buffer.clear();
-    parseHead(head);
-    return end - before;
-}
-
-bool HttpExchange::parseHead(QByteArrayView head)
-{
-    const QList<QByteArray> lines = head.toByteArray().split('\n');
-    const QByteArrayView statusLine = withoutLineEnd(lines.first());
-    const bool http11 = statusLine.startsWith("HTTP/1.1 ");
-    const QByteArrayView code = statusLine.size() >= 12 ? statusLine.sliced(9, 3) : QByteArrayView();
-    if ((!http11 && !statusLine.startsWith("HTTP/1.0 ")) || code.size() != 3
-        || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })
-        || (statusLine.size() > 12 && statusLine[12] != ' ')) {
-        fail(Error::Malformed, QStringLiteral("not an HTTP/1.0 or 1.1 status line"));
-        return false;
-    }
-    HttpHeaders headers;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArrayView line = withoutLineEnd(lines[i]);
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        const QByteArrayView name = line.first(qMax<qsizetype>(colon, 0));
-        if (colon <= 0 || !std::all_of(name.begin(), name.end(), isTokenChar)) {
-            fail(Error::Malformed, QStringLiteral("a header line is malformed"));
-            return false;
-        }
-        headers.append({name.toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
-    }
-    const int status = code.toByteArray().toInt();
-    if (status >= 100 && status < 200) {
-        if (status == 101) {
-            fail(Error::Malformed, QStringLiteral("the server switched protocols unasked"));
-            return false;
-        }
-        m_phase = Phase::Head;  // an interim answer; the final one follows
-        return true;
-    }
-    m_status = status;
-    m_reason = statusLine.sliced(qMin<qsizetype>(13, statusLine.size())).toByteArray();
-    m_headers = std::move(headers);
-
-    m_keepAlive = http11 && !listItems(headerValues("Connection")).contains("close");
-    for (const QByteArray& coding : listItems(headerValues("Content-Encoding"))) {
-        if (coding != "identity") {
-            fail(Error::Malformed,
-                 QStringLiteral("the answer is encoded as %1, which was not asked for")
-                     .arg(QString::fromLatin1(coding)));
-            return false;
-        }
-    }
-    const QList<QByteArray> transfer = listItems(headerValues("Transfer-Encoding"));
-    const QList<QByteArray> lengths = headerValues("Content-Length");
-    if (!transfer.isEmpty()) {
-        if (transfer != QList<QByteArray>{"chunked"}) {
-            fail(Error::Malformed, QStringLiteral("the answer's transfer encoding is not chunked"));
-            return false;
-        }
-        m_keepAlive = m_keepAlive && lengths.isEmpty();
-        m_phase = Phase::ChunkSize;
-        return true;
-    }
-    if (status == 204 || status == 304) {
-        m_phase = Phase::Done;
-        return true;
-    }
-    if (lengths.isEmpty()) {
-        m_keepAlive = false;
-        m_phase = Phase::UntilClose;
-        return true;
-    }
-    qint64 length = -1;
-    for (const QByteArray& value : lengths) {
-        bool ok = !value.isEmpty() && value.size() <= 18
-            && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const qint64 n = ok ? value.toLongLong(&ok) : -1;
-        if (!ok || (length >= 0 && n != length)) {
-            fail(Error::Malformed, QStringLiteral("the answer's Content-Length is invalid"));
-            return false;
-        }
-        length = n;
-    }
-    if (length > m_maxBody) {
-        fail(Error::TooLarge, QStringLiteral("the server announced %1 bytes").arg(length));
-        return false;
-    }
-    m_left = length;
-    m_phase = length > 0 ? Phase::Body : Phase::Done;
-    return true;
-}
-
-qsizetype HttpExchange::feedLine(QByteArrayView data, qsizetype limit)
-{
-    const qsizetype newline = data.indexOf('\n');
-    const qsizetype used = newline < 0 ? data.size() : newline + 1;
-    m_buffer.append(data.first(used));
-    if (m_buffer.size() > limit)
-        fail(Error::Malformed, QStringLiteral("a line of the chunked answer is too long"));
-    return used;
-}
-
-bool HttpExchange::takeChunkSize(QByteArrayView line)
-{
-    qsizetype digits = 0;
-    while (digits < line.size() && isHexDigit(line[digits]))
-        ++digits;
-    QByteArrayView rest = line.sliced(digits);
-    while (rest.startsWith(' ') || rest.startsWith('\t'))
-        rest = rest.sliced(1);
-    // Fifteen hex digits stay far below overflow; a real chunk needs a handful.
-    if (digits == 0 || digits > 15 || (!rest.isEmpty() && !rest.startsWith(';'))) {
-        fail(Error::Malformed, QStringLiteral("a chunk size is not a hexadecimal number"));
-        return false;
-    }
-    const qint64 size = line.first(digits).toLongLong(nullptr, 16);
-    if (size == 0) {
-        m_phase = Phase::Trailer;
-        return true;
-    }
-    if (size > m_maxBody - m_body.size()) {
-        fail(Error::TooLarge, QStringLiteral("more than %1 bytes").arg(m_maxBody));
-        return false;
-    }
-    m_left = size;
-    m_phase = Phase::ChunkData;
-    return true;
-}
-
-bool HttpExchange::appendBody(QByteArrayView data)
-{
-    if (data.size() > m_maxBody - m_body.size()) {
-        fail(Error::TooLarge, QStringLiteral("more than %1 bytes").arg(m_maxBody));
-        return false;
-    }
-    // Growing by doubling would hold the old and the new block at once near the cap; one block of
-    // the cap's size costs only the pages the answer fills.
-    if (m_body.size() + data.size() > reserveFrom && m_body.capacity() < m_maxBody && m_maxBody <= reserveAtMost)
-        m_body.reserve(m_maxBody);
-    m_body.append(data);
-    return true;
 }
 
 void HttpExchange::succeed()

@@ -4,6 +4,8 @@
 // so once the client stops reading, TCP holds the server back: an answer never makes the process
 // hold more than its cap and a few buffers, however it is framed.
 
+#include "HttpWire.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -20,7 +22,7 @@ namespace orvanta {
 
 class HttpClient;
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+using HttpHeaders = wire::Headers;
 
 // One request and its answer. The request is written once at most: a connection lost after any of
 // its bytes went out ends the exchange, whatever the server may have done with it.
@@ -46,10 +48,10 @@ public:
     Error error() const { return m_error; }
     const QString& errorString() const { return m_errorString; }
     const QStringList& certificateProblems() const { return m_certificateProblems; }
-    int status() const { return m_status; }  // 0 until the final head is read
-    const QByteArray& reasonPhrase() const { return m_reason; }
-    QList<QByteArray> headerValues(QByteArrayView name) const;
-    const QByteArray& body() const { return m_body; }
+    int status() const { return m_reader.status(); }  // 0 until the final head is read
+    const QByteArray& reasonPhrase() const { return m_reader.reasonPhrase(); }
+    QList<QByteArray> headerValues(QByteArrayView name) const { return wire::headerValues(m_reader.headers(), name); }
+    const QByteArray& body() const { return m_reader.body(); }
 
     // Ends the exchange at once as Aborted; finished() is emitted before it returns.
     void abort();
@@ -59,7 +61,7 @@ signals:
 
 private:
     friend class HttpClient;
-    enum class Phase : quint8 { Connecting, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose, Done };
+    enum class Phase : quint8 { Connecting, Answer, Done };
 
     HttpExchange(HttpClient* client, const QUrl& url, QByteArray request, qint64 maxBody, int silenceMs);
 
@@ -70,11 +72,6 @@ private:
     void onReadable();
     void onLost();
     void feed(QByteArrayView data);
-    qsizetype feedHead(QByteArrayView data);
-    bool parseHead(QByteArrayView head);
-    qsizetype feedLine(QByteArrayView data, qsizetype limit);
-    bool takeChunkSize(QByteArrayView line);
-    bool appendBody(QByteArrayView data);
     void succeed();
     void fail(Error error, const QString& why);
     void announceEnd();
@@ -85,7 +82,6 @@ private:
     QUrl m_url;
     QString m_poolKey;
     QByteArray m_request;
-    qint64 m_maxBody;
     QTimer m_silence;
     QPointer<QTcpSocket> m_socket;
     bool m_secure = false;
@@ -95,14 +91,8 @@ private:
     bool m_requestQueued = false;  // handed to the socket
     qint64 m_requestOnWire = 0;  // bytes of it the system took
     Phase m_phase = Phase::Connecting;
-    QByteArray m_buffer;  // the head, or a chunk-size, chunk-end or trailer line, as it comes
-    qint64 m_headBytes = 0;  // every head and trailer byte so far, interim answers included
-    qint64 m_left = 0;  // of the body or the chunk
+    wire::AnswerReader m_reader;
     bool m_keepAlive = false;
-    int m_status = 0;
-    QByteArray m_reason;
-    HttpHeaders m_headers;
-    QByteArray m_body;
     Error m_error = Error::None;
     QString m_errorString;
     QStringList m_certificateProblems;

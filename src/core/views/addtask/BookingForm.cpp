@@ -8,7 +8,6 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "statics/Setting.h"
-#include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
@@ -37,7 +36,7 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     : BookingScreen(stack, screen), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
       addTaskResult(new CallResponder(this)), checkResult(new CallResponder(this)),
       m_serverMessanger(new ServerMessanger(this)), m_rooms(LoggedUser::rooms()), m_startTaskTime(initialSpinnerTime()),
-      m_endTaskTime(initialSpinnerTime()), m_dayShown(ShowDate::date())
+      m_endTaskTime(initialSpinnerTime())
 {
     connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
     connect(addTaskResult, &CallResponder::fault, this, &BookingForm::addTaskResult_faultHandler);
@@ -49,6 +48,7 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     connect(this, &BookingForm::timesChanged, this, &BookingForm::dropStaleNotice);
     connect(this, &BookingForm::workRoomSelectedIndexChanged, this, &BookingForm::dropStaleNotice);
     connect(this, &BookingForm::workplaceSelectedIndexChanged, this, &BookingForm::dropStaleNotice);
+    m_preset = {m_startTaskTime, m_endTaskTime, m_roomIndex, m_workplaceIndex};
 }
 
 BookingForm::~BookingForm() = default;
@@ -251,7 +251,7 @@ void BookingForm::dropStaleNotice()
 
 QString BookingForm::dayText() const
 {
-    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_dayShown);
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_day);
 }
 
 const QList<int>& BookingForm::quickLengthMinutes()
@@ -320,6 +320,14 @@ void BookingForm::presetTimesAndRoom()
     const int room = defaultRoomIndex(m_rooms);
     if (room != NOTHING_SELECTED)
         setWorkRoomSelectedIndex(room);
+    m_preset = {m_startTaskTime, m_endTaskTime, m_roomIndex, m_workplaceIndex};
+}
+
+bool BookingForm::hasUnsavedInput() const
+{
+    return m_startTaskTime.time() != m_preset.start.time() || m_endTaskTime.time() != m_preset.end.time()
+        || m_roomIndex != m_preset.room || m_workplaceIndex != m_preset.workplace || !m_comment.isEmpty()
+        || !m_workdescription.isEmpty();
 }
 
 bool BookingForm::testRoom()
@@ -355,7 +363,7 @@ void BookingForm::fillTask(const OrvantaMobileDoctorService_TaskPtr& task, const
     task->set_doctor_id(LoggedUser::user_id());
     if (patientId)
         task->set_patient_id(*patientId);
-    task->set_task_date(ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()));
+    task->set_task_date(ToolsForFirebird::dateToFirebirdDateString(m_day));
     task->set_task_begin(TimeOfDay::toText(m_startTaskTime));
     task->set_task_end(TimeOfDay::toText(m_endTaskTime));
     task->set_task_cm(typedText(m_comment));

@@ -145,6 +145,9 @@ public:
     Q_INVOKABLE void quickLength_clickHandler(int minutes);
 
     QString roomMissingText() const;
+    // Anything the doctor changed from what the form was preset to.
+    bool hasUnsavedInput() const override;
+    bool awaitingServer() const override { return m_sending; }
 
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
     // Any answer is success; the Boolean is not looked at.
@@ -219,7 +222,6 @@ private:
     QDateTime m_startTaskTime;
     QDateTime m_endTaskTime;
     int m_slotEndMinutes = -1;  // the tapped slot's end in minutes of the day; -1 when it has none
-    QDateTime m_dayShown;  // ShowDate as the form was opened, for its date line
     bool m_roomMissing = false;
     int m_roomIndex = NOTHING_SELECTED;
     int m_workplaceIndex = 0;
@@ -231,6 +233,12 @@ private:
     OrvantaMobileDoctorService_TaskPtr m_sentTask;  // the record of the last addTask
     bool m_retryLabel = false;
     Notice m_notice = Notice::None;
+    // What the form was preset to, to tell the doctor's own input from it.
+    struct Preset {
+        QDateTime start, end;
+        int room = NOTHING_SELECTED;
+        int workplace = 0;
+    } m_preset;
 };
 
 }  // namespace orvanta

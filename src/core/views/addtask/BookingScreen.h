@@ -1,8 +1,12 @@
 #pragma once
 // Common frame of the booking screens: the home button every one of them has, which the device's
-// back key stands for.
+// back key stands for, and the day they book on.
 
+#include "components/date/TimeOfDay.h"
+#include "statics/ShowDate.h"
 #include "views/ScreenController.h"
+
+#include <QDateTime>
 
 namespace orvanta {
 
@@ -12,7 +16,10 @@ class BookingScreen : public orvanta::ScreenController {
     QML_UNCREATABLE("Screens are built by the screen stack")
 
 public:
-    using ScreenController::ScreenController;
+    BookingScreen(ScreenStack& stack, Screen screen)
+        : ScreenController(stack, screen), m_day(TimeOfDay::local(ShowDate::date().date(), QTime(0, 0)))
+    {
+    }
 
     Q_INVOKABLE virtual void homeButton_clickHandler() = 0;
     bool backRequested() override
@@ -20,6 +27,11 @@ public:
         homeButton_clickHandler();
         return true;
     }
+
+protected:
+    // The day of the slot being booked, as the schedule showed it when this screen opened: the
+    // schedule beside may move on, the booking stays on this day.
+    const QDateTime m_day;
 };
 
 }  // namespace orvanta

@@ -1,7 +1,6 @@
 #include "addtaskView.h"
 
 #include "components/date/OrvantaDate.h"
-#include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/ScreenStack.h"
 
@@ -31,7 +30,7 @@ QString addtaskView::primaryPatientCreateTaskButtonLabel() const
 
 QString addtaskView::slotDateText() const
 {
-    return OrvantaDate::dateToOrvantaDateStringWithDayName(ShowDate::date());
+    return OrvantaDate::dateToOrvantaDateStringWithDayName(m_day);
 }
 
 QString addtaskView::slotTimeText() const

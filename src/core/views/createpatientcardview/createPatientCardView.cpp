@@ -67,6 +67,7 @@ void createPatientCardView::setField(int index, const QString& v)
     // Leaves an absent field absent while the doctor has typed nothing into it.
     if (!m_card || v == field(index))
         return;
+    m_edited = true;
     m_card->setValue(index, v.isNull() ? QStringLiteral("") : v);
 }
 
@@ -152,6 +153,7 @@ void createPatientCardView::setSexSelected(bool v)
 void createPatientCardView::setSexToggleSwitchSelected(bool v)
 {
     m_sexTouched = true;
+    m_edited = m_edited || v != m_sexSelected;
     setSexSelected(v);
 }
 
@@ -205,6 +207,15 @@ void createPatientCardView::createPatientCardView_showHandler()
                                        });
         }
         emit formChanged();
+        // The patient's birth date the appointment holds is the card's until the doctor turns
+        // the spinner: it shows, and goes as it was read.
+        const QDate born = m_card ? QDate::fromString(m_card->patient_birthday().toString(), Qt::ISODate) : QDate();
+        if (born.isValid() && (born != m_dob || !m_dobChosen)) {
+            m_dob = born;
+            m_dobChosen = true;
+            emit dobChanged();
+            emit dobTextChanged();
+        }
     }
     if (m_card && !m_sexTouched)
         setSexSelected(m_card->patient_sex() == 1);
@@ -244,6 +255,7 @@ void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, in
     day = qBound(1, day, QDate(year, month, 1).daysInMonth());
     const QDate chosen = qMin(QDate(year, month, day), Clock::today());
     if (chosen != m_dob || !m_dobChosen) {
+        m_edited = true;
         m_dob = chosen;
         m_dobChosen = true;
         emit dobChanged();
@@ -278,6 +290,11 @@ void createPatientCardView::createPatientCardResult_faultHandler(const Fault& fa
     m_saving = false;
     m_saveFaultText = FaultMeaning::of(fault).reason;
     emit savingChanged();
+}
+
+void createPatientCardView::discardInput()
+{
+    Patient::set_newpatient({});
 }
 
 void createPatientCardView::homeButton_clickHandler()

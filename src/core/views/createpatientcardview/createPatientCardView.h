@@ -39,8 +39,9 @@ class createPatientCardView : public orvanta::ScreenController {
     // Why the last save failed; "" for none.
     Q_PROPERTY(QString saveFaultText READ saveFaultText NOTIFY savingChanged)
 
-    // The date-of-birth spinner: day, month (1-12), year; what it shows before the doctor turns it
-    // is only a starting point, not a birth date.
+    // The date-of-birth spinner: day, month (1-12), year. It shows the birth date the card came
+    // with; on a card without one, what it shows before the doctor turns it is only a starting
+    // point, not a birth date.
     Q_PROPERTY(int dobYear READ dobYear NOTIFY dobChanged)
     Q_PROPERTY(int dobMonth READ dobMonth NOTIFY dobChanged)
     Q_PROPERTY(int dobDay READ dobDay NOTIFY dobChanged)
@@ -147,6 +148,10 @@ public:
         homeButton_clickHandler();
         return true;
     }
+    bool awaitingServer() const override { return m_saving; }
+    // A field the doctor changed, the birth date or the sex he chose.
+    bool hasUnsavedInput() const override { return m_edited; }
+    void discardInput() override;
 
     // The position a middle name suggests: 1 female, 0 male, -1 when it tells nothing.
     static int sexFromMiddleName(const QString& middleName);
@@ -179,6 +184,7 @@ private:
     bool m_dobChosen = false;
     bool m_sexSelected = false;
     bool m_sexTouched = false;
+    bool m_edited = false;
 };
 
 }  // namespace orvanta

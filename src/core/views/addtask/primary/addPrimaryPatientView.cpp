@@ -132,6 +132,16 @@ void addPrimaryPatientView::nextButton_refusedHandler()
     changeField(m_lnameValid ? QStringLiteral("patient_fname_textInput") : QStringLiteral("patient_lname_textInput"));
 }
 
+bool addPrimaryPatientView::hasUnsavedInput() const
+{
+    return !(m_lname.isEmpty() && m_fname.isEmpty() && m_sname.isEmpty() && m_phone.isEmpty());
+}
+
+void addPrimaryPatientView::discardInput()
+{
+    PrimaryTask::set_task({});
+}
+
 void addPrimaryPatientView::homeButton_clickHandler()
 {
     stack().push(Screen::addtaskView);

@@ -53,6 +53,8 @@ public:
     bool nextButtonEnabled() const { return m_nextButtonEnabled; }
 
     void show() override { primaryPatientView_showHandler(); }
+    bool hasUnsavedInput() const override;
+    void discardInput() override;
 
     Q_INVOKABLE void primaryPatientView_showHandler();
     Q_INVOKABLE void formValidator_validHandler();

@@ -73,6 +73,16 @@ void createPrimaryTaskView::addTaskResult_resultHandler(const QVariant& /*result
         stack().push(Screen::doctorsSheduleView);
 }
 
+bool createPrimaryTaskView::hasUnsavedInput() const
+{
+    return PrimaryTask::task() || BookingForm::hasUnsavedInput();
+}
+
+void createPrimaryTaskView::discardInput()
+{
+    PrimaryTask::set_task({});
+}
+
 void createPrimaryTaskView::homeButton_clickHandler()
 {
     stack().push(Screen::addPrimaryPatientView);

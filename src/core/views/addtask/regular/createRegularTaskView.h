@@ -82,6 +82,7 @@ public:
     void homeButton_clickHandler() override;
     // Back closes the list of hits first; the next edit of the text opens it again.
     bool backRequested() override;
+    bool hasUnsavedInput() const override { return !m_typedText.isEmpty() || BookingForm::hasUnsavedInput(); }
 
     // The rule by which the box narrows its list: every word of the typed text occurs in the name,
     // folded the way the server folds it (case, apostrophes, spaces).
