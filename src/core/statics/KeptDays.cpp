@@ -39,6 +39,7 @@ const QString kEnabledKey = QStringLiteral("keepdays");
 const QString kKeyNameKey = QStringLiteral("keptdays.key");
 
 const QString kDoctor = QStringLiteral("doctor");
+const QString kLogin = QStringLiteral("login");
 const QString kDays = QStringLiteral("days");
 const QString kRooms = QStringLiteral("rooms");
 const QString kReadAt = QStringLiteral("readAt");
@@ -49,6 +50,7 @@ const char* const kKeptProperty = "keptCopy";
 struct State {
     std::optional<bool> enabled;
     bool open = false;
+    bool toRead = false;
     QByteArray key;  // empty until read or made
     QCborMap content;  // what the file holds, decrypted
 };
@@ -400,10 +402,30 @@ void KeptDays::setEnabled(bool on)
         forget();
 }
 
-bool KeptDays::open(const QVariant& doctorId)
+QVariant KeptDays::openToRead(const QString& login)
+{
+    State& st = state();
+    if (!enabled() || login.isEmpty() || readKey() != ProtectedStore::Status::Ok)
+        return {};
+    if (!st.open)
+        st.content = readFile();
+    if (st.content.value(kLogin).toString() != login.toCaseFolded() || st.content.value(kDoctor).toString().isEmpty())
+        return {};
+    st.open = true;
+    st.toRead = true;
+    return st.content.value(kDoctor).toString();
+}
+
+bool KeptDays::isOpenToRead()
+{
+    return state().open && state().toRead;
+}
+
+bool KeptDays::open(const QVariant& doctorId, const QString& login)
 {
     State& st = state();
     st.open = false;
+    st.toRead = false;
     if (!enabled() || doctorText(doctorId).isEmpty())
         return false;
     const ProtectedStore::Status keyStatus = readKey();
@@ -421,7 +443,10 @@ bool KeptDays::open(const QVariant& doctorId)
         st.content.insert(kDoctor, doctorText(doctorId));
     }
     st.open = true;
-    if (prune(st.content))
+    const bool loginChanged = !login.isEmpty() && st.content.value(kLogin).toString() != login.toCaseFolded();
+    if (loginChanged)
+        st.content.insert(kLogin, login.toCaseFolded());
+    if (prune(st.content) || loginChanged)
         writeFile();
     return true;
 }
@@ -491,6 +516,7 @@ void KeptDays::forget()
     st.key.clear();
     st.content = {};
     st.open = false;
+    st.toRead = false;
     removeFile();
     const QString name = Setting::readStore(kKeyNameKey).toString();
     // Only a key this device made is asked for: a sign-out where nothing was kept does not wait

@@ -32,10 +32,14 @@ public:
     static bool enabled();
     static void setEnabled(bool on);
 
-    // The doctor has signed in (or a remembered sign-in is being used): the copy is opened for him.
-    // Another doctor's copy is removed first. False when nothing can be kept (switched off, or no
-    // protected storage).
-    static bool open(const QVariant& doctorId);
+    // The doctor has signed in with `login`: the copy is opened for him. Another doctor's copy is
+    // removed first. False when nothing can be kept (switched off, or no protected storage).
+    static bool open(const QVariant& doctorId, const QString& login = {});
+    // A remembered sign-in that cannot reach the server: the copy is opened to be read, if it is
+    // the one of that login. Nothing is signed in. Returns the doctor's id, none without a copy.
+    static QVariant openToRead(const QString& login);
+    // Opened by openToRead and not signed in since.
+    static bool isOpenToRead();
     static bool isOpen();
 
     // Keeps an answer of the open doctor, read now. Days outside the bounds are not kept.

@@ -16,7 +16,9 @@
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/Localizer.h"
+#include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
+#include "views/loginView.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -42,14 +44,6 @@ QLocale interfaceLocale()
 {
     const QVariant code = Setting::locale();
     return code.isValid() ? QLocale(code.toString()) : QLocale();
-}
-
-// The call never got an answer: the server may be fine, the way to it is not. A refusal or an
-// answer of its own is the server speaking, and is shown as such.
-bool unreachable(const Fault& fault)
-{
-    return fault.faultCode == FaultCode::MessageSend || fault.faultCode == FaultCode::RequestTimeout
-        || fault.faultCode == FaultCode::DeliveryInDoubt;
 }
 
 }  // namespace
@@ -274,6 +268,10 @@ void doctorsSheduleView::rememberShown()
 
 void doctorsSheduleView::getData()
 {
+    if (signInPending()) {
+        loadWithoutSignIn();
+        return;
+    }
     ShowDate::setMidnightInPlace();
     updateToday();
     rememberShown();
@@ -576,7 +574,8 @@ QString doctorsSheduleView::releaseHintText() const
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
 {
     offerCancel(false);
-    if (unreachable(fault)) {
+    // A refusal or an answer of its own is the server speaking, and is shown as such.
+    if (FaultMeaning::noAnswer(fault)) {
         scheduleRetry();
         // The day's copy stands in, marked: also for rows of this day read earlier in this run,
         // which the copy holds as they were read.
@@ -778,6 +777,61 @@ void doctorsSheduleView::showKept(const KeptDays::Kept& kept)
     emit daySummaryChanged();
     emit keptCopyChanged();
     updateNow();
+}
+
+void doctorsSheduleView::loadWithoutSignIn()
+{
+    ShowDate::setMidnightInPlace();
+    updateToday();
+    if (const auto kept = KeptDays::day(ShowDate::date().date())) {
+        showKept(*kept);
+    } else {
+        setList({}, {});
+        m_summary = {};
+        m_summaryKnown = false;
+        emit daySummaryChanged();
+        if (std::exchange(m_keptReadAt, {}).isValid())
+            emit keptCopyChanged();
+    }
+    // Opened because the sign-in just failed: the login screen says so, and the next try waits
+    // its turn.
+    if (!std::exchange(m_signInAsked, true)) {
+        setDisplay(false, true, !keptCopyShown());
+        return;
+    }
+    setDisplay(true, true, m_errorContainerVisible && !keptCopyShown());
+    if (auto* login = qobject_cast<loginView*>(stack().first()))
+        login->retryRememberedSignIn();
+}
+
+bool doctorsSheduleView::signInPending() const
+{
+    return KeptDays::isOpenToRead() && !LoggedUser::user_id().isValid();
+}
+
+void doctorsSheduleView::signIn_faultHandler(const QString& reason)
+{
+    if (reason != m_signInText) {
+        m_signInText = reason;
+        emit signInChanged();
+    }
+    setDisplay(false, true, !keptCopyShown());
+    scheduleRetry();
+}
+
+void doctorsSheduleView::signIn_resultHandler()
+{
+    m_retryTimer.stop();
+    m_retryDelayMs = 0;
+    m_signInText.clear();
+    emit signInChanged();
+    getData();
+}
+
+void doctorsSheduleView::signInRetryButton_clickHandler()
+{
+    m_retryTimer.stop();
+    getData();
 }
 
 void doctorsSheduleView::scheduleRetry()

@@ -73,6 +73,10 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(bool keptCopyShown READ keptCopyShown NOTIFY keptCopyChanged)
     Q_PROPERTY(QString keptCopyText READ keptCopyText NOTIFY keptCopyChanged)
     Q_PROPERTY(QString keptCopyReason READ keptCopyReason NOTIFY keptCopyChanged)
+    // Started with a remembered sign-in the server did not answer: the kept day is shown, nobody
+    // is signed in, and the bar says why, with its retry (reloadButtonLabel).
+    Q_PROPERTY(bool signInPending READ signInPending NOTIFY signInChanged)
+    Q_PROPERTY(QString signInText READ signInText NOTIFY signInChanged)
 
     // A load that has gone unanswered for a while can be given up.
     Q_PROPERTY(bool cancelLoadVisible READ cancelLoadVisible NOTIFY displayChanged)
@@ -149,6 +153,14 @@ public:
     int retryDelayMs() const { return m_retryTimer.isActive() ? m_retryDelayMs : 0; }
     // The system reports the network reachable again.
     void network_backHandler();
+
+    bool signInPending() const;
+    QString signInText() const { return signInPending() ? m_signInText : QString(); }
+    // The login screen's word on the remembered sign-in tried again: the reason it failed; or
+    // signed in (the day is then read as after any sign-in).
+    void signIn_faultHandler(const QString& reason);
+    void signIn_resultHandler();
+    Q_INVOKABLE void signInRetryButton_clickHandler();
 
     // A load still unanswered after this long offers its cancel.
     static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
@@ -233,6 +245,7 @@ signals:
     void daySummaryChanged();
     void nowChanged();
     void keptCopyChanged();
+    void signInChanged();
     void staleTextChanged();
     void besideNoticeChanged();
     void openedRowIndexChanged();
@@ -247,6 +260,7 @@ private:
     // The day's kept copy in place of the rows, marked.
     void showKept(const KeptDays::Kept& kept);
     void scheduleRetry();
+    void loadWithoutSignIn();
     void setList(const ListPtr& list, const QDate& day);
     // Keeps what the screen shows as a load begins, for its cancel.
     void rememberShown();
@@ -277,6 +291,8 @@ private:
     QDateTime m_keptReadAt;  // valid while the rows shown are a kept copy
     QTimer m_retryTimer;
     int m_retryDelayMs = 0;
+    bool m_signInAsked = false;
+    QString m_signInText;
     // The day the rows are of (none: no rows), and when they were read.
     QDate m_listDay;
     QDateTime m_readAt;

@@ -105,11 +105,13 @@ private slots:
     void aRefusalIsShownNotTheCopy();
     void aMoveToAKeptDayDrawsItAtOnce();
     void triesAgainWaitingLongerUpToTwoMinutes();
+    void aRememberedStartOfflineShowsTheKeptToday();
+    void anOfflineStartWithoutACopyStaysOnTheLoginScreen();
 
 private:
     void startApp();
     void retireStack();
-    bool signIn(const QString& name, const QString& password);
+    bool signIn(const QString& name, const QString& password, bool remember = false);
     bool showDay(const QDate& day);
     loginView* loginScreen() const { return qobject_cast<loginView*>(m_stack->first()); }
     doctorsSheduleView* scheduleScreen() const { return qobject_cast<doctorsSheduleView*>(m_stack->top()); }
@@ -127,6 +129,11 @@ void KeptFlowsTest::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome().path()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome().path()));
     testsupport::useScratchStore();
+    // A Wednesday morning: the demonstration clinic's doctor has appointments today.
+    QDate wednesday = QDate::currentDate();
+    while (wednesday.dayOfWeek() != Qt::Wednesday)
+        wednesday = wednesday.addDays(1);
+    Clock::setNow(QDateTime(wednesday, QTime(8, 12)));
     QVERIFY(KeptDays::fileName().startsWith(dataHome().path()));
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
 }
@@ -165,11 +172,12 @@ void KeptFlowsTest::startApp()
     m_stack->start(Screen::loginView);
 }
 
-bool KeptFlowsTest::signIn(const QString& name, const QString& password)
+bool KeptFlowsTest::signIn(const QString& name, const QString& password, bool remember)
 {
     loginView* v = loginScreen();
     v->setLoginText(name);
     v->setPasswordText(password);
+    v->setAutoLoginSelected(remember);
     v->loginButton_clickHandler();
     return QTest::qWaitFor(
                [this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
@@ -412,6 +420,71 @@ void KeptFlowsTest::triesAgainWaitingLongerUpToTwoMinutes()
         QVERIFY(v->keptCopyShown());
         QCOMPARE(v->retryDelayMs(), expected * 1000);
     }
+}
+
+
+void KeptFlowsTest::aRememberedStartOfflineShowsTheKeptToday()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword, true));
+    const QStringList names = patientNames(scheduleScreen()->tasks_dataprovider());
+    QVERIFY(!names.isEmpty());
+
+    // The next start finds no server: the sign-in's answer never comes back.
+    m_relay->loseAnswerWhen("check");
+    const int scheduleCalls = m_relay->count("getPatientsShedule");
+    resetProcessState();
+    testsupport::pointAt(m_relay->serverIp());
+    startApp();
+    QTRY_COMPARE(m_stack->topName(), schedule);
+    doctorsSheduleView* v = scheduleScreen();
+    QVERIFY(v->signInPending());
+    QVERIFY(v->keptCopyShown());
+    QCOMPARE(v->showDate().date(), Clock::today());
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+    QVERIFY(!v->errorContainerVisible());
+    QVERIFY(v->keptCopyText().contains(QStringLiteral("08:12")));
+    QVERIFY2(v->signInText().contains(loginScreen()->messageCauseText()), qPrintable(v->signInText()));
+    QVERIFY(!loginScreen()->messageCauseText().isEmpty());
+    // Nothing of the sign-in is taken as done: no doctor, no schedule call sent.
+    QVERIFY(!LoggedUser::user_id().isValid());
+    QCOMPARE(m_relay->count("getPatientsShedule"), scheduleCalls);
+    QCOMPARE(v->retryDelayMs(), doctorsSheduleView::RETRY_FIRST_MS);
+
+    // A retry that does not get through either waits longer.
+    const int checks = m_relay->count("check");
+    v->signInRetryButton_clickHandler();
+    QTRY_COMPARE(m_relay->count("check"), checks + 1);
+    QTRY_COMPARE(v->retryDelayMs(), 2 * doctorsSheduleView::RETRY_FIRST_MS);
+    QVERIFY(v->keptCopyShown());
+
+    // The first try that gets through signs in as any start does, and the day is read again.
+    m_relay->clearRules();
+    v->signInRetryButton_clickHandler();
+    QTRY_VERIFY(!v->signInPending());
+    QTRY_VERIFY(!v->keptCopyShown());
+    QVERIFY(!v->loading());
+    QVERIFY(LoggedUser::user_id().isValid());
+    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), schedule}));
+    QCOMPARE(patientNames(v->tasks_dataprovider()), names);
+    QVERIFY(v->signInText().isEmpty());
+    QCOMPARE(v->retryDelayMs(), 0);
+}
+
+void KeptFlowsTest::anOfflineStartWithoutACopyStaysOnTheLoginScreen()
+{
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword, true));
+    KeptDays::setEnabled(false);
+
+    m_relay->loseAnswerWhen("check");
+    resetProcessState();
+    testsupport::pointAt(m_relay->serverIp());
+    startApp();
+    QTRY_COMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
+    QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
+    QVERIFY(!loginScreen()->messageCauseText().isEmpty());
+    KeptDays::setEnabled(true);
 }
 
 QTEST_GUILESS_MAIN(KeptFlowsTest)

@@ -91,7 +91,7 @@ Page {
         Rectangle {
             objectName: "keptCopyBar"
             Layout.fillWidth: true
-            visible: page.controller.keptCopyShown
+            visible: page.controller.keptCopyShown || page.controller.signInPending
             implicitHeight: keptColumn.implicitHeight + 12
             color: Theme.hintSurface
             Accessible.role: Accessible.StaticText
@@ -116,10 +116,35 @@ Page {
                 Label {
                     objectName: "keptCopyReason"
                     Layout.fillWidth: true
+                    visible: text !== ""
                     text: page.controller.keptCopyReason
                     font.pixelSize: Theme.smallSize
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
+                }
+                // Started offline: why the sign-in did not get through, and its retry.
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: page.controller.signInPending
+                    spacing: Theme.spacing
+                    Label {
+                        objectName: "signInText"
+                        Layout.fillWidth: true
+                        text: page.controller.signInText
+                        font.pixelSize: Theme.smallSize
+                        color: Theme.error
+                        wrapMode: Text.Wrap
+                    }
+                    Button {
+                        objectName: "signInRetryButton"
+                        flat: true
+                        text: page.controller.reloadButtonLabel
+                        Accessible.name: text
+                        Accessible.description: page.controller.signInText
+                        Accessible.onPressAction: page.controller.signInRetryButton_clickHandler()
+                        Material.foreground: Theme.primaryText
+                        onClicked: page.controller.signInRetryButton_clickHandler()
+                    }
                 }
             }
         }
