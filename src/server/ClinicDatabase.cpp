@@ -2,6 +2,7 @@
 
 #include "ClinicFault.h"
 #include "ClinicSeed.h"
+#include "ClinicText.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,11 +78,22 @@ const Migration migrations[] = {
          " doctor_id INTEGER NOT NULL REFERENCES doctors(id) ON DELETE CASCADE,"
          " expires_at_ms INTEGER NOT NULL)",
      }},
+    // Who registered a first-visit patient and when, for the cap on new patients; the folded full
+    // name, whose index bounds what a search costs.
+    {3,
+     "1.2.0",
+     {
+         "ALTER TABLE patients ADD COLUMN registered_by INTEGER REFERENCES doctors(id)",
+         "ALTER TABLE patients ADD COLUMN registered_at_ms INTEGER",
+         "ALTER TABLE patients ADD COLUMN search_key TEXT",
+         "CREATE INDEX patients_by_search_key ON patients (search_key, id)",
+         "CREATE INDEX patients_by_registrar ON patients (registered_by, registered_at_ms)",
+     }},
 };
 
 [[noreturn]] void failDatabase(const QString& what, const QSqlError& error)
 {
-    qWarning().noquote() << "clinic database:" << what << "failed:" << error.text();
+    qWarning().noquote() << "clinic database:" << what << "failed:" << ClinicText::forLog(error.text());
     throw ClinicFault(ClinicFault::processing, QStringLiteral("The clinic database failed."));
 }
 
@@ -137,6 +149,38 @@ void ClinicDatabase::open(const Options& options)
         transaction.commit();
         m_seeded = true;
     }
+    fillDerivedColumns();
+}
+
+void ClinicDatabase::fillDerivedColumns()
+{
+    Transaction transaction(*this);
+    // A first-visit patient from before the registrar was kept, or from the demonstration data:
+    // the doctor of his first booking registered him.
+    run(QStringLiteral("UPDATE patients SET registered_by = (SELECT a.doctor_id FROM appointments a"
+                       " WHERE a.patient_id = patients.id ORDER BY a.id LIMIT 1)"
+                       " WHERE first_visit = 1 AND registered_by IS NULL"));
+    auto missing =
+        prepare(QStringLiteral("SELECT id, last_name, first_name, middle_name FROM patients WHERE search_key IS NULL"));
+    exec(missing);
+    QList<std::pair<qint64, QString>> keys;
+    while (missing.next()) {
+        keys.append({missing.value(0).toLongLong(),
+                     searchKey(missing.value(1).toString(), missing.value(2).toString(), missing.value(3).toString())});
+    }
+    missing.finish();
+    auto update = prepare(QStringLiteral("UPDATE patients SET search_key = ? WHERE id = ?"));
+    for (const auto& [id, key] : keys) {
+        update.bindValue(0, key);
+        update.bindValue(1, id);
+        exec(update);
+    }
+    transaction.commit();
+}
+
+QString ClinicDatabase::searchKey(const QString& last, const QString& first, const QString& middle)
+{
+    return ClinicText::foldForSearch(ClinicText::fullName(last, first, middle));
 }
 
 ClinicDatabase::~ClinicDatabase()
@@ -199,7 +243,9 @@ void ClinicDatabase::applyPragmas()
         qWarning("clinic database: write-ahead logging is not available, using the default journal");
     journal.finish();
     run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // An answered write is on the disk: with NORMAL, a power cut or an OS crash could undo
+    // bookings already acknowledged to the app.
+    run(QStringLiteral("PRAGMA synchronous = FULL"));
     run(QStringLiteral("PRAGMA busy_timeout = 5000"));
 }
 
@@ -244,7 +290,7 @@ ClinicDatabase::Transaction::~Transaction()
     // No throwing here: this runs while a fault unwinds.
     QSqlQuery rollback(m_db.m_db);
     if (!rollback.prepare(QStringLiteral("ROLLBACK")) || !rollback.exec())
-        qWarning().noquote() << "clinic database: rollback failed:" << rollback.lastError().text();
+        qWarning().noquote() << "clinic database: rollback failed:" << ClinicText::forLog(rollback.lastError().text());
 }
 
 void ClinicDatabase::Transaction::commit()

@@ -38,6 +38,8 @@ public:
     static void exec(QSqlQuery& query);
     // prepare() and exec() of a statement without parameters.
     void run(const QString& sql) const;
+    // The patients.search_key of a name: folded as searches are.
+    static QString searchKey(const QString& last, const QString& first, const QString& middle);
 
     // BEGIN IMMEDIATE ... COMMIT; rolled back unless commit() was reached.
     class Transaction {
@@ -58,6 +60,7 @@ private:
     void closeConnection();
     void applyPragmas();
     void migrate();
+    void fillDerivedColumns();
 
     QString m_connectionName;
     QSqlDatabase m_db;

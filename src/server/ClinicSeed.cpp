@@ -240,9 +240,19 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                 "Оплата карткою", "Потрібен знімок перед прийомом", "Перенесено з минулого тижня"});
     const QList<int> durations = {30, 30, 30, 45, 45, 60, 60, 90};
 
-    QList<qint64> registered, firstVisitors;
-    for (const PatientSeed& patient : patients)
-        (patient.firstVisit ? firstVisitors : registered) << patient.id;
+    // A first-visit patient has no card yet and is booked with the one doctor who registered him. The demonstration doctor, whose day is the one shown first, has two of every three.
+    QList<qint64> registered;
+    QList<QList<qint64>> firstVisitorsOf(doctors.size());
+    qsizetype firstVisitors = 0;
+    for (const PatientSeed& patient : patients) {
+        if (!patient.firstVisit) {
+            registered << patient.id;
+            continue;
+        }
+        const qsizetype i = firstVisitors++;
+        const qsizetype doctor = i % 3 != 2 || doctors.size() == 1 ? 0 : 1 + (i / 3) % (doctors.size() - 1);
+        firstVisitorsOf[doctor] << patient.id;
+    }
 
     auto insert = db.prepare(
         QStringLiteral("INSERT INTO appointments (id, doctor_id, patient_id, room_id, workplace_id, day, start_minute,"
@@ -253,7 +263,11 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
             continue;
         // A patient sees at most one doctor a day, so no two of his appointments can overlap.
         QSet<qint64> seenToday;
-        for (const DoctorSeed& doctor : doctors) {
+        for (qsizetype d = 0; d < doctors.size(); ++d) {
+            const DoctorSeed& doctor = doctors[d];
+            // The demonstration doctor's every working day shows a first-visit patient.
+            int booked = 0;
+            bool firstVisitBooked = false;
             for (const Interval& interval : day.dayOfWeek() == 6 ? doctor.saturdayHours : doctor.weekdayHours) {
                 int cursor = interval.start;
                 while (interval.end - cursor >= 30) {
@@ -262,8 +276,8 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                         continue;
                     }
                     const int duration = std::min(pick(random, durations), interval.end - cursor);
-                    const bool firstVisit = random.bounded(100) < 15;
-                    const QList<qint64>& pool = firstVisit ? firstVisitors : registered;
+                    const bool firstVisit = random.bounded(100) < 15 || (d == 0 && booked == 1 && !firstVisitBooked);
+                    const QList<qint64>& pool = firstVisit ? firstVisitorsOf[d] : registered;
                     qint64 patientId = 0;
                     for (int attempt = 0; attempt < 20 && patientId == 0; ++attempt) {
                         const qint64 candidate = pick(random, pool);
@@ -275,6 +289,8 @@ void insertAppointments(const ClinicDatabase& db, QRandomGenerator& random, cons
                         continue;
                     }
                     seenToday.insert(patientId);
+                    ++booked;
+                    firstVisitBooked = firstVisitBooked || firstVisit;
                     const QString work = firstVisit
                         ? u8("Первинна консультація")
                         : (random.bounded(10) < 8 ? pick(random, treatments) : QStringLiteral(""));

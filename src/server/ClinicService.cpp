@@ -6,6 +6,7 @@
 #include "PasswordHash.h"
 #include "SignInRegistry.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
@@ -22,6 +23,11 @@ constexpr int maxCardNumberLength = 32;
 constexpr int maxNoteLength = 1000;
 constexpr int maxSearchLength = 100;
 constexpr int maxCardYearsBack = 10;
+// A search needs this many letters or digits: fewer match most of the clinic.
+constexpr int minSearchLetters = 3;
+// Appointments: at most this long, and at most this many years before or after today.
+constexpr int maxAppointmentMinutes = 12 * 60;
+constexpr int maxAppointmentYears = 10;
 
 [[noreturn]] void refuse(const QString& code, const QString& message)
 {
@@ -47,9 +53,15 @@ QString cleanText(const QString& raw, int maxLength, const QString& what, bool m
     return trimmed.isEmpty() ? QStringLiteral("") : trimmed;
 }
 
-bool isDirectionControl(char16_t c)
+// A phone number or a comment: cleanText(), and no direction controls, which turn how the text
+// and what follows it read (a number shown backwards dials someone else).
+QString cleanPlainText(const QString& raw, int maxLength, const QString& what, bool multiLine = false)
 {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    const QString cleaned = cleanText(raw, maxLength, what, multiLine);
+    if (std::any_of(cleaned.begin(), cleaned.end(),
+                    [](QChar c) { return ClinicText::isDirectionControl(c.unicode()); }))
+        refuse(ClinicFault::argument, QStringLiteral("The %1 holds text-direction control characters.").arg(what));
+    return cleaned;
 }
 
 bool isVisible(QChar c)
@@ -60,16 +72,24 @@ bool isVisible(QChar c)
 // A person's name: cleanText(), and nothing that reads as something else or as nothing.
 QString cleanName(const QString& raw, const QString& what)
 {
-    const QString name = cleanText(raw, maxNameLength, what);
+    const QString name = cleanPlainText(raw, maxNameLength, what);
     // The decoder turns bytes that are not UTF-8 into U+FFFD; no name is spelt with it.
     if (name.contains(QChar::ReplacementCharacter))
         refuse(ClinicFault::argument, QStringLiteral("The %1 holds bytes that are not UTF-8 text.").arg(what));
-    // Overrides and isolates turn how the name and what follows it read, e.g. in a list.
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return isDirectionControl(c.unicode()); }))
-        refuse(ClinicFault::argument, QStringLiteral("The %1 holds text-direction control characters.").arg(what));
+    // A name that looks blank or shorter than it is finds no patient, and two such look alike.
+    if (ClinicText::hasHiddenCharacter(name))
+        refuse(ClinicFault::argument, QStringLiteral("The %1 holds characters that show nothing.").arg(what));
     if (!name.isEmpty() && std::none_of(name.begin(), name.end(), isVisible))
         refuse(ClinicFault::argument, QStringLiteral("The %1 has no visible characters.").arg(what));
     return name;
+}
+
+// A text field of a card: absent keeps what is stored (NULL binds as "leave it"), given is cleaned.
+QVariant cardText(const Text& raw, int maxLength, const QString& what, bool multiLine = false)
+{
+    if (!raw)
+        return QVariant(QMetaType::fromType<QString>());
+    return cleanPlainText(*raw, maxLength, what, multiLine);
 }
 
 qint64 parseId(const QString& raw, const QString& what)
@@ -309,8 +329,15 @@ QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(con
     if (needle.isEmpty())
         return {};
 
-    // SQLite folds only ASCII letters, so the match runs here over every patient's name.
-    auto query = m_db.prepare(QStringLiteral("SELECT id, last_name, first_name, middle_name FROM patients"));
+    if (std::count_if(needle.begin(), needle.end(), [](QChar c) { return c.isLetterOrNumber(); }) < minSearchLetters)
+        refuse(ClinicFault::argument, QStringLiteral("A search needs at least %1 letters.").arg(minSearchLetters));
+
+    // The folded names are stored, and read in the order of their index: the scan stops at the
+    // last hit returned, so a search costs what its hits cost, however many patients match.
+    auto query = m_db.prepare(QStringLiteral("SELECT id, last_name, first_name, middle_name FROM patients"
+                                             " WHERE instr(search_key, ?) > 0 ORDER BY search_key, id LIMIT ?"));
+    query.addBindValue(needle);
+    query.addBindValue(maxSearchHits);
     ClinicDatabase::exec(query);
     struct Hit {
         qint64 id;
@@ -318,10 +345,9 @@ QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(con
     };
     QList<Hit> hits;
     while (query.next()) {
-        const QString fio =
-            ClinicText::fullName(query.value(1).toString(), query.value(2).toString(), query.value(3).toString());
-        if (ClinicText::foldForSearch(fio).contains(needle))
-            hits << Hit{query.value(0).toLongLong(), fio};
+        hits << Hit{
+            query.value(0).toLongLong(),
+            ClinicText::fullName(query.value(1).toString(), query.value(2).toString(), query.value(3).toString())};
     }
     std::sort(hits.begin(), hits.end(), [this](const Hit& a, const Hit& b) {
         const int order = m_collator.compare(a.fio, b.fio);
@@ -329,10 +355,10 @@ QList<OrvantaMobileDoctorService_LazyPatient> ClinicService::getLazyPatients(con
     });
 
     QList<OrvantaMobileDoctorService_LazyPatient> result;
-    for (qsizetype i = 0; i < hits.size() && i < maxSearchHits; ++i) {
+    for (const Hit& found : std::as_const(hits)) {
         OrvantaMobileDoctorService_LazyPatient hit;
-        hit.patient_id = QString::number(hits[i].id);
-        hit.patient_fio = hits[i].fio;
+        hit.patient_id = QString::number(found.id);
+        hit.patient_fio = found.fio;
         result << hit;
     }
     return result;
@@ -378,9 +404,18 @@ bool ClinicService::addTask(const QString& clientId, const OrvantaMobileDoctorSe
     const int end = parseTime(text(task.task_end), QStringLiteral("appointment end"));
     if (end <= begin)
         refuse(ClinicFault::argument, QStringLiteral("The appointment ends before it starts."));
+    if (end - begin > maxAppointmentMinutes)
+        refuse(ClinicFault::argument,
+               QStringLiteral("An appointment lasts at most %1 hours.").arg(maxAppointmentMinutes / 60));
+    {
+        const QDate on = *ClinicText::parseDate(day);
+        if (on < today().addYears(-maxAppointmentYears) || on > today().addYears(maxAppointmentYears))
+            refuse(ClinicFault::argument,
+                   QStringLiteral("Appointments are booked within %1 years of today.").arg(maxAppointmentYears));
+    }
     const QString workDescription =
-        cleanText(text(task.task_wd), maxNoteLength, QStringLiteral("work description"), true);
-    const QString comment = cleanText(text(task.task_cm), maxNoteLength, QStringLiteral("comment"), true);
+        cleanPlainText(text(task.task_wd), maxNoteLength, QStringLiteral("work description"), true);
+    const QString comment = cleanPlainText(text(task.task_cm), maxNoteLength, QStringLiteral("comment"), true);
 
     const qint64 room = parseId(text(task.task_room_id), QStringLiteral("room identifier"));
     const QString workplaceText = text(task.task_workplace_id).trimmed();
@@ -396,7 +431,7 @@ bool ClinicService::addTask(const QString& clientId, const OrvantaMobileDoctorSe
         last = cleanName(text(task.patient_lname), QStringLiteral("last name"));
         first = cleanName(text(task.patient_fname), QStringLiteral("first name"));
         middle = cleanName(text(task.patient_sname), QStringLiteral("middle name"));
-        phone = cleanText(text(task.patient_phone), maxPhoneLength, QStringLiteral("phone number"));
+        phone = cleanPlainText(text(task.patient_phone), maxPhoneLength, QStringLiteral("phone number"));
         if (last.isEmpty() || first.isEmpty())
             refuse(ClinicFault::argument, QStringLiteral("A new patient needs a last and a first name."));
     } else {
@@ -436,12 +471,22 @@ bool ClinicService::addTask(const QString& clientId, const OrvantaMobileDoctorSe
     }
 
     if (newPatient) {
-        auto insert = m_db.prepare(QStringLiteral(
-            "INSERT INTO patients (last_name, first_name, middle_name, phone, first_visit) VALUES (?, ?, ?, ?, 1)"));
-        insert.addBindValue(last);
-        insert.addBindValue(first);
-        insert.addBindValue(middle);
-        insert.addBindValue(phone);
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+        auto recent = m_db.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM patients WHERE registered_by = ? AND registered_at_ms > ?"));
+        recent.addBindValue(doctor);
+        recent.addBindValue(nowMs - 3'600'000);
+        ClinicDatabase::exec(recent);
+        if (recent.next() && recent.value(0).toLongLong() >= m_maxNewPatientsPerHour)
+            refuse(ClinicFault::conflict,
+                   QStringLiteral("A doctor registers at most %1 new patients an hour.").arg(m_maxNewPatientsPerHour));
+        recent.finish();
+        auto insert = m_db.prepare(
+            QStringLiteral("INSERT INTO patients (last_name, first_name, middle_name, phone, first_visit,"
+                           " registered_by, registered_at_ms, search_key) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
+        for (const QVariant& value :
+             QVariantList{last, first, middle, phone, doctor, nowMs, ClinicDatabase::searchKey(last, first, middle)})
+            insert.addBindValue(value);
         ClinicDatabase::exec(insert);
         patient = insert.lastInsertId().toLongLong();
     }
@@ -516,11 +561,13 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
     const QString middle = cleanName(text(card.patient_sname), QStringLiteral("middle name"));
     if (last.isEmpty() || first.isEmpty())
         refuse(ClinicFault::argument, QStringLiteral("The card needs a last and a first name."));
-    const QString phone = cleanText(text(card.patient_phone), maxPhoneLength, QStringLiteral("phone number"));
-    const QString mobile = cleanText(text(card.patient_mobile), maxPhoneLength, QStringLiteral("mobile number"));
-    const QString notes = cleanText(text(card.patient_comment), maxNoteLength, QStringLiteral("comment"), true);
-    QVariant birthday;  // NULL unless given
-    if (!text(card.patient_birthday).trimmed().isEmpty()) {
+    const QVariant phone = cardText(card.patient_phone, maxPhoneLength, QStringLiteral("phone number"));
+    const QVariant mobile = cardText(card.patient_mobile, maxPhoneLength, QStringLiteral("mobile number"));
+    const QVariant notes = cardText(card.patient_comment, maxNoteLength, QStringLiteral("comment"), true);
+    // Absent keeps the stored date; given empty clears it.
+    const bool birthdayGiven = card.patient_birthday.has_value();
+    QVariant birthday = QVariant(QMetaType::fromType<QString>());
+    if (birthdayGiven && !text(card.patient_birthday).trimmed().isEmpty()) {
         const QDate born = parseDay(text(card.patient_birthday), QStringLiteral("birthday"));
         if (born > today())
             refuse(ClinicFault::argument, QStringLiteral("The birthday lies in the future."));
@@ -530,6 +577,8 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
         refuse(ClinicFault::argument, QStringLiteral("The sex is 1 (female) or 0 (male)."));
 
     ClinicDatabase::Transaction transaction(m_db);
+    // A card is made once, for a first-visit patient booked with the calling doctor. A booking any
+    // doctor can make gives no right to rewrite a card that exists.
     auto current = m_db.prepare(QStringLiteral("SELECT first_visit FROM patients WHERE id = ?"));
     current.addBindValue(patient);
     ClinicDatabase::exec(current);
@@ -544,11 +593,14 @@ bool ClinicService::createPatientCard(const QString& clientId, const OrvantaMobi
     if (exists(m_db, QStringLiteral("SELECT 1 FROM patients WHERE card_number = ?"), {number}))
         refuse(ClinicFault::conflict, QStringLiteral("That card number is taken."));
 
-    auto update = m_db.prepare(QStringLiteral(
-        "UPDATE patients SET last_name = ?, first_name = ?, middle_name = ?, phone = ?, mobile = ?,"
-        " birthday = ?, sex = ?, notes = ?, card_number = ?, first_visit = 0 WHERE id = ? AND first_visit = 1"));
+    auto update = m_db.prepare(
+        QStringLiteral("UPDATE patients SET last_name = ?, first_name = ?, middle_name = ?, search_key = ?,"
+                       " phone = COALESCE(?, phone), mobile = COALESCE(?, mobile),"
+                       " birthday = CASE WHEN ? THEN ? ELSE birthday END, sex = ?, notes = COALESCE(?, notes),"
+                       " card_number = ?, first_visit = 0 WHERE id = ? AND first_visit = 1"));
     for (const QVariant& value :
-         QVariantList{last, first, middle, phone, mobile, birthday, card.patient_sex, notes, number, patient}) {
+         QVariantList{last, first, middle, ClinicDatabase::searchKey(last, first, middle), phone, mobile,
+                      birthdayGiven ? 1 : 0, birthday, card.patient_sex, notes, number, patient}) {
         update.addBindValue(value);
     }
     ClinicDatabase::exec(update);

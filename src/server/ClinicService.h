@@ -18,6 +18,9 @@ public:
 
     // The day used for patients' ages; today unless a test fixes it.
     void setToday(const QDate& day) { m_today = day; }
+    // New patients a doctor may register (book as first-visit patients) in any hour.
+    void setMaxNewPatientsPerHour(int count) { m_maxNewPatientsPerHour = count; }
+    static constexpr int defaultMaxNewPatientsPerHour = 30;
 
     // Signs the client in (an empty client id signs nobody in, the answer is the same). A failed
     // sign-in leaves the client's earlier one as it was: anyone may send a wrong password.
@@ -68,4 +71,5 @@ private:
     SignInRegistry& m_signIns;
     QCollator m_collator;
     QDate m_today;
+    int m_maxNewPatientsPerHour = defaultMaxNewPatientsPerHour;
 };

@@ -106,4 +106,56 @@ QString foldForSearch(QStringView text)
     return folded.simplified();
 }
 
+bool isDirectionControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool hasHiddenCharacter(QStringView name)
+{
+    const QList<uint> points = name.toUcs4();
+    const auto isLetter = [&](qsizetype i) {
+        return i >= 0 && i < points.size() && QChar::isLetter(char32_t(points[i]));
+    };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x2800)
+            return true;
+        switch (QChar::category(c)) {
+        case QChar::Other_Format:
+            // Some scripts need a joiner or non-joiner inside a word.
+            if ((c == 0x200C || c == 0x200D) && isLetter(i - 1) && isLetter(i + 1))
+                break;
+            return true;
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Other_Surrogate: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+QString forLog(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control =
+            c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || isDirectionControl(u);
+        if (u == u'\\')
+            result += QStringLiteral("\\\\");
+        else if (!control)
+            result += c;
+        else if (u < 0x100)
+            result += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0');
+        else
+            result += QStringLiteral("\\u") + QString::number(u, 16).rightJustified(4, u'0');
+    }
+    return result;
+}
+
 }  // namespace ClinicText

@@ -30,4 +30,16 @@ QString ageText(const QString& birthday, const QDate& onDay);
 // Name text folded for case-insensitive matching in any script; apostrophe variants unified.
 QString foldForSearch(QStringView text);
 
+// Bidirectional marks, embeddings, overrides and isolates: they change how the text around reads.
+bool isDirectionControl(char32_t c);
+// Whether a name holds a character that draws nothing or reorders text: format characters
+// (a zero-width joiner or non-joiner between two letters aside), line and paragraph separators,
+// private-use and unassigned code points, lone surrogates, the Hangul fillers and the blank
+// Braille pattern.
+bool hasHiddenCharacter(QStringView name);
+
+// A text for one log line: control characters (line breaks included) written as \xNN or \uNNNN,
+// so that what a client sent cannot forge or split a line.
+QString forLog(QStringView text);
+
 }  // namespace ClinicText

@@ -1,5 +1,6 @@
 #include "GatewayDispatcher.h"
 
+#include "ClinicText.h"
 #include "SignInRegistry.h"
 #include "SignInThrottle.h"
 
@@ -23,6 +24,10 @@ namespace {
 // server with one request, and more than one sign-in in a packet only guesses passwords.
 constexpr size_t maxCallsPerPacket = 8;
 constexpr size_t maxChecksPerPacket = 1;
+// Password checks waiting or running per source, and waiting in all: past them a sign-in is
+// refused at once as busy rather than queued behind a flood.
+constexpr int hashesPerSource = 3;
+constexpr qsizetype maxQueuedHashes = 256;
 
 // Names echoed in fault messages are cut to this length.
 constexpr qsizetype maxEchoedName = 64;
@@ -205,6 +210,68 @@ GatewayDispatcher::GatewayDispatcher(ClinicService& service, SignInRegistry& sig
 {
     // One core stays free for the event loop, which answers every other client meanwhile.
     m_hashing.setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 4));
+    // Forgotten failures leave memory even when no sign-in comes to sweep them.
+    m_sweep.setInterval(std::chrono::minutes(1));
+    QObject::connect(&m_sweep, &QTimer::timeout, &m_context, [this] { m_throttle.sweep(); });
+    m_sweep.start();
+}
+
+bool GatewayDispatcher::queueHash(Hash hash, bool preferred)
+{
+    int& mine = m_perSource[hash.source];
+    if (mine >= hashesPerSource || m_queued >= maxQueuedHashes) {
+        if (mine == 0)
+            m_perSource.remove(hash.source);
+        return false;
+    }
+    ++mine;
+    ++m_queued;
+    if (preferred) {
+        m_preferred.push_back(std::move(hash));
+    } else {
+        std::deque<Hash>& waiting = m_waiting[hash.source];
+        if (waiting.empty())
+            m_turns.push_back(hash.source);
+        waiting.push_back(std::move(hash));
+    }
+    startHashes();
+    return true;
+}
+
+void GatewayDispatcher::startHashes()
+{
+    while (m_running < m_hashing.maxThreadCount() && m_queued > 0) {
+        Hash hash;
+        if (!m_preferred.empty()) {
+            hash = std::move(m_preferred.front());
+            m_preferred.pop_front();
+        } else {
+            const QString source = m_turns.front();
+            m_turns.pop_front();
+            std::deque<Hash>& waiting = m_waiting[source];
+            hash = std::move(waiting.front());
+            waiting.pop_front();
+            if (waiting.empty())
+                m_waiting.remove(source);
+            else
+                m_turns.push_back(source);
+        }
+        --m_queued;
+        ++m_running;
+        m_hashing.start([this, hash = std::move(hash)] {
+            const bool result = hash.compute();
+            QMetaObject::invokeMethod(
+                &m_context,
+                [this, hash, result] {
+                    --m_running;
+                    if (--m_perSource[hash.source] <= 0)
+                        m_perSource.remove(hash.source);
+                    hash.finish(result);
+                    startHashes();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void GatewayDispatcher::handle(QByteArrayView packet, const QString& clientId, const QString& address,
@@ -254,43 +321,58 @@ void GatewayDispatcher::startCheck(const std::shared_ptr<Job>& job, const amf::I
     QString login;
     QString password;
     ClinicService::SignInAttempt attempt;
-    try {
-        requireArgumentCount(call.arguments, 2, call.operation);
-        login = textArgument(call.arguments, 0, u"login");
-        password = textArgument(call.arguments, 1, u"password");
-        const qint64 locked = m_throttle.secondsLocked(login, job->address);
-        if (locked > 0) {
-            const qint64 minutes = (locked + 59) / 60;
-            // The detail carries the minutes alone, for the app to say it in the doctor's language.
-            throw ClinicFault(ClinicFault::signInLocked,
-                              QStringLiteral("Too many failed sign-ins. Wait %1 minute(s) and try again.").arg(minutes),
-                              QString::number(minutes));
-        }
-        m_throttle.attempted(login, job->address);
-        attempt = m_service.beginCheck(login);
-    } catch (const ClinicFault& refused) {
+    const auto locked = [](qint64 ms) {
+        const qint64 minutes = qMax<qint64>(1, (ms + 59'999) / 60'000);
+        // The detail carries the minutes alone, for the app to say it in the doctor's language.
+        return ClinicFault(ClinicFault::signInLocked,
+                           QStringLiteral("Too many failed sign-ins. Wait %1 minute(s) and try again.").arg(minutes),
+                           QString::number(minutes));
+    };
+    const auto refuse = [&](const ClinicFault& refused) {
         job->bodies.push_back(answerWith(call, job->info(call), [&]() -> amf::Value { throw refused; }));
         ++job->next;
         proceed(job);
+    };
+    try {
+        // A success would bind nothing: the installation would read as signed in and be refused next.
+        if (job->clientId.isEmpty()) {
+            throw ClinicFault(ClinicFault::request,
+                              QStringLiteral("The gateway address carries no client identifier in the app's form"
+                                             " (an upper-case UUID)."));
+        }
+        requireArgumentCount(call.arguments, 2, call.operation);
+        login = textArgument(call.arguments, 0, u"login");
+        password = textArgument(call.arguments, 1, u"password");
+        // Before any bookkeeping, so that no long text is ever kept or hashed.
+        if (login.size() > SignInThrottle::maxLoginLength || password.size() > SignInThrottle::maxPasswordLength)
+            throw ClinicFault(ClinicFault::request, QStringLiteral("The login or the password is too long."));
+        if (const qint64 ms = m_throttle.admit(login, job->address); ms > 0)
+            throw locked(ms);
+        attempt = m_service.beginCheck(login);
+    } catch (const ClinicFault& refused) {
+        refuse(refused);
         return;
     }
-    m_hashing.start([this, job, attempt, password, login] {
-        const bool matches = ClinicService::passwordMatches(attempt, password);
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, job, attempt, matches, login] {
-                const amf::IncomingCall& current = job->calls[job->next];
-                job->bodies.push_back(answerWith(current, job->info(current), [&] {
-                    const auto user = m_service.finishCheck(job->clientId, attempt, matches);
-                    if (matches)
-                        m_throttle.succeeded(login, job->address);
-                    return toValue(user);
-                }));
-                ++job->next;
-                proceed(job);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool preferred = !m_throttle.hasRecentFailures(job->address);
+    Hash hash;
+    hash.source = SignInThrottle::sourceOf(job->address);
+    hash.compute = [attempt, password] { return ClinicService::passwordMatches(attempt, password); };
+    hash.finish = [this, job, attempt, login](bool matches) {
+        const amf::IncomingCall& current = job->calls[job->next];
+        job->bodies.push_back(answerWith(current, job->info(current), [&] {
+            const auto user = m_service.finishCheck(job->clientId, attempt, matches);
+            if (matches)
+                m_throttle.succeeded(login, job->address);
+            return toValue(user);
+        }));
+        ++job->next;
+        proceed(job);
+    };
+    if (!queueHash(std::move(hash), preferred)) {
+        refuse(locked(0));
+        return;
+    }
+    m_throttle.attempted(login, job->address);
 }
 
 amf::Body GatewayDispatcher::answer(const amf::IncomingCall& call, const QString& clientId, const amf::ReplyInfo& info)
@@ -311,7 +393,7 @@ amf::Body GatewayDispatcher::answerWith(const amf::IncomingCall& call, const amf
         if (!refused.detail().isEmpty())
             fault.faultDetail = refused.detail();
     } catch (const std::exception& error) {
-        qWarning("gateway: a call failed: %s", error.what());
+        qWarning("gateway: a call failed: %s", qPrintable(ClinicText::forLog(QString::fromUtf8(error.what()))));
         fault.faultCode = ClinicFault::processing;
         fault.faultString = QStringLiteral("The server failed to process the call.");
     }

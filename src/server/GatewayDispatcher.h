@@ -9,10 +9,13 @@
 #include "AmfRemoting.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -40,6 +43,16 @@ private:
     struct Job;
     void proceed(const std::shared_ptr<Job>& job);
     void startCheck(const std::shared_ptr<Job>& job, const amf::IncomingCall& call);
+    // Password hashes wait in a bounded queue: sources without recent failures first, the others
+    // in turn by source, so that no source's flood delays another's sign-in by more than its share.
+    struct Hash {
+        QString source;
+        std::function<bool()> compute;  // runs on the pool
+        std::function<void(bool)> finish;  // runs on this thread with the result
+    };
+    // False (nothing queued) when the source has its share waiting or the queue is full.
+    bool queueHash(Hash hash, bool preferred);
+    void startHashes();
 
     amf::Body answer(const amf::IncomingCall& call, const QString& clientId, const amf::ReplyInfo& info);
     // The call's result, or the fault its computation throws.
@@ -55,4 +68,12 @@ private:
     // Receives the pool's results on this thread; destroyed after the pool has finished.
     QObject m_context;
     QThreadPool m_hashing;
+    std::deque<Hash> m_preferred;
+    // Per source its waiting hashes; m_turns the sources in the order they are served.
+    QHash<QString, std::deque<Hash>> m_waiting;
+    std::deque<QString> m_turns;
+    QHash<QString, int> m_perSource;  // waiting or running
+    qsizetype m_queued = 0;
+    int m_running = 0;
+    QTimer m_sweep;
 };

@@ -110,8 +110,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption bodyTimeoutOption(QStringLiteral("body-timeout"),
                                                QStringLiteral("Seconds a request's body may take to arrive."),
                                                QStringLiteral("seconds"));
+    const QCommandLineOption newPatientsOption(
+        QStringLiteral("max-new-patients-per-hour"),
+        QStringLiteral("First-visit patients one doctor may register in any hour (default %1).")
+            .arg(ClinicService::defaultMaxNewPatientsPerHour),
+        QStringLiteral("count"));
     parser.addOptions({listenOption, portOption, dbOption, resetOption, verboseOption, todayOption, tlsCertOption,
-                       tlsKeyOption, maxConnectionsOption, perAddressOption, idleTimeoutOption, headerTimeoutOption, bodyTimeoutOption});
+                       tlsKeyOption, maxConnectionsOption, perAddressOption, idleTimeoutOption, headerTimeoutOption,
+                       bodyTimeoutOption, newPatientsOption});
     parser.process(app);
 
     QHostAddress address;
@@ -141,6 +147,13 @@ int main(int argc, char* argv[])
         *field = parser.value(*option).toInt(&ok);
         if (!ok || *field < 1)
             return fail(QStringLiteral("not a connection count: %1").arg(parser.value(*option)));
+    }
+    int maxNewPatients = ClinicService::defaultMaxNewPatientsPerHour;
+    if (parser.isSet(newPatientsOption)) {
+        bool ok = false;
+        maxNewPatients = parser.value(newPatientsOption).toInt(&ok);
+        if (!ok || maxNewPatients < 0)
+            return fail(QStringLiteral("not a patient count: %1").arg(parser.value(newPatientsOption)));
     }
     HttpLimits limits;
     for (const auto& [option, field] : {std::pair{&idleTimeoutOption, &limits.idleTimeoutMs},
@@ -199,6 +212,7 @@ int main(int argc, char* argv[])
     signIns.attach(*db);
     ClinicService service(*db, signIns);
     service.setToday(today);
+    service.setMaxNewPatientsPerHour(maxNewPatients);
     SignInThrottle throttle;
     GatewayDispatcher dispatcher(service, signIns, throttle);
     GatewayServer server(dispatcher);

@@ -6,28 +6,45 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
 #include "services/remoting/AsyncToken.h"
+#include "services/remoting/HttpExchange.h"
 #include "services/remoting/JsonText.h"
 #include "services/remoting/RemoteService.h"
 #include "services/remoting/RemotingChannel.h"
 #include "services/remoting/ServiceCatalog.h"
 #include "services/remoting/TlsTrust.h"
 #include "valueObjects/Records.h"
+#include "views/FaultMeaning.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace orvanta;
 
 namespace {
 
-constexpr int ExitFault = 2;
+// One status per kind of failure, so that a script can tell "down" from "not a gateway".
+constexpr int ExitServerFault = 1;
+constexpr int ExitUnreachable = 2;
+constexpr int ExitNoAnswer = 3;
+constexpr int ExitCertificate = 4;
+constexpr int ExitNotGateway = 5;
+constexpr int ExitSignInRefused = 6;
 constexpr int ExitUsage = 64;
+
+const char* const passwordVariable = "ORVANTA_PASSWORD";
 
 QString resultText(const ResultType& type)
 {
@@ -43,8 +60,8 @@ QString resultText(const ResultType& type)
 
 QString usageLine()
 {
-    return QStringLiteral("usage: orvanta-call [OPTION ...] SERVICE OPERATION [ARG ...]\n"
-                          "       orvanta-call --help | --version\n");
+    return QStringLiteral("Usage: orvanta-call [OPTION ...] SERVICE OPERATION [ARG ...]\n"
+                          "  or:  orvanta-call --help | --version\n");
 }
 
 // The operations come from the services' own tables, so the help cannot miss one.
@@ -67,6 +84,11 @@ QString helpText()
                 "                     CA; the system's trusted CAs stay trusted\n"
                 "  --timeout SECONDS  give up after this long without any answer byte (default: %2)\n"
                 "  --pretty           indented JSON over several lines\n"
+                "  -f, --fail         a refused sign-in (err_msg \"x101\" or \"x102\") exits 6\n"
+                "  --password-stdin   read the password of check from the first line of standard input\n"
+                "  -v, --verbose      tell on standard error the URL, the request and answer heads, the\n"
+                "                     TLS version and the certificate chain, and the timings; the\n"
+                "                     password and the cookies' values are never shown\n"
                 "  --help, --version\n"
                 "\n"
                 "Client identifier: a UUID, 36 characters: 32 hexadecimal digits in groups of 8, 4, 4, 4 and\n"
@@ -76,8 +98,17 @@ QString helpText()
                 "OrvantaMobileServiceModule check first with the doctor's login and password and a --client-id,\n"
                 "then make the doctor service calls with the same --client-id. A call without that ends as\n"
                 "the fault Client.Authentication. The err_msg of check's answer is \"x101\" when the login or\n"
-                "the password is not valid and \"x102\" when access is denied (exit status 0 in both cases);\n"
-                "any other value means signed in, and user_id is then the doctor's identifier.\n"
+                "the password is not valid and \"x102\" when access is denied (exit status 0 in both cases,\n"
+                "6 with --fail); any other value means signed in, and user_id is then the doctor's\n"
+                "identifier.\n"
+                "\n"
+                "The password: given to check with the login only, as in check '\"ivanenko\"', it is read\n"
+                "from standard input with --password-stdin, or else taken from the environment variable\n"
+                "%4, so that it shows neither in the process list nor in the shell's history.\n"
+                "\n"
+                "Logging: QT_LOGGING_RULES=\"orvanta.remoting.debug=true\" in the environment logs each call's\n"
+                "operation, address, HTTP status and time on standard error, as it does for the app; never\n"
+                "its arguments or the session.\n"
                 "\n"
                 "Arguments: each ARG is one JSON value, so a text goes in double quotes (and in single\n"
                 "quotes for the shell: '\"ivanenko\"'); numbers, true, false, null, [lists] and records\n"
@@ -86,7 +117,7 @@ QString helpText()
                 "Services and operations, with their arguments in order and their answers:\n")
                 .arg(ipClass::DEFAULT_IP)
                 .arg(RemotingChannel::callTimeout() / 1000)
-                .arg(exampleId);
+                .arg(exampleId, QLatin1String(passwordVariable));
     for (const QString& service :
          {OrvantaMobileServiceModule::serviceName(), OrvantaMobileDoctorService::serviceName()}) {
         text += QStringLiteral("  ") + service + u'\n';
@@ -96,22 +127,132 @@ QString helpText()
                              resultText(op.result));
         }
     }
-    text += QStringLiteral(
-                "\n"
-                "Exit status:\n"
-                "  0   the call's result is printed\n"
-                "  2   the call failed; {\"fault\": {\"faultCode\": ..., \"faultString\": ..., \"faultDetail\": ...}}\n"
-                "      is printed\n"
-                "  64  wrong usage: nothing was sent, the reason is on standard error\n"
-                "\n"
-                "Examples, against the demonstration server (scripts/run starts one):\n"
-                "  orvanta-call --address %1 --client-id %2 \\\n"
-                "      OrvantaMobileServiceModule check '\"%3\"' '\"%4\"'\n"
-                "  orvanta-call --address %1 --client-id %2 \\\n"
-                "      OrvantaMobileDoctorService getRooms\n")
+    text += QStringLiteral("\n"
+                           "Exit status:\n"
+                           "  0   the call's result is printed\n"
+                           "  1   the server answered with a fault, or with an error status\n"
+                           "  2   the server could not be reached: no such host, nothing listening, no TLS there\n"
+                           "  3   no answer in time (see --timeout), or the connection closed before the answer\n"
+                           "  4   the server's certificate is refused (see --ca); nothing was sent\n"
+                           "  5   what answered is not a clinic gateway: a web page or something else than AMF\n"
+                           "  6   with --fail: the sign-in was refused (err_msg \"x101\" or \"x102\")\n"
+                           "  64  wrong usage: nothing was sent, the reason is on standard error\n"
+                           "When the call failed (1 to 5), {\"fault\": {\"faultCode\": ..., \"faultString\": ...,\n"
+                           "\"faultDetail\": ...}} is printed and standard error says what failed in one line.\n"
+                           "\n"
+                           "Examples, against the demonstration server, orvanta-demo-server started without options:\n"
+                           "  orvanta-call --address %1 --client-id %2 \\\n"
+                           "      OrvantaMobileServiceModule check '\"%3\"' '\"%4\"'\n"
+                           "  orvanta-call --address %1 --client-id %2 \\\n"
+                           "      OrvantaMobileDoctorService getRooms\n")
                 .arg(ipClass::DEMO_IP, exampleId, QStringLiteral(ORVANTA_DEMO_LOGIN),
                      QStringLiteral(ORVANTA_DEMO_PASSWORD));
     return text;
+}
+
+void tell(const QString& text)
+{
+    std::fprintf(stderr, "orvanta-call: %s\n", qPrintable(text));
+}
+
+// Maps the failure as the app's sign-in classifies it, and says it on standard error.
+int failed(const Fault& fault, const QString& address)
+{
+    const QString detail = fault.faultDetail.isEmpty() ? fault.faultString : fault.faultDetail;
+    switch (FaultMeaning::causeOf(fault, address)) {
+    case FaultMeaning::Cause::NoAddress:
+    case FaultMeaning::Cause::InvalidAddress:
+        tell(QStringLiteral("the address %1 is not usable").arg(address));
+        return ExitUsage;
+    case FaultMeaning::Cause::Unreachable:
+        tell(QStringLiteral("%1 could not be reached: %2").arg(address, detail));
+        return ExitUnreachable;
+    case FaultMeaning::Cause::NoAnswer:
+        tell(QStringLiteral("no answer from %1: %2").arg(address, detail));
+        return ExitNoAnswer;
+    case FaultMeaning::Cause::Certificate:
+        tell(QStringLiteral("the certificate of %1 is refused: %2").arg(address, detail));
+        return ExitCertificate;
+    case FaultMeaning::Cause::NotGateway:
+        tell(QStringLiteral("%1 is not a clinic gateway: %2").arg(address, detail));
+        return ExitNotGateway;
+    case FaultMeaning::Cause::Other: break;
+    }
+    tell(QStringLiteral("the server answered the fault %1: %2").arg(fault.faultCode, fault.faultString));
+    return ExitServerFault;
+}
+
+// The sign-in's own refusal codes, in a result and not a fault.
+QString refusedSignIn(const QByteArray& json)
+{
+    const QString code = QJsonDocument::fromJson(json).object().value(u"err_msg").toString();
+    return code == u"x101" || code == u"x102" ? code : QString();
+}
+
+// The trace of -v: what a reader of curl -v expects to see, less anything secret.
+QByteArray shownHeaderLine(const QByteArray& name, const QByteArray& value)
+{
+    if (name.compare("Cookie", Qt::CaseInsensitive) == 0 || name.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
+        QByteArrayList names;
+        for (const QByteArray& cookie : value.split(';')) {
+            const qsizetype eq = cookie.indexOf('=');
+            if (eq > 0 && (names.isEmpty() || name.compare("Cookie", Qt::CaseInsensitive) == 0))
+                names << cookie.left(eq).trimmed() + "=(hidden)";
+        }
+        return name + ": " + names.join("; ");
+    }
+    return name + ": " + value;
+}
+
+QString protocolName(QSsl::SslProtocol protocol)
+{
+    switch (protocol) {
+    case QSsl::TlsV1_2: return QStringLiteral("TLS 1.2");
+    case QSsl::TlsV1_3: return QStringLiteral("TLS 1.3");
+    default: return QStringLiteral("TLS (version not known)");
+    }
+}
+
+void traceExchange(const AsyncToken& token, const HttpExchange& exchange)
+{
+    auto line = [](const QByteArray& text) { std::fprintf(stderr, "%s\n", text.constData()); };
+    line("* " + token.destination().toUtf8() + '.' + token.operation().toUtf8() + " to " + exchange.url().toEncoded());
+    const HttpExchange::Steps& steps = exchange.steps();
+    if (steps.connected >= 0)
+        line("* connected after " + QByteArray::number(steps.connected) + " ms");
+    if (!exchange.peerChain().isEmpty()) {
+        if (steps.secured >= 0)
+            line("* " + protocolName(exchange.tlsProtocol()).toUtf8() + " after " + QByteArray::number(steps.secured)
+                 + " ms");
+        for (qsizetype i = 0; i < exchange.peerChain().size(); ++i) {
+            const QSslCertificate& c = exchange.peerChain()[i];
+            line("* certificate " + QByteArray::number(i) + ": " + c.subjectDisplayName().toUtf8() + " (issued by "
+                 + c.issuerDisplayName().toUtf8() + ")");
+        }
+    }
+    // The request's body holds the arguments, the password among them: only its head is shown,
+    // and only once a connection was there to take it.
+    const bool sent = steps.connected >= 0 && (exchange.url().scheme() != u"https" || steps.secured >= 0);
+    for (const QByteArray& head : sent ? exchange.requestHead().toByteArray().split('\n') : QByteArrayList()) {
+        const QByteArray text = head.trimmed();
+        if (text.isEmpty())
+            continue;
+        const qsizetype colon = text.indexOf(':');
+        line("> "
+             + (colon > 0 && !text.startsWith("POST ")
+                    ? shownHeaderLine(text.left(colon), text.mid(colon + 1).trimmed())
+                    : text));
+    }
+    if (exchange.status() > 0) {
+        line("< HTTP " + QByteArray::number(exchange.status()) + ' ' + exchange.reasonPhrase());
+        for (const auto& [name, value] : exchange.headers())
+            line("< " + shownHeaderLine(name, value));
+        line("* answer of " + QByteArray::number(exchange.body().size()) + " bytes, first byte after "
+             + QByteArray::number(steps.firstByte) + " ms");
+    } else if (!exchange.errorString().isEmpty()) {
+        line("* " + exchange.errorString().toUtf8());
+    }
+    line("* done after " + QByteArray::number(exchange.elapsedMs()) + " ms");
 }
 
 int usage(const QString& problem)
@@ -141,6 +282,27 @@ QString argumentProblem(qsizetype number, const QString& arg, const QString& why
     return text;
 }
 
+// From a terminal the password is asked for and not echoed; from a pipe it is its first line.
+bool readPasswordLine(std::string* line)
+{
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        std::fputs("Password: ", stderr);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool got = bool(std::getline(std::cin, *line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (got && !line->empty() && line->back() == '\r')
+        line->pop_back();
+    return got;
+}
+
 void printLine(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
@@ -161,6 +323,9 @@ int main(int argc, char** argv)
     QString caFile;
     int timeoutMs = RemotingChannel::callTimeout();
     bool pretty = false;
+    bool failOnRefusal = false;
+    bool passwordFromStdin = false;
+    bool verbose = false;
 
     // Options come first; from SERVICE on everything is positional (an ARG may well be "-5").
     qsizetype i = 0;
@@ -180,6 +345,18 @@ int main(int argc, char** argv)
         }
         if (arg == u"--pretty") {
             pretty = true;
+            continue;
+        }
+        if (arg == u"-f" || arg == u"--fail") {
+            failOnRefusal = true;
+            continue;
+        }
+        if (arg == u"--password-stdin") {
+            passwordFromStdin = true;
+            continue;
+        }
+        if (arg == u"-v" || arg == u"--verbose") {
+            verbose = true;
             continue;
         }
         const qsizetype eq = arg.indexOf(u'=');
@@ -205,7 +382,8 @@ int main(int argc, char** argv)
                 return usage(QStringLiteral("the client identifier \"%1\" is not a UUID: it has 32 hexadecimal "
                                             "digits in groups of 8-4-4-4-12 joined by \"-\"")
                                  .arg(value));
-            clientId = value;
+            // The server knows an installation only by the app's form of its identifier.
+            clientId = value.toUpper();
         } else if (name == u"--ca") {
             caFile = value;
         } else {
@@ -241,6 +419,25 @@ int main(int argc, char** argv)
         callArgs.append(value);
     }
 
+    // check with the login alone: the password comes from where no other user of the machine sees it.
+    const bool isCheck = service == OrvantaMobileServiceModule::serviceName() && operation == u"check";
+    if (passwordFromStdin && !(isCheck && callArgs.size() == 1))
+        return usage(QStringLiteral("--password-stdin is for check with the login as its one argument"));
+    if (isCheck && callArgs.size() == 1) {
+        if (passwordFromStdin) {
+            std::string line;
+            if (!readPasswordLine(&line))
+                return usage(QStringLiteral("--password-stdin: standard input has no line"));
+            callArgs.append(QString::fromStdString(line));
+        } else if (qEnvironmentVariableIsSet(passwordVariable)) {
+            callArgs.append(qEnvironmentVariable(passwordVariable));
+        } else {
+            return usage(QStringLiteral("check has the login only: give the password with --password-stdin or in "
+                                        "the environment variable %1")
+                             .arg(QLatin1String(passwordVariable)));
+        }
+    }
+
     if (!caFile.isEmpty()) {
         QString why;
         if (!trustCaFile(caFile, &why))
@@ -248,16 +445,22 @@ int main(int argc, char** argv)
     }
 
     RemotingChannel::setCallTimeout(timeoutMs);
+    if (verbose)
+        RemotingChannel::setExchangeObserver(&traceExchange);
     RemoteService proxy(service, ipClass::gatewayUrl(address, clientId));
     AsyncToken* token = proxy.invoke(operation, callArgs);
     auto print = [pretty](const QByteArray& json) { printLine(pretty ? indentJsonText(json) : json); };
-    QObject::connect(token, &AsyncToken::result, &app, [print](const QVariant& value) {
-        print(toJsonText(value));
-        QCoreApplication::exit(0);
+    QObject::connect(token, &AsyncToken::result, &app, [print, isCheck, failOnRefusal](const QVariant& value) {
+        const QByteArray json = toJsonText(value);
+        print(json);
+        const QString refused = isCheck && failOnRefusal ? refusedSignIn(json) : QString();
+        if (!refused.isEmpty())
+            tell(QStringLiteral("the sign-in was refused: %1").arg(refused));
+        QCoreApplication::exit(refused.isEmpty() ? 0 : ExitSignInRefused);
     });
-    QObject::connect(token, &AsyncToken::fault, &app, [print](const Fault& fault) {
+    QObject::connect(token, &AsyncToken::fault, &app, [print, address](const Fault& fault) {
         print(faultToJsonText(fault));
-        QCoreApplication::exit(ExitFault);
+        QCoreApplication::exit(failed(fault, address));
     });
     return app.exec();
 }

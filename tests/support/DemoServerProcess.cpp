@@ -36,7 +36,9 @@ bool DemoServerProcess::start(const QStringList& extraArguments)
     m_process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
                                 m_dir.filePath(QStringLiteral("clinic.sqlite")), QStringLiteral("--today"),
-                                Clock::today().toString(Qt::ISODate)}
+                                Clock::today().toString(Qt::ISODate),
+                                // Tests book more first-visit patients than a doctor does in an hour.
+                                QStringLiteral("--max-new-patients-per-hour"), QStringLiteral("1000000")}
                         + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();

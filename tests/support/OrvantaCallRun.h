@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -15,11 +16,16 @@ struct CallRun {
     QByteArray err;
 };
 
-inline CallRun runOrvantaCall(const QStringList& args)
+// The program's standard input is `input`, then closed; `environment` replaces the test's own.
+inline CallRun runOrvantaCall(const QStringList& args, const QByteArray& input = {},
+                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     QSignalSpy finished(&p, &QProcess::finished);
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(ORVANTA_CALL_TOOL), args);
+    p.write(input);
+    p.closeWriteChannel();
     CallRun r;
     if (!p.waitForStarted(5000) || !finished.wait(20000)) {
         p.kill();

@@ -1,4 +1,5 @@
 // Draws the app's pictures at @1x, @2x and @3x: orvanta-imagemaker OUTDIR NAME...
+// or the app's icon at the icon theme's sizes:    orvanta-imagemaker --icon-sizes OUTDIR PIXELS...
 // Sizes are in 160-dpi units; each picture is drawn in a 100 x 100 design box scaled to its size.
 
 #include <QColor>
@@ -7,9 +8,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QtMath>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -19,55 +22,16 @@ const QColor primaryDark(0x08, 0x5A, 0x62);
 const QColor mint(0xE0, 0xF2, 0xF1);
 const QColor white(Qt::white);
 
-QPainterPath toothPath()
-{
-    QPainterPath p;
-    p.moveTo(22, 30);
-    p.cubicTo(18, 10, 38, 6, 50, 17);
-    p.cubicTo(62, 6, 82, 10, 78, 30);
-    p.cubicTo(76, 48, 72, 56, 70, 70);
-    p.cubicTo(68, 88, 59, 92, 57, 80);
-    p.cubicTo(55, 70, 54, 62, 50, 62);
-    p.cubicTo(46, 62, 45, 70, 43, 80);
-    p.cubicTo(41, 92, 32, 88, 30, 70);
-    p.cubicTo(28, 56, 24, 48, 22, 30);
-    p.closeSubpath();
-    return p;
-}
-
-void roundedTile(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom)
-{
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, top);
-    g.setColorAt(1, bottom);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(r, r.width() * 0.22, r.width() * 0.22);
-}
-
-// A tooth on a tile: the logo, also the icon of the app.
+// A tooth on a tile: the logo, also the icon of the app, drawn from the one scalable picture that
+// the desktop's icon theme gets too.
 void drawAppIcon(QPainter& p)
 {
-    roundedTile(p, QRectF(4, 4, 92, 92), primary.lighter(125), primaryDark);
-    p.save();
-    p.translate(50, 52);
-    p.scale(0.72, 0.72);
-    p.translate(-50, -50);
-    p.setBrush(white);
-    p.drawPath(toothPath());
-    p.restore();
-    // A small sparkle: clean and cared for.
-    QPainterPath star;
-    const QPointF c(73, 24);
-    for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
-        const double r = (i % 2) ? 2.2 : 7.0;
-        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        i == 0 ? star.moveTo(pt) : star.lineTo(pt);
+    static QSvgRenderer icon(QStringLiteral(ORVANTA_APP_ICON_SVG));
+    if (!icon.isValid()) {
+        std::fprintf(stderr, "orvanta-imagemaker: cannot read %s\n", ORVANTA_APP_ICON_SVG);
+        std::exit(1);
     }
-    star.closeSubpath();
-    p.setBrush(QColor(0xFF, 0xF5, 0x9D));
-    p.drawPath(star);
+    icon.render(&p, QRectF(0, 0, 100, 100));
 }
 
 // The splash: the logo and the name under it, in a 100 x 125 box.
@@ -249,10 +213,37 @@ bool render(const Picture& pic, const QString& dir)
 
 }  // namespace
 
+// OUTDIR/appIcon-PIXELS.png, square.
+bool renderIconSizes(const QString& dir, const QStringList& sizes)
+{
+    for (const QString& size : sizes) {
+        const int pixels = size.toInt();
+        if (pixels <= 0) {
+            std::fprintf(stderr, "orvanta-imagemaker: not a size: %s\n", qPrintable(size));
+            return false;
+        }
+        QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(pixels / 100.0, pixels / 100.0);
+        drawAppIcon(p);
+        p.end();
+        const QString file = dir + QStringLiteral("/appIcon-") + size + QStringLiteral(".png");
+        if (!img.save(file)) {
+            std::fprintf(stderr, "orvanta-imagemaker: cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);  // fonts for the splash's name
     const QStringList args = app.arguments();
+    if (args.size() >= 4 && args.at(1) == u"--icon-sizes")
+        return renderIconSizes(args.at(2), args.mid(3)) ? 0 : 1;
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: orvanta-imagemaker OUTDIR NAME...\n");
         return 2;

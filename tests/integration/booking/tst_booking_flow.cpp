@@ -272,11 +272,17 @@ void BookingFlowTest::olderSearchAnswerArrivingLateIsIgnored()
         return list ? list->items.size() : 0;
     };
     QString word;
-    const auto all = await(service.getLazyPatients(u"а"_s));
-    QVERIFY(all && all->value<ListPtr>());
-    for (const QVariant& item : all->value<ListPtr>()->items) {
-        const QString fio =
-            recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())->patient_fio().toString();
+    // Names to try come from common endings: the server searches from three letters on.
+    QStringList names;
+    for (const QString& ending : {u"енк"_s, u"вич"_s, u"вна"_s}) {
+        const auto found = await(service.getLazyPatients(ending));
+        QVERIFY(found && found->value<ListPtr>());
+        for (const QVariant& item : found->value<ListPtr>()->items)
+            names << recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())
+                         ->patient_fio()
+                         .toString();
+    }
+    for (const QString& fio : std::as_const(names)) {
         for (const QString& part : fio.split(u' ')) {
             const QString w = part.toLower();
             if (w.size() >= 4 && hitsFor(w.left(4)) > 0 && hitsFor(w.left(3)) > hitsFor(w.left(4))) {

@@ -40,7 +40,9 @@ bool ServerProcess::start()
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
                     {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--db"),
-                     m_dir.filePath(QStringLiteral("clinic.sqlite"))});
+                     m_dir.filePath(QStringLiteral("clinic.sqlite")),
+                     // Tests book more first-visit patients than a doctor does in an hour.
+                     QStringLiteral("--max-new-patients-per-hour"), QStringLiteral("1000000")});
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
         return false;

@@ -43,9 +43,11 @@ bool ServerProcess::start(const QStringList& extraArguments)
         environment.insert(name, m_environment.value(name));
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(QStringLiteral(ORVANTA_DEMO_SERVER_PATH));
-    m_process.setArguments(
-        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), databasePath()}
-        + extraArguments);
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), databasePath()};
+    // The tests book far more first-visit patients than a doctor does; the cap's own test sets it.
+    if (!extraArguments.contains(QStringLiteral("--max-new-patients-per-hour")))
+        arguments << QStringLiteral("--max-new-patients-per-hour") << QStringLiteral("1000000");
+    m_process.setArguments(arguments + extraArguments);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs)) {
         m_error = m_process.errorString();

@@ -1,6 +1,7 @@
 // Load and memory soak of the demo server process: several network managers keep schedule
-// requests in flight for a bounded time, then a fixed number of mixed reads runs while the
-// server's resident memory is read before and after. Prints its figures; fails only on failures.
+// requests in flight for a bounded time, then a fixed number of bookings (each written to the disk
+// before its answer), then a fixed number of mixed reads runs while the server's resident memory
+// is read before and after. Prints its figures; fails only on failures.
 
 #include "ServerProcess.h"
 
@@ -127,14 +128,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption inflightOption(QStringLiteral("inflight"),
                                             QStringLiteral("Requests in flight per manager."), QStringLiteral("n"),
                                             QStringLiteral("8"));
+    const QCommandLineOption bookingsOption(QStringLiteral("bookings"),
+                                            QStringLiteral("Bookings of the write phase (0: none)."),
+                                            QStringLiteral("n"), QStringLiteral("2000"));
     const QCommandLineOption soakOption(QStringLiteral("soak"), QStringLiteral("Requests of the soak phase (0: none)."),
                                         QStringLiteral("n"), QStringLiteral("10000"));
-    parser.addOptions({durationOption, managersOption, inflightOption, soakOption});
+    parser.addOptions({durationOption, managersOption, inflightOption, bookingsOption, soakOption});
     parser.process(app);
     const qint64 durationMs = qint64(parser.value(durationOption).toDouble() * 1000);
     const int managers = std::clamp(parser.value(managersOption).toInt(), 1, 64);
     const int inflight = std::clamp(parser.value(inflightOption).toInt(), 1, 64);
     const qint64 soak = std::max<qint64>(0, parser.value(soakOption).toLongLong());
+    const int bookings = std::clamp(parser.value(bookingsOption).toInt(), 0, 100000);
 
     ServerProcess server;
     if (!server.start()) {
@@ -170,10 +175,39 @@ int main(int argc, char* argv[])
                 1000.0 * cpuUsed / double(std::max<qint64>(1, load.sent())));
     failed += load.failures() > 0;
 
+    if (bookings > 0) {
+        // A registered patient into distinct ten-minute slots of days a year and more ahead.
+        QList<Request> tasks;
+        const QDate first = day.addDays(400);
+        for (int i = 0; i < bookings; ++i) {
+            const int start = 9 * 60 + 10 * (i % 72);
+            const auto time = [](int minutes) {
+                return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+            };
+            amf::Object task(QStringLiteral("OrvantaMobileDoctorService_Task"));
+            task.set(QStringLiteral("task_date"), first.addDays(i / 72).toString(Qt::ISODate));
+            task.set(QStringLiteral("task_begin"), time(start));
+            task.set(QStringLiteral("task_end"), time(start + 10));
+            task.set(QStringLiteral("patient_id"), QStringLiteral("3001"));
+            task.set(QStringLiteral("doctor_id"), doctor);
+            task.set(QStringLiteral("task_room_id"), QStringLiteral("1"));
+            task.set(QStringLiteral("task_workplace_id"), nullptr);
+            task.set(QStringLiteral("task_wd"), QStringLiteral("load"));
+            task.set(QStringLiteral("task_cm"), QString());
+            tasks << encode(doctorService, QStringLiteral("addTask"), {amf::Value(std::move(task))});
+        }
+        LoadRun writes(url, tasks, managers, inflight);
+        writes.run(240000, bookings);
+        std::printf("bookings: %lld in %.1f s, %.0f a second, %lld failures, latency p50 %.2f ms, p99 %.2f ms\n",
+                    writes.sent(), writes.seconds(), double(writes.sent()) / writes.seconds(), writes.failures(),
+                    writes.latencyPercentileMs(0.5), writes.latencyPercentileMs(0.99));
+        failed += writes.failures() > 0;
+    }
+
     if (soak > 0) {
         const qint64 rssBefore = server.residentKb();
         LoadRun mixed(url,
-                      {schedule, encode(doctorService, QStringLiteral("getLazyPatients"), {QStringLiteral("ко")}),
+                      {schedule, encode(doctorService, QStringLiteral("getLazyPatients"), {QStringLiteral("шев")}),
                        encode(doctorService, QStringLiteral("getRooms"), {}), schedule},
                       managers, inflight);
         mixed.run(240000, soak);

@@ -7,6 +7,7 @@
 #include "ClinicText.h"
 #include "PasswordHash.h"
 #include "SignInRegistry.h"
+#include "SignInThrottle.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -26,6 +27,10 @@ private slots:
     void ages_data();
     void ages();
     void passwordHashes();
+    void throttleLocksTheFailingSourceOnly();
+    void throttleForgetsByTimeAndStaysBounded();
+    void logLinesEscapeControls_data();
+    void logLinesEscapeControls();
     void signInsExpire();
     void signInsKeptInTheDatabase();
     void clientIds_data();
@@ -105,6 +110,73 @@ void ClinicServiceTest::ages()
     QFETCH(QDate, onDay);
     QFETCH(QString, age);
     QCOMPARE(ClinicText::ageText(birthday, onDay), age);
+}
+
+void ClinicServiceTest::throttleLocksTheFailingSourceOnly()
+{
+    qint64 now = 0;
+    SignInThrottle throttle([&now] { return now; });
+    const QString guesser = QStringLiteral("203.0.113.7");
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(throttle.admit(QStringLiteral("melnyk"), guesser), 0);
+        throttle.attempted(QStringLiteral("melnyk"), guesser);
+    }
+    QVERIFY(throttle.admit(QStringLiteral("Melnyk"), guesser) > 0);
+    QCOMPARE(throttle.admit(QStringLiteral("melnyk"), QStringLiteral("198.51.100.1")), 0);
+    QCOMPARE(throttle.admit(QStringLiteral("demo"), guesser), 0);
+    // Polling the lock keeps it: a minute on, it has grown instead of ending.
+    for (int i = 0; i < 3; ++i) {
+        now += 60'000;
+        QVERIFY(throttle.admit(QStringLiteral("melnyk"), guesser) > 0);
+    }
+    // An IPv6 subscriber's block is one source; its IPv4-mapped form is the IPv4 address.
+    QCOMPARE(SignInThrottle::sourceOf(QStringLiteral("2001:db8:1:2:aaaa::1")),
+             SignInThrottle::sourceOf(QStringLiteral("2001:db8:1:2:bbbb::9")));
+    QVERIFY(SignInThrottle::sourceOf(QStringLiteral("2001:db8:1:3::1"))
+            != SignInThrottle::sourceOf(QStringLiteral("2001:db8:1:2::1")));
+    QCOMPARE(SignInThrottle::sourceOf(QStringLiteral("::ffff:203.0.113.7")), guesser);
+}
+
+void ClinicServiceTest::throttleForgetsByTimeAndStaysBounded()
+{
+    qint64 now = 0;
+    SignInThrottle throttle([&now] { return now; });
+    for (int i = 0; i < 2000; ++i)
+        throttle.attempted(QStringLiteral("login%1").arg(i), QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250));
+    QVERIFY(throttle.entryCount() >= 2000);
+    // Half an hour without failures: nothing is kept, though no sign-in came to sweep.
+    now += 31 * 60'000;
+    throttle.sweep();
+    QCOMPARE(throttle.entryCount(), 0);
+
+    // Distinct logins and sources without end fill no more than the cap.
+    for (int i = 0; i < SignInThrottle::maxEntries + 5000; ++i) {
+        now += 1;
+        throttle.attempted(QString::number(i),
+                           QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255));
+    }
+    QVERIFY2(throttle.entryCount() <= 3 * SignInThrottle::maxEntries,
+             qPrintable(QString::number(throttle.entryCount())));
+}
+
+void ClinicServiceTest::logLinesEscapeControls_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("plain") << QStringLiteral("no such table: x") << QStringLiteral("no such table: x");
+    QTest::newRow("a forged line") << QStringLiteral("a\r\nPOST /x -> 200")
+                                   << QStringLiteral("a\\x0d\\x0aPOST /x -> 200");
+    QTest::newRow("separators") << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\\u2028b\\u2029c");
+    QTest::newRow("an override") << QStringLiteral("\u202Eabc") << QStringLiteral("\\u202eabc");
+    QTest::newRow("a backslash") << QStringLiteral("a\\x0a") << QStringLiteral("a\\\\x0a");
+    QTest::newRow("Cyrillic") << QStringLiteral("Шевченко") << QStringLiteral("Шевченко");
+}
+
+void ClinicServiceTest::logLinesEscapeControls()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, logged);
+    QCOMPARE(ClinicText::forLog(raw), logged);
 }
 
 void ClinicServiceTest::passwordHashes()
@@ -219,7 +291,13 @@ void ClinicServiceTest::seedIsCompleteAndConsistent()
     const ClinicDatabase db(testOptions(dir));
     QVERIFY(db.wasSeeded());
     QCOMPARE(db.schemaVersion(), ClinicDatabase::latestSchemaVersion());
-    QCOMPARE(db.versionText(), QStringLiteral("1.1.0"));
+    QCOMPARE(db.versionText(), QStringLiteral("1.2.0"));
+    // Every commit is on the disk before its answer leaves (2: FULL), not only at checkpoints.
+    auto synchronous = db.prepare(QStringLiteral("PRAGMA synchronous"));
+    ClinicDatabase::exec(synchronous);
+    QVERIFY(synchronous.next());
+    QCOMPARE(synchronous.value(0).toInt(), 2);
+    synchronous.finish();
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM doctors")), 3);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM doctors WHERE enabled = 0")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM patients")), 60);

@@ -323,7 +323,7 @@ void DemoServerTest::check()
     QVERIFY(!text(user[u"user_fname"]).isEmpty());
     QVERIFY(!text(user[u"user_mname"]).isEmpty());
     QVERIFY(text(user[u"user_shortname"]).startsWith(lastName + u' '));
-    QCOMPARE(text(user[u"checkItems"][0]), QStringLiteral("1.1.0"));
+    QCOMPARE(text(user[u"checkItems"][0]), QStringLiteral("1.2.0"));
     QCOMPARE(text(user[u"user_id"]),
              scalar(QStringLiteral("SELECT id FROM doctors WHERE login = ?"), {login.toLower()}).toString());
 }
@@ -337,7 +337,7 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
         demo().doctor(QStringLiteral("getPatientsShedule"),
                       {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
     const CallOutcome rooms = demo().doctor(QStringLiteral("getRooms"));
-    const CallOutcome search = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("о")});
+    const CallOutcome search = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("вич")});
     QVERIFY(user.isResult() && schedule.isResult() && rooms.isResult() && search.isResult());
     const QList<std::pair<QString, amf::Value>> ours = {
         {QStringLiteral("check_ok"), user.reply.result},
@@ -397,8 +397,10 @@ void DemoServerTest::doctorServiceNeedsSignIn()
     QCOMPARE(unknownClient.reply.fault.detailText(), QString());
     QVERIFY(!unknownClient.reply.fault.stringText().isEmpty());
 
+    // Without an identifier a sign-in would bind nothing: it is refused rather than answered as done.
     GatewayClient anonymous(m_server, QString());
-    QVERIFY(anonymous.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QCOMPARE(anonymous.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).faultCode(),
+             QStringLiteral("Client.Request"));
     const CallOutcome withoutId = anonymous.doctor(operation, arguments);
     QVERIFY(withoutId.isFault());
     QCOMPARE(withoutId.faultCode(), QStringLiteral("Client.Authentication"));
@@ -406,6 +408,8 @@ void DemoServerTest::doctorServiceNeedsSignIn()
     GatewayClient failed(m_server);
     QVERIFY(failed.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
     QCOMPARE(failed.doctor(operation, arguments).faultCode(), QStringLiteral("Client.Authentication"));
+    // Its right password clears the failure, so that the cases together stay below the lock.
+    QVERIFY(failed.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), appointments);
     QCOMPARE(count(QStringLiteral("SELECT SUM(last_number) FROM card_counters")), counters);
@@ -729,17 +733,20 @@ void DemoServerTest::lazyPatientsMatchAnyCase()
 
 void DemoServerTest::lazyPatientsAreCapped()
 {
-    // "о" is in most Ukrainian names: more than fifty patients match.
-    QSqlQuery all(m_db);
-    QVERIFY(all.exec(QStringLiteral("SELECT last_name, first_name, middle_name FROM patients")));
-    int matching = 0;
-    while (all.next()) {
-        const QString fio =
-            QStringList{all.value(0).toString(), all.value(1).toString(), all.value(2).toString()}.join(u' ');
-        matching += fio.toLower().contains(u'о') ? 1 : 0;
+    // More than fifty patients share a name: fifty come, in the clinic's alphabetical order.
+    const QDate day = freeWeekday();
+    for (int i = 0; i < 56; ++i) {
+        const int start = 8 * 60 + 10 * i;
+        const auto time = [](int minutes) {
+            return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+        };
+        amf::Object task = taskObject(day, time(start), time(start + 10), QString(), m_demoId);
+        task.set(QStringLiteral("patient_lname"), QStringLiteral("Капустенко"));
+        task.set(QStringLiteral("patient_fname"), QStringLiteral("Пацієнт%1").arg(QChar(u'А' + i % 32)));
+        task.set(QStringLiteral("patient_sname"), QString::number(i));
+        QVERIFY(demo().doctor(QStringLiteral("addTask"), {task}).isResult());
     }
-    QVERIFY(matching > 50);
-    const CallOutcome outcome = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("О")});
+    const CallOutcome outcome = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("КАПУСТ")});
     QVERIFY(outcome.isResult());
     const QList<amf::Value> hits = items(outcome.reply.result);
     QCOMPARE(hits.size(), 50);
@@ -754,6 +761,10 @@ void DemoServerTest::lazyPatientsAreCapped()
     const CallOutcome blank = demo().doctor(QStringLiteral("getLazyPatients"), {QStringLiteral("   ")});
     QVERIFY(blank.isResult());
     QCOMPARE(items(blank.reply.result).size(), 0);
+    // The app asks from three letters on; fewer would match most of the clinic.
+    for (const QString& few : {QStringLiteral("о"), QStringLiteral("ко"), QStringLiteral(" к о ")})
+        QCOMPARE(demo().doctor(QStringLiteral("getLazyPatients"), {few}).faultCode(),
+                 QStringLiteral("Client.Argument"));
 }
 
 void DemoServerTest::rooms()
@@ -1430,7 +1441,7 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     QVERIFY(m_db.open());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'seeded_on'")).toString(), seededOn);
-    QCOMPARE(count(QStringLiteral("SELECT MAX(version) FROM schema_version")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT MAX(version) FROM schema_version")), 3);
     // Sign-ins survive a restart.
     QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
     QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM sign_ins")) >= 1);

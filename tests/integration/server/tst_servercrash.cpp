@@ -162,13 +162,17 @@ void ServerCrashTest::oneSlotIsBookedOnce()
 void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
 {
     constexpr int rounds = 6;
+    // Answers leave in batches, after the bookings read with them are on the disk: some runs kill
+    // every round before its first batch. More rounds then, until an answered booking can be checked.
+    constexpr int maxRounds = 12;
     constexpr int burst = 200;
     constexpr int slotsPerDay = 40;  // of 15 minutes from 8:00
     ServerProcess server;
     QStringList acknowledged;  // last names of the bookings the server answered with success
     QStringList attempted;
     int cutShort = 0;  // rounds the kill ended before every booking was answered
-    for (int round = 0; round < rounds; ++round) {
+    int round = 0;
+    for (; round < maxRounds && (round < rounds || acknowledged.isEmpty() || cutShort == 0); ++round) {
         // Every booking of a burst on a connection of its own, all from this one address.
         QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QString::number(burst)}),
                  qPrintable(server.errorText()));
@@ -192,7 +196,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
         // Killed a while after a given number of them is written, at a different point each round,
         // with the rest on the way; watched from a thread, as the answers reach this one only in
         // batches.
-        const int killAt = 20 + round * 20;
+        const int killAt = 20 + (round % rounds) * 20;
         const std::chrono::milliseconds killAfter[rounds] = {
             std::chrono::milliseconds(0),  std::chrono::milliseconds(2),  std::chrono::milliseconds(5),
             std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
@@ -207,7 +211,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
                         .scalar(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day >= ?"), {isoDate(firstDay)})
                         .toInt();
                 if (written >= killAt) {
-                    std::this_thread::sleep_for(killAfter[round]);
+                    std::this_thread::sleep_for(killAfter[round % rounds]);
                     ::kill(pid_t(pid), SIGKILL);
                     killed = true;
                     return;
@@ -255,7 +259,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     }
     qInfo("%d rounds killed mid-burst: of %lld bookings %lld acknowledged and %d written, the acknowledged all kept,"
           " none half-written",
-          rounds, qlonglong(attempted.size()), qlonglong(acknowledged.size()), written);
+          round, qlonglong(attempted.size()), qlonglong(acknowledged.size()), written);
     QVERIFY(server.stop());
 }
 

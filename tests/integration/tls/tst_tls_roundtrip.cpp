@@ -214,7 +214,7 @@ void TlsRoundTripTest::unfitCertificateIsRefused()
         runOrvantaCall(server.options(trusted.caFile())
                        + QStringList{QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"),
                                      text(accounts::demoLogin), text(accounts::demoPassword)});
-    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.exitCode, 4);  // the certificate refused
     const QJsonObject fault = parsed(run.out.trimmed()).toObject().value(u"fault").toObject();
     QCOMPARE(fault.value(u"faultCode").toString(), orvanta::FaultCode::Certificate);
     QCOMPARE(fault.value(u"faultString").toString(), QStringLiteral("The server's certificate is refused: ") + problem);

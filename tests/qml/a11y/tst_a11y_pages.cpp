@@ -1,10 +1,12 @@
 // Every page of the app, in the states that show its controls, as a screen reader meets it: the
-// accessibility tree of the real window is walked from the top, and every interactive element that
-// can be seen must have a name.
+// accessibility tree of the real window is walked from the top, every interactive element that
+// can be seen must have a name, and each one, pressed through its accessibility action as a
+// screen reader presses it, must do what a tap does.
 #include "AppFixture.h"
 #include "BookingServerSteps.h"
 #include "DemoServerProcess.h"
 #include "DetailServer.h"
+#include "GatewayRelay.h"
 #include "QmlHarness.h"
 
 #include "LoggedUser.h"
@@ -17,10 +19,15 @@
 #include "views/createpatientcardview/Patient.h"
 #include "views/doctorsSheduleView.h"
 #include "views/settingsView.h"
+#include "views/createpatientcardview/createPatientCardView.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
+#include <QHash>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace orvanta;
@@ -67,7 +74,10 @@ QString pathOf(QObject* object)
         if (!i->objectName().isEmpty())
             names.prepend(i->objectName());
     }
-    names << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName());
+    // A type QML made is numbered in the order of making: the number is no part of the path.
+    static const QRegularExpression numbered(u"_QML(TYPE)?_\\d+$"_s);
+    names << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()).remove(numbered)
+                                           : item->objectName());
     return names.join(u'/');
 }
 
@@ -106,6 +116,71 @@ void walk(QAccessibleInterface* element, QStringList& unnamed, int depth = 0)
     for (int i = 0; i < element->childCount(); ++i)
         walk(element->child(i), unnamed, depth + 1);
 }
+
+// The interactive elements that can be seen, in the order of the tree, each with a key that finds
+// it again in the same state built anew: its path, and how many elements on that path came before.
+struct Element {
+    QString key;
+    QAccessibleInterface* element;
+};
+
+void collect(QAccessibleInterface* element, QList<Element>& out, QHash<QString, int>& seen, int depth = 0)
+{
+    if (!element || depth > 200)
+        return;
+    const QAccessible::Role role = element->role();
+    // A page is where the controls are, not one of them.
+    if (isInteractive(role) && role != QAccessible::PageTab && isSeen(element)) {
+        const QString path = roleName(role) + u' ' + pathOf(element->object());
+        out.append({path + u'#' + QString::number(seen[path]++), element});
+    }
+    if (role == QAccessible::ComboBox)
+        return;
+    for (int i = 0; i < element->childCount(); ++i)
+        collect(element->child(i), out, seen, depth + 1);
+}
+
+QList<Element> interactiveElements(QQuickWindow* window)
+{
+    QList<Element> out;
+    QHash<QString, int> seen;
+    collect(QAccessible::queryAccessibleInterface(window), out, seen);
+    return out;
+}
+
+// What a tap on an element can change: the screens, the open popups, the focus, the element's own
+// reading, the screen's state and the calls sent to the server.
+QString popupsOf(QObject* root)
+{
+    QStringList open;
+    for (QObject* o : root->findChildren<QObject*>()) {
+        if (o->inherits("QQuickPopup") && o->property("visible").toBool())
+            open << o->objectName() + u'@' + QString::number(quintptr(o), 16);
+    }
+    return open.join(u',');
+}
+
+QString stateOf(QObject* controller)
+{
+    QStringList values;
+    const QMetaObject* type = controller ? controller->metaObject() : nullptr;
+    for (int i = 0; type && i < type->propertyCount(); ++i) {
+        const QVariant v = type->property(i).read(controller);
+        values << (v.canConvert<QString>() ? v.toString()
+                   : v.canConvert<QStringList>() ? v.toStringList().join(u'|')
+                                                : QString::fromLatin1(v.typeName()));
+    }
+    return values.join(u';');
+}
+
+// Stands in for the phone's dialer, so that a call placed shows.
+class Dialer : public QObject {
+    Q_OBJECT
+public:
+    int calls = 0;
+public slots:
+    void open(const QUrl&) { ++calls; }
+};
 
 // Items that take a tap through a handler or a mouse area of their own, rather than being controls:
 // a screen reader can reach them only when they, or an item around them, act as a control.
@@ -147,6 +222,7 @@ public:
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -156,6 +232,16 @@ private slots:
     void wheelsReadAsTheyStand_data();
     void wheelsReadAsTheyStand();
     void wheelTurnedByAScreenReader();
+    void everyControlActsWhenPressed_data();
+    void everyControlActsWhenPressed();
+    void calloutsLeadTheFocus_data();
+    void calloutsLeadTheFocus();
+    void pullReadByAScreenReader();
+
+    // Whole errands done through accessibility actions alone, typing on the keyboard.
+    void cardCreatedByAScreenReader();
+    void firstVisitBookedByAScreenReader();
+    void languageChangedByAScreenReader();
 
 private:
     static const QList<PageState>& states();
@@ -186,9 +272,33 @@ private:
     bool registeredPatientForm();
     bool registeredPatientHits();
     bool roomListOpen();
+    bool languageListOpen();
     bool patientCard();
 
+    // A fresh window in the same state, for the next element to be pressed in.
+    bool reopen(int state);
+    // The action a screen reader takes on the element; empty when it offers none.
+    static QString tapAction(QAccessibleInterface* element);
+    QString snapshot(QAccessibleInterface* element) const;
+
+    // The seen element on that object, as a screen reader finds it in the window's tree.
+    QAccessibleInterface* reach(const QString& objectName) const;
+    // Presses it (enters a field) through its accessibility action.
+    bool press(const QString& objectName);
+    bool pressElement(QAccessibleInterface* element);
+    // Enters the field through its action, then types over what it holds.
+    bool typeInto(const QString& field, const QString& text);
+    // From the login page with the account typed in, to the schedule.
+    bool signInAsAReader();
+    // To that day through the calendar's wheels, then closes the calendar.
+    bool goToDay(const QDate& day);
+    // The schedule row whose reading matches, scrolled to as a screen reader scrolls the list.
+    QAccessibleInterface* rowReading(const std::function<bool(QAccessibleInterface*)>& matches);
+
     testsupport::DemoServerProcess m_server;
+    // Between the app and the server, to see the calls a press sends.
+    testsupport::GatewayRelay m_relay;
+    Dialer m_dialer;
     std::unique_ptr<testsupport::QmlHarness> m_ui;
 };
 
@@ -210,6 +320,7 @@ const QList<A11yPagesTest::PageState>& A11yPagesTest::states()
         {"registered patient booking", Screen::createRegularTaskView, &A11yPagesTest::registeredPatientForm},
         {"registered patient hits", Screen::createRegularTaskView, &A11yPagesTest::registeredPatientHits},
         {"room list open", Screen::createRegularTaskView, &A11yPagesTest::roomListOpen},
+        {"language list open", Screen::settingsView, &A11yPagesTest::languageListOpen},
         {"patient card", Screen::createPatientCardView, &A11yPagesTest::patientCard},
     };
     return all;
@@ -228,12 +339,19 @@ void A11yPagesTest::initTestCase()
 {
     testsupport::useScratchStore();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    QVERIFY(m_relay.listen(m_server.port()));
+    QDesktopServices::setUrlHandler(u"tel"_s, &m_dialer, "open");
+}
+
+void A11yPagesTest::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(u"tel"_s);
 }
 
 void A11yPagesTest::init()
 {
     testsupport::resetAll();
-    testsupport::pointAt(m_server.serverIp());
+    testsupport::pointAt(m_relay.serverIp());
     m_ui = std::make_unique<testsupport::QmlHarness>();
     QVERIFY(m_ui->start());
 }
@@ -364,6 +482,19 @@ bool A11yPagesTest::roomListOpen()
         && QTest::qWaitFor([&] { return m_ui->item(u"workRoom0"_s) != nullptr; }, 3000);
 }
 
+bool A11yPagesTest::languageListOpen()
+{
+    // The entries Qt builds for a list of its own.
+    return settingsSignedOut() && m_ui->click(u"localeDropDownList"_s)
+        && QTest::qWaitFor(
+               [&] {
+                   auto* list = m_ui->item(u"localeDropDownList"_s);
+                   QObject* popup = list ? list->property("popup").value<QObject*>() : nullptr;
+                   return popup && popup->property("opened").toBool();
+               },
+               3000);
+}
+
 bool A11yPagesTest::patientCard()
 {
     // What the appointment's "create card" leaves for it.
@@ -386,6 +517,8 @@ bool A11yPagesTest::openForReader(int state)
     // As a screen reader switched on while the app runs: the controls build their accessibility
     // now, and carry only the names given to them, not what they would pick up as they are made.
     QAccessible::setActive(true);
+    // What the app does in answer to the switch, once the controls have had theirs.
+    QCoreApplication::processEvents();
     return true;
 }
 
@@ -478,12 +611,428 @@ void A11yPagesTest::wheelTurnedByAScreenReader()
     QTRY_COMPARE(settings->startHours(), 9);
 }
 
+bool A11yPagesTest::reopen(int state)
+{
+    cleanup();
+    testsupport::resetAll();
+    testsupport::pointAt(m_relay.serverIp());
+    m_ui = std::make_unique<testsupport::QmlHarness>();
+    return m_ui->start() && openForReader(state);
+}
+
+QString A11yPagesTest::tapAction(QAccessibleInterface* element)
+{
+    QAccessibleActionInterface* actions = element->actionInterface();
+    const QStringList names = actions ? actions->actionNames() : QStringList();
+    // A wheel is turned, a field is entered; everything else is pressed.
+    QStringList wanted{QAccessibleActionInterface::pressAction()};
+    if (element->role() == QAccessible::SpinBox || element->role() == QAccessible::Slider)
+        wanted = {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
+    else if (element->role() == QAccessible::EditableText)
+        wanted << QAccessibleActionInterface::setFocusAction();
+    for (const QString& name : wanted) {
+        if (names.contains(name))
+            return name;
+    }
+    return {};
+}
+
+QString A11yPagesTest::snapshot(QAccessibleInterface* element) const
+{
+    QObject* focus = m_ui->window()->activeFocusItem();
+    return QStringList{m_ui->stack().topName(), QString::number(m_ui->stack().depth()),
+                       popupsOf(m_ui->window()), QString::number(quintptr(focus), 16),
+                       element->text(QAccessible::Name), element->text(QAccessible::Value),
+                       element->state().checked ? u"checked"_s : u"unchecked"_s, stateOf(m_ui->stack().top()),
+                       QString::number(m_relay.requests().size()), QString::number(m_dialer.calls)}
+        .join(u'\n');
+}
+
+void A11yPagesTest::everyControlActsWhenPressed_data()
+{
+    controlsHaveNames_data();
+}
+
+void A11yPagesTest::everyControlActsWhenPressed()
+{
+    QFETCH(int, state);
+    QVERIFY(openForReader(state));
+    QStringList keys;
+    for (const Element& e : interactiveElements(m_ui->window()))
+        keys << e.key;
+    QVERIFY2(!keys.isEmpty(), "nothing to press");
+
+    QStringList inert;
+    for (int i = 0; i < keys.size(); ++i) {
+        // Each press in the state as it first came up: the one before may have left the screen.
+        if (i > 0)
+            QVERIFY(reopen(state));
+        QAccessibleInterface* element = nullptr;
+        for (const Element& e : interactiveElements(m_ui->window())) {
+            if (e.key == keys[i])
+                element = e.element;
+        }
+        if (!element) {
+            inert << keys[i] + u": gone when built again"_s;
+            continue;
+        }
+        // Qt 6.4 does not tell a screen reader that a control is disabled; a tap would do nothing.
+        const auto* shown = qobject_cast<QQuickItem*>(element->object());
+        if (element->state().disabled || (shown && !shown->isEnabled())) {
+            // Out of reach for now, and a screen reader says why.
+            if (element->text(QAccessible::Description).trimmed().isEmpty())
+                inert << keys[i] + u": disabled without saying why"_s;
+            continue;
+        }
+        const QString action = tapAction(element);
+        if (action.isEmpty()) {
+            inert << keys[i] + u": offers no action ("_s + element->actionInterface()->actionNames().join(u", "_s) + u')';
+            continue;
+        }
+        const QPointer<QQuickItem> item = qobject_cast<QQuickItem*>(element->object());
+        const bool entered = element->role() == QAccessible::EditableText;
+        const QString before = snapshot(element);
+        element->actionInterface()->doAction(action);
+        // A field entered holds the focus, which it may have held already; an element that went
+        // with its screen did something.
+        const auto hasActed = [&] {
+            if (!item)
+                return !entered;
+            if (entered)
+                return item->hasActiveFocus();
+            // The choice in force, chosen again, stays.
+            if (element->role() == QAccessible::RadioButton && element->state().checked)
+                return true;
+            return snapshot(element) != before;
+        };
+        bool acted = QTest::qWaitFor(hasActed, 1500);
+        // A wheel at the end of its values turns only back.
+        if (!acted && item && action == QAccessibleActionInterface::increaseAction()) {
+            element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+            acted = QTest::qWaitFor(hasActed, 1500);
+        }
+        if (!acted)
+            inert << keys[i] + u": nothing happened on "_s + action;
+    }
+    for (const QString& offender : std::as_const(inert))
+        qWarning("%s: %s", states()[state].tag, qPrintable(offender));
+    QVERIFY2(inert.isEmpty(), qPrintable(u"%1 of %2 elements do not act when pressed, listed above"_s.arg(
+                                   QString::number(inert.size()), QString::number(keys.size()))));
+}
+
+void A11yPagesTest::calloutsLeadTheFocus_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("callout");
+    QTest::addColumn<QString>("firstEntry");
+    QTest::addColumn<int>("entryRole");
+    const int schedule = stateNamed("schedule with rows");
+    QTest::newRow("calendar") << schedule << u"calendarButton"_s << u"calendarCallout"_s << u"dayTumbler"_s
+                              << int(QAccessible::SpinBox);
+    QTest::newRow("schedule menu") << schedule << u"serviceButton"_s << u"serviceCallout"_s << u"refreshButton"_s
+                                   << int(QAccessible::MenuItem);
+    QTest::newRow("appointment menu") << stateNamed("appointment, menu open") << u"menuCalloutButton"_s
+                                      << u"menuCallout"_s << u"createPatientCardButton"_s << int(QAccessible::MenuItem);
+}
+
+
+void A11yPagesTest::calloutsLeadTheFocus()
+{
+    QFETCH(int, state);
+    QFETCH(QString, button);
+    QFETCH(QString, callout);
+    QFETCH(QString, firstEntry);
+    QFETCH(int, entryRole);
+    QVERIFY(openForReader(state));
+    // The appointment's state opens its menu; it is opened here by the reader.
+    if (QObject* open = m_ui->object(callout); open && open->property("visible").toBool()) {
+        m_ui->key(Qt::Key_Escape);
+        QVERIFY(m_ui->waitClosed(callout));
+    }
+
+    QVERIFY(press(button));
+    QVERIFY(m_ui->waitOpened(callout));
+    // Wheels have their reading on an item of their own, which takes their focus.
+    QQuickItem* entry = m_ui->item(firstEntry);
+    QVERIFY(entry);
+    QTRY_VERIFY(entry->hasActiveFocus() || entry->isAncestorOf(m_ui->window()->activeFocusItem()));
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(m_ui->window()->activeFocusItem());
+    QVERIFY(focused);
+    QCOMPARE(int(focused->role()), entryRole);
+    QVERIFY(focused->state().focused);
+    if (entryRole == QAccessible::MenuItem)
+        QVERIFY(focused->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Back, and the reader stands on the button again.
+    m_ui->key(Qt::Key_Escape);
+    QVERIFY(m_ui->waitClosed(callout));
+    QTRY_VERIFY(m_ui->item(button)->hasActiveFocus());
+}
+
+void A11yPagesTest::pullReadByAScreenReader()
+{
+    QVERIFY(openForReader(stateNamed("schedule with rows")));
+    auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_ui->item(u"tasksList"_s));
+    QVERIFY(list && list->actionInterface());
+    const QStringList actions = list->actionInterface()->actionNames();
+    QVERIFY(actions.contains(QAccessibleActionInterface::scrollUpAction()));
+    QVERIFY(actions.contains(QAccessibleActionInterface::scrollDownAction()));
+    const int calls = m_relay.count("getPatientsShedule");
+
+    // Up a screen at a time to the top (today's list stands on the current time), then up from
+    // the top reads the day again, as the pull does.
+    QQuickItem* rows = m_ui->item(u"tasksList"_s);
+    for (int screen = 0; screen < 20 && !rows->property("atYBeginning").toBool(); ++screen) {
+        const qreal y = rows->property("contentY").toReal();
+        list->actionInterface()->doAction(QAccessibleActionInterface::scrollUpAction());
+        QTRY_VERIFY(rows->property("contentY").toReal() < y);
+    }
+    QVERIFY(rows->property("atYBeginning").toBool());
+    QCOMPARE(m_relay.count("getPatientsShedule"), calls);
+    list->actionInterface()->doAction(QAccessibleActionInterface::scrollUpAction());
+    QTRY_COMPARE(m_relay.count("getPatientsShedule"), calls + 1);
+    QTRY_VERIFY(!view->loading());
+}
+
+QAccessibleInterface* A11yPagesTest::reach(const QString& objectName) const
+{
+    for (const Element& e : interactiveElements(m_ui->window())) {
+        if (e.element->object() && e.element->object()->objectName() == objectName)
+            return e.element;
+    }
+    // A wheel's reading lies under it.
+    if (QAccessibleInterface* wheel = wheelElement(objectName))
+        return wheel;
+    return nullptr;
+}
+
+bool A11yPagesTest::pressElement(QAccessibleInterface* element)
+{
+    const QString action = element ? tapAction(element) : QString();
+    if (action.isEmpty())
+        return false;
+    element->actionInterface()->doAction(action);
+    return true;
+}
+
+bool A11yPagesTest::press(const QString& objectName)
+{
+    QAccessibleInterface* element = nullptr;
+    // What comes up may take a moment to be built.
+    QTest::qWaitFor([&] { return (element = reach(objectName)) != nullptr; }, 5000);
+    if (!element)
+        qWarning("%s is not there for a screen reader", qPrintable(objectName));
+    return pressElement(element);
+}
+
+bool A11yPagesTest::typeInto(const QString& field, const QString& text)
+{
+    if (!press(field))
+        return false;
+    QQuickItem* item = m_ui->item(field);
+    if (!QTest::qWaitFor([item] { return item->hasActiveFocus(); }, 1000))
+        return false;
+    m_ui->key(Qt::Key_A, Qt::ControlModifier);
+    m_ui->key(Qt::Key_Delete);
+    for (const QChar c : text) {
+        const Qt::Key k = c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_ui->window(), k, QString(c), Qt::NoModifier);
+    }
+    return true;
+}
+
+bool A11yPagesTest::signInAsAReader()
+{
+    QAccessible::setActive(true);
+    return typeInto(u"loginTextInput"_s, testsupport::accounts::demoLogin)
+        && typeInto(u"passwordTextInput"_s, testsupport::accounts::demoPassword) && press(u"loginButton"_s)
+        && QTest::qWaitFor(
+               [&] {
+                   auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
+                   return view && !view->loading() && m_ui->page()
+                       && m_ui->page()->objectName() == u"doctorsSheduleView"_s;
+               },
+               10000);
+}
+
+bool A11yPagesTest::goToDay(const QDate& day)
+{
+    if (!press(u"calendarButton"_s) || !m_ui->waitOpened(u"calendarCallout"_s))
+        return false;
+    for (int step = 0; step < 80 && ShowDate::date().date() != day; ++step) {
+        const QDate shown = ShowDate::date().date();
+        const bool years = shown.year() != day.year();
+        const bool months = !years && shown.month() != day.month();
+        const QString wheel = years ? u"yearTumbler"_s : months ? u"monthTumbler"_s : u"dayTumbler"_s;
+        const bool later = years ? day.year() > shown.year() : months ? day.month() > shown.month() : day.day() > shown.day();
+        QAccessibleInterface* element = nullptr;
+        QTest::qWaitFor([&] { return (element = wheelElement(wheel)) != nullptr; }, 3000);
+        if (!element) {
+            qWarning("no %s", qPrintable(wheel));
+            return false;
+        }
+        element->actionInterface()->doAction(later ? QAccessibleActionInterface::increaseAction()
+                                                   : QAccessibleActionInterface::decreaseAction());
+        if (!QTest::qWaitFor([&] { return ShowDate::date().date() != shown; }, 3000)) {
+            qWarning("%s did not move the day from %s", qPrintable(wheel), qPrintable(shown.toString()));
+            return false;
+        }
+    }
+    m_ui->key(Qt::Key_Escape);
+    auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
+    return ShowDate::date().date() == day && m_ui->waitClosed(u"calendarCallout"_s)
+        && QTest::qWaitFor([&] { return view && !view->loading(); }, 10000);
+}
+
+QAccessibleInterface* A11yPagesTest::rowReading(const std::function<bool(QAccessibleInterface*)>& matches)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_ui->item(u"tasksList"_s));
+    for (int screen = 0; list && screen < 20; ++screen) {
+        QTest::qWait(100);
+        for (const Element& e : interactiveElements(m_ui->window())) {
+            if (e.element->role() == QAccessible::ListItem && e.element->object()
+                && e.element->object()->objectName().startsWith(u"tasksListRow"_s) && matches(e.element))
+                return e.element;
+        }
+        list->actionInterface()->doAction(QAccessibleActionInterface::scrollDownAction());
+    }
+    return nullptr;
+}
+
+void A11yPagesTest::cardCreatedByAScreenReader()
+{
+    QDate day;
+    const auto entry = signedIn() ? detailtest::findAppointment(
+                                        [](const detailtest::Entry& e) { return e->patient_primaryflag() == 0; }, &day)
+                                  : nullptr;
+    QVERIFY(entry);
+    // From a window that has just come up, signed out.
+    QVERIFY(reopen(stateNamed("login")));
+    QVERIFY(signInAsAReader());
+    QVERIFY(goToDay(day));
+
+    const QString lname = entry->patient_lname().toString();
+    const QString fname = entry->patient_fname().toString();
+    QAccessibleInterface* row = rowReading([&](QAccessibleInterface* r) {
+        const QString reading = r->text(QAccessible::Name);
+        return reading.contains(lname) && reading.contains(fname);
+    });
+    QVERIFY2(row, qPrintable(lname));
+    QVERIFY(pressElement(row));
+    QTRY_COMPARE(m_ui->stack().topName(), u"detailedSheduleView"_s);
+
+    // The menu opens on its one entry, which the reader presses where he stands.
+    QVERIFY(press(u"menuCalloutButton"_s));
+    QVERIFY(m_ui->waitOpened(u"menuCallout"_s));
+    QTRY_VERIFY(m_ui->item(u"createPatientCardButton"_s)->hasActiveFocus());
+    QVERIFY(pressElement(QAccessible::queryAccessibleInterface(m_ui->window()->activeFocusItem())));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"createPatientCardView"_s, 10000);
+    QVERIFY(showPage(Screen::createPatientCardView));
+    auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
+    QVERIFY(form);
+
+    // Two years down the year wheel (the newest year stands first), the other sex, a mobile number.
+    const int year = form->dobYear() - 2;
+    QVERIFY(press(u"dobDateSpinnerYear"_s));
+    QTRY_VERIFY(form->dobChosen());
+    QVERIFY(press(u"dobDateSpinnerYear"_s));
+    QTRY_COMPARE(form->dobYear(), year);
+    const bool female = !form->sexToggleSwitchSelected();
+    QVERIFY(press(u"sexToggleSwitch"_s));
+    QTRY_COMPARE(form->sexToggleSwitchSelected(), female);
+    QVERIFY(typeInto(u"patient_mphone_textInput"_s, u"+38 067 555-00-11"_s));
+    QTRY_COMPARE(form->property("patient_mphone_text").toString(), u"+38 067 555-00-11"_s);
+
+    QVERIFY(press(u"saveButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    const detailtest::Entry after = detailtest::findById(day, entry->task_id());
+    QVERIFY(after);
+    QCOMPARE(after->patient_primaryflag(), 1);
+    QCOMPARE(after->patient_sex(), female ? 1 : 0);
+    QCOMPARE(after->patient_birthday().toString().left(4), QString::number(year));
+    QCOMPARE(after->patient_mobile().toString(), u"+38 067 555-00-11"_s);
+}
+
+void A11yPagesTest::firstVisitBookedByAScreenReader()
+{
+    const QDate day = bookingtest::dayOfItsOwn();
+    QVERIFY(reopen(stateNamed("login")));
+    QVERIFY(signInAsAReader());
+    QVERIFY(goToDay(day));
+
+    // A free slot reads as one; its row is pressed.
+    QAccessibleInterface* slot = rowReading([](QAccessibleInterface* r) {
+        return r->object()->property("renderer").toString() == u"addtask_itemrenderer"_s;
+    });
+    QVERIFY(slot);
+    QVERIFY(pressElement(slot));
+    QTRY_COMPARE(m_ui->stack().topName(), u"addtaskView"_s);
+    QVERIFY(press(u"primaryPatientCreateTaskButton"_s));
+    QTRY_COMPARE(m_ui->stack().topName(), u"addPrimaryPatientView"_s);
+
+    QVERIFY(typeInto(u"patient_lname_textInput"_s, u"Гнатюк"_s));
+    QVERIFY(typeInto(u"patient_fname_textInput"_s, u"Ярина"_s));
+    QVERIFY(typeInto(u"patient_phone_textInput"_s, u"0671234567"_s));
+    QVERIFY(press(u"nextButton"_s));
+    QTRY_COMPARE(m_ui->stack().topName(), u"createPrimaryTaskView"_s);
+
+    // The room list opens, and its last room is chosen from it.
+    QVERIFY(press(u"workRoomDropDownList"_s));
+    QObject* rooms = m_ui->item(u"workRoomDropDownList"_s)->property("popup").value<QObject*>();
+    QTRY_VERIFY(rooms && rooms->property("opened").toBool());
+    const QStringList labels = m_ui->stack().top()->property("roomLabels").toStringList();
+    QVERIFY(!labels.isEmpty());
+    QVERIFY(press(u"workRoom"_s + QString::number(labels.size() - 1)));
+    QTRY_VERIFY(!rooms->property("visible").toBool());
+    QTRY_COMPARE(m_ui->stack().top()->property("workRoomSelectedIndex").toInt(), int(labels.size() - 1));
+
+    const int sent = m_relay.count("addTask");
+    QVERIFY(press(u"createtaskButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_relay.count("addTask"), sent + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    const auto booked = detailtest::appointments(day);
+    QVERIFY(std::any_of(booked.begin(), booked.end(), [](const detailtest::Entry& e) {
+        return e->patient_lname().toString() == u"Гнатюк"_s && e->patient_primaryflag() == 0;
+    }));
+}
+
+void A11yPagesTest::languageChangedByAScreenReader()
+{
+    QVERIFY(openForReader(stateNamed("login")));
+    QVERIFY(press(u"orvantaButton"_s));
+    QTRY_COMPARE(m_ui->stack().topName(), u"settingsView"_s);
+    QVERIFY(showPage(Screen::settingsView));
+
+    // The list opens; the entries Qt builds for it are pressed as they are read.
+    QVERIFY(press(u"localeDropDownList"_s));
+    QAccessibleInterface* english = nullptr;
+    QTRY_VERIFY([&] {
+        for (const Element& e : interactiveElements(m_ui->window())) {
+            if (e.element->text(QAccessible::Name) == u"English"_s)
+                english = e.element;
+        }
+        return english != nullptr;
+    }());
+    const QString save = reach(u"saveSettingsButton"_s)->text(QAccessible::Name);
+    QVERIFY(pressElement(english));
+    QTRY_COMPARE(Setting::locale().toString(), u"en_US"_s);
+    // The screen reads in English at once, and so does the login screen it leads back to.
+    QTRY_VERIFY(reach(u"saveSettingsButton"_s)->text(QAccessible::Name) != save);
+    QVERIFY(press(u"saveSettingsButton"_s));
+    QTRY_COMPARE(m_ui->stack().topName(), u"loginView"_s);
+    QTRY_COMPARE(reach(u"loginButton"_s)->text(QAccessible::Name), u"Sign in"_s);
+}
+
 QAccessibleInterface* A11yPagesTest::wheelElement(const QString& wheel) const
 {
-    QAccessibleInterface* tumbler = QAccessible::queryAccessibleInterface(m_ui->item(wheel));
-    for (int i = 0; tumbler && i < tumbler->childCount(); ++i) {
-        if (tumbler->child(i)->role() == QAccessible::SpinBox)
-            return tumbler->child(i);
+    // The reading is an item of the wheel's own; the wheel itself may have no element in the tree.
+    QQuickItem* tumbler = m_ui->item(wheel);
+    for (QQuickItem* child : tumbler ? tumbler->childItems() : QList<QQuickItem*>()) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(child);
+        if (element && element->role() == QAccessible::SpinBox)
+            return element;
     }
     return nullptr;
 }

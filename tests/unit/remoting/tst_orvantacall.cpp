@@ -55,8 +55,11 @@ private slots:
     void printsTheDeclaredResult();
     void recordTextStartsWithAliasThenTableOrder();
     void argumentsTravelAsTheirJsonTypes();
-    void faultsExitTwo_data();
-    void faultsExitTwo();
+    void failuresExitByClass_data();
+    void failuresExitByClass();
+    void passwordComesFromStdinOrTheEnvironment_data();
+    void passwordComesFromStdinOrTheEnvironment();
+    void verboseTellsTheExchangeButNoSecret();
     void badUsageExits64_data();
     void badUsageExits64();
     void defaultClientIdIsFresh();
@@ -175,41 +178,188 @@ void OrvantaCallTest::argumentsTravelAsTheirJsonTypes()
     QCOMPARE(args[7][u"k"], amf::Value(1));
 }
 
-void OrvantaCallTest::faultsExitTwo_data()
+void OrvantaCallTest::failuresExitByClass_data()
 {
-    QTest::addColumn<QString>("file");  // empty: no answer at all
-    QTest::addColumn<bool>("listening");
-    QTest::addColumn<QString>("faultCode");
-    QTest::newRow("server fault") << QStringLiteral("pyamf/fault_exception.response.amf") << true
-                                  << QStringLiteral("ServiceError");
-    QTest::newRow("nobody listening") << QString() << false << FaultCode::MessageSend;
-    QTest::newRow("silence past --timeout") << QString() << true << FaultCode::RequestTimeout;
+    QTest::addColumn<QString>("server");  // what stands at the address
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("faultCode");  // empty: a result is printed
+    QTest::addColumn<QByteArray>("says");  // on standard error
+    const QStringList none;
+    const QStringList fail{QStringLiteral("--fail")};
+    QTest::newRow("a fault") << QStringLiteral("fault") << none << 1 << QStringLiteral("ServiceError")
+                             << QByteArray("the server answered the fault ServiceError");
+    QTest::newRow("an error status") << QStringLiteral("status 500") << none << 1 << FaultCode::HttpStatus
+                                     << QByteArray("the server answered the fault "
+                                                   "Client.Error.HttpStatus");
+    QTest::newRow("a closed port") << QStringLiteral("closed") << none << 2 << FaultCode::MessageSend
+                                   << QByteArray("could not be reached");
+    QTest::newRow("a silent server") << QStringLiteral("silent") << none << 3 << FaultCode::RequestTimeout
+                                     << QByteArray("no answer from");
+    QTest::newRow("a wrong certificate") << QStringLiteral("stranger's certificate") << none << 4
+                                         << FaultCode::Certificate << QByteArray("the certificate of");
+    QTest::newRow("a plain web server")
+        << QStringLiteral("web page") << none << 5 << FaultCode::NotGateway
+        << QByteArray("is not a clinic gateway: the server answered text/html with HTTP status 200: "
+                      "<title>It works</title>");
+    QTest::newRow("a refused sign-in with --fail")
+        << QStringLiteral("x101") << fail << 6 << QString() << QByteArray("the sign-in was refused: x101");
+    QTest::newRow("access denied with --fail")
+        << QStringLiteral("x102") << fail << 6 << QString() << QByteArray("the sign-in was refused: x102");
+    QTest::newRow("a refused sign-in without --fail")
+        << QStringLiteral("x101") << none << 0 << QString() << QByteArray();
+    QTest::newRow("signed in with --fail") << QStringLiteral("signed in") << fail << 0 << QString() << QByteArray();
 }
 
-void OrvantaCallTest::faultsExitTwo()
+// Each kind of failure its own exit status, as a script tells them apart.
+void OrvantaCallTest::failuresExitByClass()
 {
-    QFETCH(QString, file);
-    QFETCH(bool, listening);
+    QFETCH(QString, server);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
     QFETCH(QString, faultCode);
-    TestHttpServer server(file.isEmpty() ? TestHttpServer::Handler([](const HttpRequest&, QTcpSocket*) {})
-                                         : serving(file));
-    // The port it had: a closed port, not port 0.
-    const QString address = server.address();
-    if (!listening)
-        server.close();
-    const Run run = runTool({QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("--address"), address,
-                             QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getPatientsShedule"),
-                             QStringLiteral("\"17\""), QStringLiteral("\"2025-03-05\""), QStringLiteral("\"21:00\""),
-                             QStringLiteral("\"09:00\"")});
-    QCOMPARE(run.exitCode, 2);
-    const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
-    QCOMPARE(fault.value(u"faultCode").toString(), faultCode);
-    QVERIFY(fault.contains(u"faultString") && fault.contains(u"faultDetail"));
-    QVERIFY(run.out.startsWith("{\"fault\":{\"faultCode\":"));
-    if (!file.isEmpty()) {
-        const QJsonObject want = manifestEntry(file).value(u"expected").toObject().value(u"fault").toObject();
-        QCOMPARE(QJsonValue(fault), QJsonValue(want));
+    QFETCH(QByteArray, says);
+    testsupport::TestPki clinic(QStringLiteral("Clinic CA"));
+    testsupport::TestPki stranger(QStringLiteral("Stranger CA"));
+    QVERIFY2(clinic.isValid() && stranger.isValid(), qPrintable(clinic.errorText() + stranger.errorText()));
+    TestHttpServer::Handler handler = [server](const HttpRequest& r, QTcpSocket* s) {
+        if (server == u"silent")
+            return;
+        if (server == u"web page")
+            TestHttpServer::send(s,
+                                 TestHttpServer::response(200, "\n\n<title>It works</title>\n<p>Default page</p>\n",
+                                                          "text/html; charset=UTF-8"));
+        else if (server == u"status 500")
+            TestHttpServer::send(s, TestHttpServer::response(500, "", ""));
+        else if (server == u"fault")
+            TestHttpServer::send(
+                s,
+                TestHttpServer::response(
+                    200, fixtureAnswerFor(QStringLiteral("pyamf/fault_exception.response.amf"), r.body)));
+        else
+            TestHttpServer::send(
+                s,
+                TestHttpServer::response(
+                    200,
+                    fixtureAnswerFor(server == u"x101"       ? QStringLiteral("amfphp/check_x101.response.amf")
+                                         : server == u"x102" ? QStringLiteral("amfphp/check_x102.response.amf")
+                                                             : QStringLiteral("amfphp/check_ok.response.amf"),
+                                     r.body)));
+    };
+    std::unique_ptr<TestHttpServer> http;
+    QStringList args{QStringLiteral("--timeout"), QStringLiteral("0.3")};
+    if (server == u"stranger's certificate") {
+        http = std::make_unique<TestHttpServer>(testsupport::TestPki::serverConfiguration(stranger.issue(
+                                                    QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1")})),
+                                                handler);
+        args << QStringLiteral("--ca") << clinic.caFile();
+    } else {
+        http = std::make_unique<TestHttpServer>(handler);
     }
+    // The port it had: a closed port, not port 0.
+    const QString address = http->address();
+    if (server == u"closed")
+        http->close();
+    const Run run =
+        runTool(args + options
+                + QStringList{QStringLiteral("--address"), address, QStringLiteral("OrvantaMobileServiceModule"),
+                              QStringLiteral("check"), QStringLiteral("\"ivanenko\""), QStringLiteral("\"zub2024\"")});
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    const QJsonObject printed = parseJson(run.out.trimmed()).toObject();
+    if (faultCode.isEmpty()) {
+        QVERIFY2(printed.contains(u"err_msg"), run.out.constData());
+    } else {
+        QVERIFY(run.out.startsWith("{\"fault\":{\"faultCode\":"));
+        const QJsonObject fault = printed.value(u"fault").toObject();
+        QCOMPARE(fault.value(u"faultCode").toString(), faultCode);
+        QVERIFY(fault.contains(u"faultString") && fault.contains(u"faultDetail"));
+    }
+    if (says.isEmpty()) {
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+    } else {
+        QVERIFY2(run.err.startsWith("orvanta-call: ") && run.err.count('\n') == 1, run.err.constData());
+        QVERIFY2(run.err.contains(says), run.err.constData());
+    }
+}
+
+void OrvantaCallTest::passwordComesFromStdinOrTheEnvironment_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("variable");  // null: not set
+    QTest::addColumn<QString>("password");  // as the server receives it
+    const QStringList stdinOption{QStringLiteral("--password-stdin")};
+    QTest::newRow("stdin, a line") << stdinOption << QByteArray("zub 2024\nnext\n") << QString()
+                                   << QStringLiteral("zub 2024");
+    QTest::newRow("stdin, CRLF") << stdinOption << QByteArray("zub2024\r\n") << QString() << QStringLiteral("zub2024");
+    QTest::newRow("stdin, no line end") << stdinOption << QByteArray("пароль") << QString() << QStringLiteral("пароль");
+    QTest::newRow("stdin before the environment")
+        << stdinOption << QByteArray("from stdin\n") << QStringLiteral("from env") << QStringLiteral("from stdin");
+    QTest::newRow("environment") << QStringList() << QByteArray() << QStringLiteral("zub2024")
+                                 << QStringLiteral("zub2024");
+    QTest::newRow("environment, empty") << QStringList() << QByteArray() << QStringLiteral("") << QStringLiteral("");
+}
+
+void OrvantaCallTest::passwordComesFromStdinOrTheEnvironment()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, variable);
+    QFETCH(QString, password);
+    TestHttpServer server(serving(QStringLiteral("amfphp/check_ok.response.amf")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ORVANTA_PASSWORD"));
+    if (!variable.isNull())
+        environment.insert(QStringLiteral("ORVANTA_PASSWORD"), variable);
+    const Run run = testsupport::runOrvantaCall(
+        options
+            + QStringList{QStringLiteral("--address"), server.address(), QStringLiteral("OrvantaMobileServiceModule"),
+                          QStringLiteral("check"), QStringLiteral("\"ivanenko\"")},
+        input, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const std::vector<amf::Value> args = callOf(server.requests().at(0).body).arguments;
+    QCOMPARE(args.size(), size_t(2));
+    QCOMPARE(args[0], amf::Value("ivanenko"));
+    QCOMPARE(args[1], amf::Value(password));
+}
+
+// -v over https: the address, both heads, the TLS session and the timings; neither the password
+// nor a cookie's value.
+void OrvantaCallTest::verboseTellsTheExchangeButNoSecret()
+{
+    testsupport::TestPki clinic(QStringLiteral("Clinic CA"));
+    QVERIFY2(clinic.isValid(), qPrintable(clinic.errorText()));
+    const testsupport::TestPki::Pair pair =
+        clinic.issue(QStringLiteral("gateway.clinic"), {QStringLiteral("IP:127.0.0.1")});
+    TestHttpServer server(testsupport::TestPki::serverConfiguration(pair), [](const HttpRequest& r, QTcpSocket* s) {
+        TestHttpServer::send(
+            s,
+            TestHttpServer::response(200, fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body),
+                                     "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/; HttpOnly"}));
+    });
+    const Run run = testsupport::runOrvantaCall(
+        {QStringLiteral("-v"), QStringLiteral("--password-stdin"), QStringLiteral("--ca"), clinic.caFile(),
+         QStringLiteral("--address"), server.address(), QStringLiteral("--client-id"), cliId,
+         QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), QStringLiteral("\"ivanenko\"")},
+        QByteArray("p4ssw0rd-zub\n"));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(run.out.contains("\"user_id\":\"17\""));
+    const QString trace = QString::fromUtf8(run.err);
+    const QString port = server.address().section(u':', -1);
+    for (const QString& needle :
+         {QStringLiteral("* OrvantaMobileServiceModule.check to https://127.0.0.1:") + port
+              + QStringLiteral("/orvanta/gateway.php?") + cliId,
+          QStringLiteral("\n> POST /orvanta/gateway.php?") + cliId + QStringLiteral(" HTTP/1.1\n"),
+          QStringLiteral("\n> Host: 127.0.0.1:") + port + u'\n',
+          QStringLiteral("\n> User-Agent: orvanta-call/" ORVANTA_TEST_VERSION "\n"),
+          QStringLiteral("\n< HTTP 200 OK\n"), QStringLiteral("\n< Content-Type: application/x-amf\n"),
+          QStringLiteral("\n< Set-Cookie: PHPSESSID=(hidden)\n"), QStringLiteral("\n* TLS 1."),
+          QStringLiteral("\n* certificate 0: gateway.clinic (issued by Clinic CA)\n"),
+          QStringLiteral("\n* done after ")}) {
+        QVERIFY2(trace.contains(needle), qPrintable(needle + QStringLiteral(" not in:\n") + trace));
+    }
+    QVERIFY2(!trace.contains(QStringLiteral("p4ssw0rd")), qPrintable(trace));
+    QVERIFY2(!trace.contains(QStringLiteral("s3ss10n")), qPrintable(trace));
 }
 
 void OrvantaCallTest::badUsageExits64_data()
@@ -219,7 +369,13 @@ void OrvantaCallTest::badUsageExits64_data()
     const QString op = QStringLiteral("getLazyPatients");
     QTest::newRow("nothing") << QStringList{};
     QTest::newRow("service only") << QStringList{s};
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose"), s, op};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--loud"), s, op};
+    QTest::newRow("--password-stdin for another operation") << QStringList{QStringLiteral("--password-stdin"), s, op};
+    QTest::newRow("--password-stdin with the password given too")
+        << QStringList{QStringLiteral("--password-stdin"), QStringLiteral("OrvantaMobileServiceModule"),
+                       QStringLiteral("check"), QStringLiteral("\"demo\""), QStringLiteral("\"demo2024\"")};
+    QTest::newRow("check with the login and no password anywhere") << QStringList{
+        QStringLiteral("OrvantaMobileServiceModule"), QStringLiteral("check"), QStringLiteral("\"demo\"")};
     QTest::newRow("option without its value") << QStringList{QStringLiteral("--address")};
     QTest::newRow("timeout not a number") << QStringList{QStringLiteral("--timeout"), QStringLiteral("soon"), s, op};
     QTest::newRow("timeout zero") << QStringList{QStringLiteral("--timeout=0"), s, op};
@@ -234,10 +390,12 @@ void OrvantaCallTest::badUsageExits64_data()
 void OrvantaCallTest::badUsageExits64()
 {
     QFETCH(QStringList, args);
-    const Run run = runTool(args);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ORVANTA_PASSWORD"));
+    const Run run = testsupport::runOrvantaCall(args, QByteArray("demo2024\n"), environment);
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains("usage: orvanta-call"), run.err.constData());
+    QVERIFY2(run.err.contains("Usage: orvanta-call"), run.err.constData());
 }
 
 void OrvantaCallTest::defaultClientIdIsFresh()
@@ -281,7 +439,8 @@ void OrvantaCallTest::clientIdMustBeAUuid()
                              QStringLiteral("OrvantaMobileDoctorService"), QStringLiteral("getRooms")});
     if (accepted) {
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(server.requests().at(0).target, "/orvanta/gateway.php?" + id.toUtf8());
+        // Sent in the app's upper-case form, the only one the server binds a sign-in to.
+        QCOMPARE(server.requests().at(0).target, "/orvanta/gateway.php?" + id.toUpper().toUtf8());
         return;
     }
     QCOMPARE(run.exitCode, 64);
@@ -324,7 +483,7 @@ void OrvantaCallTest::prettyIndentsInTheSameOrder_data()
                       "        \"3.1.7\"\n    ],\n    \"err_msg\": \"\",\n    \"user_id\": \"17\",\n"
                       "    \"user_shortname\": \"Іваненко О. П.\",\n    \"user_lname\": \"Іваненко\",\n"
                       "    \"user_fname\": \"Олена\",\n    \"user_mname\": \"Петрівна\"\n}\n");
-    QTest::newRow("fault") << QStringLiteral("pyamf/fault_exception.response.amf") << 2 << QByteArray();
+    QTest::newRow("fault") << QStringLiteral("pyamf/fault_exception.response.amf") << 1 << QByteArray();
 }
 
 void OrvantaCallTest::prettyIndentsInTheSameOrder()
@@ -385,8 +544,27 @@ void OrvantaCallTest::helpExplainsServicesSignInAndExits()
             QVERIFY2(help.contains(line), qPrintable(op.name));
         }
     }
-    for (const char* needle : {"check first", "same --client-id", "x101", "x102", "8, 4, 4, 4 and\n12", "\n  0 ",
-                               "\n  2 ", "\n  64 ", "--pretty", "--ca FILE", "https://"})
+    for (const char* needle : {"check first",
+                               "same --client-id",
+                               "x101",
+                               "x102",
+                               "8, 4, 4, 4 and\n12",
+                               "\n  0 ",
+                               "\n  1 ",
+                               "\n  2 ",
+                               "\n  3 ",
+                               "\n  4 ",
+                               "\n  5 ",
+                               "\n  6 ",
+                               "\n  64 ",
+                               "--password-stdin",
+                               "ORVANTA_PASSWORD",
+                               "--verbose",
+                               "--fail",
+                               "QT_LOGGING_RULES=\"orvanta.remoting.debug=true\"",
+                               "--pretty",
+                               "--ca FILE",
+                               "https://"})
         QVERIFY2(help.contains(QString::fromUtf8(needle)), needle);
 }
 
@@ -434,8 +612,8 @@ void OrvantaCallTest::httpsTrustsTheGivenCa_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");  // the fault code on stdout, or a part of the usage problem
     QTest::newRow("clinic CA given") << QStringLiteral("clinic") << 0 << QString();
-    QTest::newRow("no CA given") << QString() << 2 << FaultCode::Certificate;
-    QTest::newRow("another CA given") << QStringLiteral("other") << 2 << FaultCode::Certificate;
+    QTest::newRow("no CA given") << QString() << 4 << FaultCode::Certificate;
+    QTest::newRow("another CA given") << QStringLiteral("other") << 4 << FaultCode::Certificate;
     QTest::newRow("CA file missing") << QStringLiteral("missing") << 64 << QStringLiteral("cannot read the CA file");
 }
 
@@ -466,7 +644,7 @@ void OrvantaCallTest::httpsTrustsTheGivenCa()
     if (exitCode == 0) {
         QVERIFY(!parseJson(run.out.trimmed()).toArray().isEmpty());
         QCOMPARE(server.requests().size(), 1);
-    } else if (exitCode == 2) {
+    } else if (exitCode == 4) {
         const QJsonObject fault = parseJson(run.out.trimmed()).toObject().value(u"fault").toObject();
         QCOMPARE(fault.value(u"faultCode").toString(), says);
         QVERIFY2(fault.value(u"faultString").toString().contains(QStringLiteral("issuer certificate")),

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -103,6 +105,8 @@ private slots:
     void overlappingCallsOfOneOperation();
     void requestHead_data();
     void requestHead();
+    void loggingTellsEachCallButNoSecret_data();
+    void loggingTellsEachCallButNoSecret();
     void badAnswersAreFaults_data();
     void badAnswersAreFaults();
     void silentServerTimesOut();
@@ -267,6 +271,71 @@ void RemotingChannelTest::requestHead()
     QCOMPARE(request.headers.value("content-length").toLongLong(), request.body.size());
     // Nothing but the identity encoding is read, so no other is offered.
     QVERIFY(!request.headers.contains("accept-encoding"));
+    // Web firewalls in front of gateways refuse requests that do not say who sends them.
+    QCOMPARE(request.headers.value("user-agent"),
+             QCoreApplication::applicationName().toUtf8() + "/" ORVANTA_TEST_VERSION);
+}
+
+namespace {
+
+QStringList g_logged;
+
+void keepRemotingMessages(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArrayView(context.category) == "orvanta.remoting")
+        g_logged << message;
+}
+
+}  // namespace
+
+void RemotingChannelTest::loggingTellsEachCallButNoSecret_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");  // empty: nothing is logged
+    QTest::newRow("off by default") << QString() << 200 << QString();
+    QTest::newRow("answered") << QStringLiteral("orvanta.remoting.debug=true") << 200 << QStringLiteral("HTTP 200 in ");
+    QTest::newRow("failed") << QStringLiteral("orvanta.remoting.debug=true") << 503
+                            << QStringLiteral("HTTP 503 fault Client.Error.HttpStatus in ");
+}
+
+void RemotingChannelTest::loggingTellsEachCallButNoSecret()
+{
+    QFETCH(QString, rules);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    TestHttpServer server([status](const HttpRequest& r, QTcpSocket* s) {
+        TestHttpServer::send(
+            s,
+            TestHttpServer::response(
+                status, status == 200 ? fixtureAnswerFor(QStringLiteral("amfphp/check_ok.response.amf"), r.body) : "",
+                "application/x-amf", {"Set-Cookie: PHPSESSID=s3ss10n; path=/"}));
+    });
+    g_logged.clear();
+    QLoggingCategory::setFilterRules(rules);
+    const QtMessageHandler previous = qInstallMessageHandler(&keepRemotingMessages);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const QString address = QStringLiteral("http://") + server.address() + QStringLiteral("/orvanta/gateway.php");
+    QObject screen;
+    OrvantaMobileServiceModule proxy(address + QStringLiteral(";jsessionid=J5E551ON?CLIENT-7E57"), &screen);
+    CallResponder responder;
+    Received got(&responder);
+    responder.handle(proxy.check(QStringLiteral("ivanenko"), QStringLiteral("p4ssw0rd-zub")));
+    QTRY_COMPARE_WITH_TIMEOUT(got.total(), 1, 5000);
+    if (says.isEmpty()) {
+        QCOMPARE(g_logged, QStringList());
+        return;
+    }
+    QCOMPARE(g_logged.size(), 1);
+    const QString& line = g_logged.first();
+    QVERIFY2(line.startsWith(QStringLiteral("OrvantaMobileServiceModule.check to ") + address + u' '),
+             qPrintable(line));
+    QVERIFY2(line.contains(says) && line.endsWith(QStringLiteral(" ms")), qPrintable(line));
+    for (const char* secret : {"p4ssw0rd", "ivanenko", "s3ss10n", "J5E551ON", "CLIENT-7E57"})
+        QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
 }
 
 void RemotingChannelTest::badAnswersAreFaults_data()

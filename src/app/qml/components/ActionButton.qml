@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Orvanta
 
 ToolButton {
     id: button
@@ -17,6 +18,7 @@ ToolButton {
     Accessible.name: text
     // A touch screen has no hover: a long press shows the name for a while, and does not act.
     property bool named: false
+    Accessible.onPressAction: Operable.tap()
     ToolTip.visible: (hovered || named) && text !== ""
     ToolTip.text: text
     ToolTip.delay: named ? 0 : 600

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orvanta
 
 ItemDelegate {
     id: choice
@@ -14,6 +15,7 @@ ItemDelegate {
     padding: 0
     Accessible.name: text
     Accessible.description: hint
+    Accessible.onPressAction: Operable.tap()
 
     background: Rectangle {
         radius: 8

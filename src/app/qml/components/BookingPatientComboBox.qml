@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta
 import Orvanta.Screens
 
 FocusScope {
@@ -29,6 +30,7 @@ FocusScope {
         placeholderText: box.controller.patientsComboBoxPrompt
         Accessible.name: box.controller.patientCaption
         Accessible.description: placeholderText
+        Accessible.onPressAction: Operable.tap()
         inputMethodHints: Qt.ImhNoPredictiveText
         leftPadding: 12
         rightPadding: 12
@@ -78,6 +80,7 @@ FocusScope {
                 focusPolicy: Qt.NoFocus
                 text: modelData.label
                 Accessible.name: text
+                Accessible.onPressAction: Operable.tap()
                 onClicked: box.pick(index)
             }
         }

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta
 import Orvanta.Screens
 
 ColumnLayout {
@@ -76,6 +77,8 @@ ColumnLayout {
         Accessible.name: fields.controller.roomCaption
         Accessible.description: fields.controller.roomMissingText !== "" ? fields.controller.roomMissingText
                                                                           : displayText
+        Accessible.onPressAction: Operable.tap()
+        Operable.listEntries: true
         onActivated: (index) => fields.controller.workRoomSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -106,6 +109,8 @@ ColumnLayout {
         displayText: count > 0 ? currentText : "—"
         Accessible.name: fields.controller.workplaceCaption
         Accessible.description: displayText
+        Accessible.onPressAction: Operable.tap()
+        Operable.listEntries: true
         onActivated: (index) => fields.controller.workplaceSelectedIndex = index
         delegate: ItemDelegate {
             required property int index
@@ -173,6 +178,7 @@ ColumnLayout {
                 font.pixelSize: Theme.smallSize
                 font.capitalization: Font.MixedCase
                 Accessible.name: fields.controller.quickLengthCaption + " " + text
+                Accessible.onPressAction: Operable.tap()
                 onClicked: fields.controller.quickLength_clickHandler(modelData)
             }
         }
@@ -231,6 +237,7 @@ ColumnLayout {
         text: fields.controller.createtaskButtonLabel
         Accessible.name: text
         Accessible.description: fields.controller.noticeText
+        Accessible.onPressAction: Operable.tap()
         font.pixelSize: Theme.fontSize
         onClicked: fields.controller.createtaskButton_clickHandler()
     }

@@ -1,8 +1,10 @@
 // A callout: a small panel that opens under the button that owns it and closes on a tap outside
-// or the back key.
+// or the back key. Opened, it hands the focus, and with it a screen reader, to its first entry;
+// closed, back to its button.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Orvanta
 
 Popup {
     id: callout
@@ -26,4 +28,14 @@ Popup {
     }
     onAboutToShow: place()
     onWidthChanged: place()
+
+    property bool tookFocus: false
+    onOpened: tookFocus = Operable.focusFirstEntry(contentItem)
+    // Not when an entry has led to another screen, nor when a tap outside has given a control the
+    // focus.
+    onClosed: {
+        if (tookFocus && anchorItem && anchorItem.visible && Operable.focusAdrift(contentItem))
+            Operable.moveFocus(anchorItem)
+        tookFocus = false
+    }
 }

@@ -1,9 +1,11 @@
-// A full-width entry of a callout: a tinted picture and its caption.
+// A full-width entry of a callout: a tinted picture and its caption. A menu item, so that a screen
+// reader reads it as one: a control's role comes from its type, whatever Accessible.role says.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta
 
-ItemDelegate {
+MenuItem {
     property url iconSource
 
     Layout.fillWidth: true
@@ -14,4 +16,5 @@ ItemDelegate {
     icon.height: 24
     font.pixelSize: Theme.fontSize
     Accessible.name: text
+    Accessible.onPressAction: Operable.tap()
 }

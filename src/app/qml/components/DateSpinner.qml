@@ -61,6 +61,7 @@ Rectangle {
     Component.onCompleted: sync()
 
     component DateWheel: Wheel {
+        tapToPick: true
         // Rows a finger can pick: 48 apart in both forms.
         implicitHeight: spinner.tall ? 240 : 150
         visibleItemCount: spinner.tall ? 5 : 3

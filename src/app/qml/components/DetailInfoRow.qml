@@ -10,8 +10,10 @@ Column {
     property string value
     property alias valueObjectName: valueLabel.objectName
     property bool link: false
-    // What a screen reader says of the link ("Call the mobile …").
+    // What a screen reader says of the link ("Call the mobile …"), and why it does not call
+    // while the screen holds it back.
     property string linkName
+    property string unavailableText
 
     signal activated()
 
@@ -46,7 +48,9 @@ Column {
             Accessible.role: Accessible.Link
             Accessible.name: row.linkName
             Accessible.focusable: true
-            Accessible.onPressAction: row.activated()
+            // The area's own `enabled` is its switch; the row's tells whether the screen holds it back.
+            Accessible.description: row.enabled ? "" : row.unavailableText
+            Accessible.onPressAction: if (row.enabled) row.activated()
             onClicked: row.activated()
         }
     }

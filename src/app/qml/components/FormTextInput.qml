@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanta
 
 ColumnLayout {
     id: input
@@ -40,6 +41,7 @@ ColumnLayout {
         inputMethodHints: Qt.ImhNoPredictiveText
         Accessible.name: input.caption
         Accessible.description: input.error
+        Accessible.onPressAction: Operable.tap()
         onTextEdited: input.textEdited()
         onAccepted: input.accepted()
     }

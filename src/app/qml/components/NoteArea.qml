@@ -4,9 +4,11 @@
 // tap, with the focus already here, places it where the finger is.
 import QtQuick
 import QtQuick.Controls
+import Orvanta
 
 TextArea {
     id: area
     wrapMode: TextEdit.Wrap
+    Accessible.onPressAction: Operable.tap()
     onActiveFocusChanged: if (activeFocus) Qt.callLater(() => { if (area.activeFocus) area.cursorPosition = area.length })  // qmllint disable type
 }

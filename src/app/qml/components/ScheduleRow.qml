@@ -47,7 +47,7 @@ Rectangle {
     Accessible.name: nowFraction >= 0 && nowText !== "" ? accessibleText + ". " + nowText : accessibleText
     Accessible.focusable: true
     Accessible.selected: opened
-    Accessible.onPressAction: row.chosen(row.index)
+    Accessible.onPressAction: if (row.enabled) row.chosen(row.index)
 
     // The next appointment: a bar in the accent colour along its leading edge.
     Rectangle {

@@ -3,6 +3,7 @@
 // places its wheels itself must ignore what it set.
 import QtQuick
 import QtQuick.Controls
+import Orvanta
 
 Tumbler {
     id: wheel
@@ -16,6 +17,9 @@ Tumbler {
     // The band of the chosen value under this wheel alone.
     property bool band: true
     property bool settlesOnJump: false
+    // Rows taken by a tap too. Off where the wheel sits in a scrolling form: the tap handler's
+    // grab lets the form take a slow drag meant for the wheel.
+    property bool tapToPick: false
     // A screen reader reads the wheel as what it sets and the value it stands on ("Day, 25"), which
     // may be said otherwise than shown (9 rather than 09).
     property string spokenCaption
@@ -56,6 +60,9 @@ Tumbler {
     }
 
     onMovingChanged: if (!moving) settled()
+    // The reading takes the wheel's focus, so that a screen reader that reaches the wheel reads it;
+    // the keys it does not take go on to the wheel.
+    onActiveFocusChanged: if (activeFocus) Operable.moveFocus(reading)
     onCurrentIndexChanged: if (settlesOnJump && !moving) settled()
     // A let-go wheel comes to rest at most one row past where the finger left it: a short drag
     // flung on by its speed would pass the value the doctor dragged to.
@@ -88,6 +95,7 @@ Tumbler {
         Accessible.name: text
         Accessible.onPressAction: wheel.pick(index)
         TapHandler {
+            enabled: wheel.tapToPick
             onTapped: wheel.pick(parent.index)
         }
     }
@@ -95,6 +103,7 @@ Tumbler {
     // What a screen reader meets of the wheel. A control's own role is reset as accessibility comes
     // on, so the reading lies on an item of its own.
     Item {
+        id: reading
         anchors.fill: parent
         Accessible.role: Accessible.SpinBox
         Accessible.name: wheel.spokenValue === "" ? wheel.spokenCaption : wheel.spokenCaption + ", " + wheel.spokenValue

@@ -101,6 +101,11 @@ Page {
                     enabled: page.controller.nextButtonEnabled
                     text: page.controller.nextButtonLabel
                     Accessible.name: text
+                    // Held back until the names pass: what they still need.
+                    Accessible.description: enabled ? ""
+                                                    : (page.controller.lnameValidatorError + " "
+                                                       + page.controller.fnameValidatorError).trim()
+                    Accessible.onPressAction: Operable.tap()
                     onClicked: page.controller.nextButton_clickHandler()
                 }
                 MouseArea {

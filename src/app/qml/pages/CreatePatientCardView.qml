@@ -157,6 +157,8 @@ Page {
                     Accessible.name: page.controller.sexCaption + ": "
                                      + (checked ? page.controller.sexToggleSwitchSelectedLabel
                                                 : page.controller.sexToggleSwitchUnselectedLabel)
+                    Accessible.onPressAction: Operable.tap()
+                    Accessible.onToggleAction: Operable.tap()
                     onToggled: page.controller.sexToggleSwitchSelected = checked
                 }
                 Label {
@@ -249,7 +251,11 @@ Page {
                 enabled: page.controller.saveButtonEnabled && !page.controller.saving
                 text: page.controller.saveButtonLabel
                 Accessible.name: text
-                Accessible.description: page.controller.saveFaultText
+                Accessible.description: page.controller.saving || page.controller.saveButtonEnabled
+                                        ? page.controller.saveFaultText
+                                        : (page.controller.lnameValidatorError + " "
+                                           + page.controller.fnameValidatorError).trim()
+                Accessible.onPressAction: Operable.tap()
                 icon.source: "qrc:/images/detail/saveIcon.png"
                 onClicked: page.controller.saveButton_clickHandler()
                 BusyIndicator {

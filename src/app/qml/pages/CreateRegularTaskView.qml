@@ -90,6 +90,7 @@ Page {
             Button {
                 id: newPatientOffer
                 objectName: "newPatientOfferButton"
+                Accessible.onPressAction: Operable.tap()
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(Theme.touch, implicitHeight)
                 visible: page.controller.newPatientOfferVisible

@@ -136,8 +136,11 @@ Page {
                 enabled: page.controller.callButtonEnabled
                 text: page.controller.callButtonLabel
                 Accessible.name: text
-                // With no mobile, the landline below is the way to call: the reader names it.
-                Accessible.description: page.controller.callPointsToLandline ? page.controller.phoneLinkName : ""
+                // With no mobile, the landline below is the way to call: the reader names it; while
+                // the delete question shows, the question is why nothing acts.
+                Accessible.description: !page.controller.patientContainerEnabled ? page.controller.confirmDeleteQuestion
+                                        : page.controller.callPointsToLandline ? page.controller.phoneLinkName : ""
+                Accessible.onPressAction: Operable.tap()
                 icon.source: "qrc:/images/detail/callIcon.png"
                 icon.width: 24
                 icon.height: 24
@@ -204,6 +207,7 @@ Page {
             // The card is what a first visit comes to: offered here too, not only in the menu.
             Button {
                 objectName: "createPatientCardShortcut"
+                Accessible.onPressAction: Operable.tap()
                 visible: page.controller.createPatientCardButtonVisible
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
@@ -239,6 +243,7 @@ Page {
                         valueObjectName: "mobileLabel"
                         link: page.controller.callButtonEnabled
                         linkName: page.controller.mobileLinkName
+                        unavailableText: page.controller.confirmDeleteQuestion
                         onActivated: page.controller.callButton_clickHandler()
                     }
                     DetailInfoRow {
@@ -248,6 +253,7 @@ Page {
                         valueObjectName: "phoneLabel"
                         link: page.controller.phoneCallable
                         linkName: page.controller.phoneLinkName
+                        unavailableText: page.controller.confirmDeleteQuestion
                         onActivated: page.controller.phoneLabel_clickHandler()
                     }
                     DetailInfoRow {
@@ -338,6 +344,7 @@ Page {
                     flat: true
                     text: page.controller.deleteButtonLabel
                     Accessible.name: text
+                    Accessible.onPressAction: Operable.tap()
                     icon.source: "qrc:/images/detail/deleteIcon.png"
                     icon.color: Theme.error
                     Material.foreground: Theme.error
@@ -369,6 +376,7 @@ Page {
                         Layout.preferredHeight: 52
                         text: page.controller.cancelDeletButtonLabel
                         Accessible.name: text
+                        Accessible.onPressAction: Operable.tap()
                         onClicked: page.controller.cancelDeletButton_clickHandler()
                     }
                     Button {
@@ -381,6 +389,7 @@ Page {
                         enabled: !page.controller.deleting
                         text: page.controller.confirmDeleteButtonLabel
                         Accessible.name: text
+                        Accessible.onPressAction: Operable.tap()
                         onClicked: page.controller.confirmDeleteButton_clickHandler()
                         BusyIndicator {
                             objectName: "deleteBusyIndicator"

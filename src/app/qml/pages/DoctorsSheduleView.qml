@@ -191,6 +191,7 @@ Page {
                     }
                     Button {
                         objectName: "reloadButton"
+                        Accessible.onPressAction: Operable.tap()
                         Layout.alignment: Qt.AlignRight
                         text: page.controller.reloadButtonLabel
                         Accessible.name: text
@@ -228,6 +229,7 @@ Page {
                         spacing: Theme.spacing
                         Button {
                             objectName: "besideKeepButton"
+                            Accessible.onPressAction: Operable.tap()
                             text: page.controller.besideKeepLabel
                             Accessible.name: text
                             highlighted: true
@@ -235,6 +237,7 @@ Page {
                         }
                         Button {
                             objectName: "besideDiscardButton"
+                            Accessible.onPressAction: Operable.tap()
                             visible: page.controller.besideDiscardOffered
                             text: page.controller.besideDiscardLabel
                             Accessible.name: text
@@ -313,6 +316,17 @@ Page {
                 pullArmed = false
                 page.controller.tasksList_pullHandler()
             }
+            // A screen reader moves the list a screen at a time; up from its top is the pull.
+            Accessible.role: Accessible.List
+            Accessible.name: page.controller.showDateText
+            Accessible.onScrollUpAction: {
+                if (atYBeginning)
+                    page.controller.tasksList_pullHandler()
+                else
+                    contentY = Math.max(originY, contentY - height)
+            }
+            Accessible.onScrollDownAction: contentY = Math.max(originY, Math.min(originY + contentHeight - height,
+                                                                                  contentY + height))
             delegate: ScheduleRow {
                 nowText: page.controller.nowText
                 opened: index === page.controller.openedRowIndex
@@ -360,6 +374,7 @@ Page {
     // A load the server leaves unanswered can be given up, keeping what was shown.
     Button {
         objectName: "cancelLoadButton"
+        Accessible.onPressAction: Operable.tap()
         anchors.top: bi.bottom
         anchors.topMargin: Theme.spacing
         anchors.horizontalCenter: parent.horizontalCenter

@@ -29,6 +29,7 @@ Page {
             objectName: "loginButton"
             text: page.controller.loginButtonLabel
             Accessible.name: text
+            Accessible.onPressAction: Operable.tap()
             font.pixelSize: Theme.fontSize
             font.weight: Font.DemiBold
             font.capitalization: Font.MixedCase
@@ -128,6 +129,7 @@ Page {
                     Layout.fillWidth: true
                     placeholderText: page.controller.loginPrompt
                     Accessible.name: placeholderText
+                    Accessible.onPressAction: Operable.tap()
                     text: page.controller.loginText
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     onTextEdited: page.controller.loginText = text
@@ -142,6 +144,7 @@ Page {
                     // Qt gives a password field no name, whatever it is given: it says what it is
                     // for in its description.
                     Accessible.description: placeholderText
+                    Accessible.onPressAction: Operable.tap()
                     text: page.controller.passwordText
                     echoMode: TextInput.Password
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
@@ -154,6 +157,8 @@ Page {
                     Layout.fillWidth: true
                     text: page.controller.autoLoginLabel
                     Accessible.name: text
+                    Accessible.onPressAction: Operable.tap()
+                    Accessible.onToggleAction: Operable.tap()
                     checked: page.controller.autoLoginSelected
                     onToggled: page.controller.autoLoginSelected = checked
                 }
@@ -182,6 +187,7 @@ Page {
                     flat: true
                     text: page.controller.cancelButtonLabel
                     Accessible.name: text
+                    Accessible.onPressAction: Operable.tap()
                     Material.foreground: Theme.primaryText
                     onClicked: page.controller.cancelButton_clickHandler()
                 }
@@ -206,6 +212,7 @@ Page {
             }
             Button {
                 objectName: "settingsLink"
+                Accessible.onPressAction: Operable.tap()
                 visible: page.controller.settingsLinkVisible
                 enabled: page.controller.orvantaButtonEnabled
                 flat: true

@@ -73,6 +73,7 @@ Page {
                 Accessible.name: page.controller.serverAddressCaption
                 Accessible.description: page.controller.serverAddressError !== ""
                                         ? page.controller.serverAddressError : page.controller.serverAddressHint
+                Accessible.onPressAction: Operable.tap()
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onTextEdited: page.controller.serverAddressText = text
                 onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
@@ -100,6 +101,7 @@ Page {
                 flat: true
                 text: page.controller.quellonModeButtonLabel
                 Accessible.name: text
+                Accessible.onPressAction: Operable.tap()
                 Material.foreground: Theme.primaryText
                 // A long label in some languages takes two lines rather than being cut off.
                 contentItem: Label {
@@ -122,6 +124,8 @@ Page {
                 displayText: currentIndex < 0 ? "-" : currentText
                 Accessible.name: page.controller.localeCaption
                 Accessible.description: displayText
+                Accessible.onPressAction: Operable.tap()
+                Operable.listEntries: true
                 onActivated: (index) => page.controller.localeDropDownList_changeHandler(index)
             }
 
@@ -166,6 +170,8 @@ Page {
                 displayText: page.controller.workRoomLabel
                 Accessible.name: page.controller.roomCaption
                 Accessible.description: displayText
+                Accessible.onPressAction: Operable.tap()
+                Operable.listEntries: true
                 onActivated: (index) => page.controller.workRoomSelectedIndex = index
             }
             Label {
@@ -186,6 +192,7 @@ Page {
                 text: page.controller.roomsRetryButtonLabel
                 Accessible.name: text
                 Accessible.description: page.controller.roomsFaultText
+                Accessible.onPressAction: Operable.tap()
                 Material.foreground: Theme.primaryText
                 onClicked: page.controller.roomsRetryButton_clickHandler()
             }
@@ -262,6 +269,7 @@ Page {
             highlighted: true
             text: page.controller.saveSettingsButtonLabel
             Accessible.name: text
+            Accessible.onPressAction: Operable.tap()
             icon.source: "qrc:/images/detail/saveIcon.png"
             onClicked: page.controller.saveSettingsButton_clickHandler()
         }

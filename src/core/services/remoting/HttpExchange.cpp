@@ -54,6 +54,12 @@ HttpExchange::~HttpExchange()
     dropSocket();
 }
 
+QByteArrayView HttpExchange::requestHead() const
+{
+    const qsizetype end = m_request.indexOf("\r\n\r\n");
+    return QByteArrayView(m_request).first(end < 0 ? m_request.size() : end + 2);
+}
+
 void HttpExchange::abort()
 {
     if (m_phase != Phase::Done)
@@ -73,9 +79,11 @@ void HttpExchange::start()
     // Whatever ends the exchange in here is announced from the event loop: the caller connects to
     // finished() only once post() has returned.
     m_starting = true;
+    m_clock.start();
     activity();
     if (QTcpSocket* idle = m_client->takeIdle(m_poolKey)) {
         m_reused = true;
+        m_steps.connected = 0;
         attach(idle);
         m_tcpUp = true;
         writeRequest();
@@ -115,14 +123,19 @@ void HttpExchange::attach(QTcpSocket* socket)
     if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
         connect(tls, &QSslSocket::connected, this, [this] {
             m_tcpUp = true;
+            m_steps.connected = m_clock.elapsed();
             activity();
         });
-        connect(tls, &QSslSocket::encrypted, this, [this] {
+        connect(tls, &QSslSocket::encrypted, this, [this, tls] {
+            m_steps.secured = m_clock.elapsed();
+            m_tlsProtocol = tls->sessionProtocol();
+            m_peerChain = tls->peerCertificateChain();
             activity();
             writeRequest();
         });
         // Not ignored: the handshake then fails, and the reasons name the problem in the fault.
-        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        connect(tls, &QSslSocket::sslErrors, this, [this, tls](const QList<QSslError>& errors) {
+            m_peerChain = tls->peerCertificateChain();
             for (const QSslError& e : errors)
                 m_certificateProblems.append(e.errorString());
         });
@@ -134,6 +147,7 @@ void HttpExchange::attach(QTcpSocket* socket)
     } else {
         connect(socket, &QTcpSocket::connected, this, [this] {
             m_tcpUp = true;
+            m_steps.connected = m_clock.elapsed();
             activity();
             writeRequest();
         });
@@ -161,6 +175,8 @@ void HttpExchange::onReadable()
         const QByteArray bytes = m_socket->read(HttpClient::readBufferSize);
         if (bytes.isEmpty())
             break;
+        if (m_steps.firstByte < 0)
+            m_steps.firstByte = m_clock.elapsed();
         activity();
         feed(bytes);
     }

@@ -7,11 +7,13 @@
 #include "HttpWire.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +54,18 @@ public:
     const QByteArray& reasonPhrase() const { return m_reader.reasonPhrase(); }
     QList<QByteArray> headerValues(QByteArrayView name) const { return wire::headerValues(m_reader.headers(), name); }
     const QByteArray& body() const { return m_reader.body(); }
+
+    // For a trace of the exchange: the request head as sent, the answer's head fields, the TLS
+    // session, and when each step was reached (ms after the exchange began; -1: not reached).
+    QByteArrayView requestHead() const;
+    const HttpHeaders& headers() const { return m_reader.headers(); }
+    QSsl::SslProtocol tlsProtocol() const { return m_tlsProtocol; }
+    const QList<QSslCertificate>& peerChain() const { return m_peerChain; }
+    struct Steps {
+        qint64 connected = -1, secured = -1, firstByte = -1;
+    };
+    const Steps& steps() const { return m_steps; }
+    qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : -1; }
 
     // Ends the exchange at once as Aborted; finished() is emitted before it returns.
     void abort();
@@ -96,6 +110,10 @@ private:
     Error m_error = Error::None;
     QString m_errorString;
     QStringList m_certificateProblems;
+    QElapsedTimer m_clock;
+    Steps m_steps;
+    QSsl::SslProtocol m_tlsProtocol = QSsl::UnknownProtocol;
+    QList<QSslCertificate> m_peerChain;
 };
 
 // Makes exchanges and keeps the connections they leave open, one idle list per scheme, host and

@@ -6,6 +6,7 @@
 #include "SessionKeeper.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTimer>
@@ -22,7 +23,40 @@ std::atomic<int> g_callTimeoutMs{ORVANTA_CALL_TIMEOUT_MS};
 std::atomic<int> g_callDeadlineMs{ORVANTA_CALL_DEADLINE_MS};
 std::atomic<qint64> g_maxResponseSize{32 * 1024 * 1024};
 
+// For the clinic's administrator: QT_LOGGING_RULES="orvanta.remoting.debug=true" logs each call.
+Q_LOGGING_CATEGORY(lcRemoting, "orvanta.remoting", QtInfoMsg)
+
+RemotingChannel::ExchangeObserver& exchangeObserver()
+{
+    static RemotingChannel::ExchangeObserver observer;
+    return observer;
+}
+
+// Scheme, host, port and path only: the query holds the installation's identifier, and a
+// gateway's session suffix may be in either.
+QString loggedAddress(const QUrl& url)
+{
+    const QString address = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    return address.left(address.indexOf(u';', address.indexOf(QStringLiteral("://")) + 3));
+}
+
 }  // namespace
+
+void RemotingChannel::setExchangeObserver(ExchangeObserver observer)
+{
+    exchangeObserver() = std::move(observer);
+}
+
+QByteArray RemotingChannel::userAgent()
+{
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("orvanta");
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(ORVANTA_VERSION_TEXT);
+    return program.toUtf8() + '/' + version.toUtf8();
+}
 
 QString joinGatewayUrl(const QString& url, const QString& append)
 {
@@ -164,7 +198,7 @@ std::optional<Fault> notGatewayFault(const HttpExchange* exchange)
 
 HttpHeaders requestHeaders(const QByteArray& cookies)
 {
-    HttpHeaders headers{{"Content-Type", "application/x-amf"}};
+    HttpHeaders headers{{"Content-Type", "application/x-amf"}, {"User-Agent", RemotingChannel::userAgent()}};
     if (!cookies.isEmpty())
         headers.append({"Cookie", cookies});
     return headers;
@@ -245,7 +279,18 @@ void RemotingChannel::onFinished(AsyncToken* token)
     exchange->deleteLater();
 
     takeCookies(exchange);
+    if (exchangeObserver())
+        exchangeObserver()(*token, *exchange);
     const CallOutcome outcome = outcomeOf(exchange, token);
+    // The operation, where it went and how it ended; never its arguments or the session.
+    if (outcome.isFault)
+        qCDebug(lcRemoting).noquote() << token->destination() + u'.' + token->operation() << "to"
+                                      << loggedAddress(exchange->url()) << "HTTP" << exchange->status() << "fault"
+                                      << outcome.fault.faultCode << "in" << exchange->elapsedMs() << "ms";
+    else
+        qCDebug(lcRemoting).noquote() << token->destination() + u'.' + token->operation() << "to"
+                                      << loggedAddress(exchange->url()) << "HTTP" << exchange->status() << "in"
+                                      << exchange->elapsedMs() << "ms";
     if (outcome.envelopeRead) {
         // The first id assigned is the one this client keeps; a late answer of the previous
         // gateway does not bring its id back.

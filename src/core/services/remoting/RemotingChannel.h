@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <functional>
+
 class QNetworkCookieJar;
 
 namespace orvanta {
@@ -51,6 +53,14 @@ public:
     QString effectiveUrl(const QString& gatewayUrl) const;
     // Forgets the session: cookies, DSId, URL suffixes.
     void resetSession();
+
+    // Told of every finished exchange of a call, before its answer is delivered: for a trace of
+    // what went over the wire. One observer per process; an empty one stops it.
+    using ExchangeObserver = std::function<void(const AsyncToken& token, const HttpExchange& exchange)>;
+    static void setExchangeObserver(ExchangeObserver observer);
+
+    // "program/version", as every request says it.
+    static QByteArray userAgent();
 
 signals:
     // An exchange with a gateway ended, whatever became of it; its call's answer follows.
