@@ -28,6 +28,12 @@ namespace orvanta {
 
 namespace {
 
+bool& readAheadOn()
+{
+    static bool on = true;
+    return on;
+}
+
 QStringList& deviceGestures()
 {
     // A desktop has no gesture list of its own; its mouse drag stands in for the swipe.
@@ -298,6 +304,8 @@ void doctorsSheduleView::getData()
     if (keptCopyShown())
         setDisplay(true, true, false);
 
+    // The doctor's own call goes first: what is read ahead for the day left is dropped.
+    stopReadAhead();
     if (getPatientsSheduleResult) {
         getPatientsSheduleResult->disconnect(this);
         getPatientsSheduleResult->deleteLater();
@@ -507,6 +515,69 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     updateNow();
     if (std::exchange(m_scrollOnLoad, false) && m_todayShown)
         emit scrollToNowRequested();
+    startReadAhead();
+}
+
+void doctorsSheduleView::setReadAheadForTests(bool on)
+{
+    readAheadOn() = on;
+}
+
+void doctorsSheduleView::startReadAhead()
+{
+    stopReadAhead();
+    if (!readAheadOn() || !KeptDays::isOpen())
+        return;
+    const QDate shown = ShowDate::date().date();
+    const QDate today = Clock::today();
+    for (const QDate& day : {shown.addDays(1), shown.addDays(-1)}) {
+        if (day < today.addDays(-KeptDays::DAYS_BACK) || day > today.addDays(KeptDays::DAYS_AHEAD))
+            continue;
+        // Read a moment ago (the day just left, say): nothing new to learn.
+        const auto kept = KeptDays::day(day);
+        if (kept && kept->readAt.secsTo(Clock::now()) < RELOAD_AFTER_AWAY_SECONDS)
+            continue;
+        m_aheadDays << day;
+    }
+    if (!m_aheadDays.isEmpty())
+        QTimer::singleShot(0, this, &doctorsSheduleView::readAheadNext);
+}
+
+void doctorsSheduleView::readAheadNext()
+{
+    if (m_aheadToken)
+        return;
+    // Under another screen, or with a load of the doctor's out, nothing more is read ahead.
+    if (m_aheadDays.isEmpty() || !isTop() || m_biVisible || signInPending()) {
+        m_aheadDays.clear();
+        return;
+    }
+    const QDate day = m_aheadDays.takeFirst();
+    if (!m_aheadResult) {
+        m_aheadResult = new CallResponder(this);
+        connect(m_aheadResult, &CallResponder::result, this, [this](const QVariant& result) {
+            if (const QDate day = m_aheadToken ? m_aheadToken->property("day").toDate() : QDate(); day.isValid())
+                KeptDays::keepDay(day, result.value<ListPtr>());
+            m_aheadToken = nullptr;
+            readAheadNext();
+        });
+        connect(m_aheadResult, &CallResponder::fault, this, [this] {
+            m_aheadToken = nullptr;
+            m_aheadDays.clear();
+        });
+    }
+    m_aheadToken = orvantaMobileDoctorService->getPatientsShedule(
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))),
+        Setting::startworktime(), Setting::endworktime());
+    m_aheadToken->setProperty("day", day);
+    m_aheadResult->handle(m_aheadToken);
+}
+
+void doctorsSheduleView::stopReadAhead()
+{
+    m_aheadDays.clear();
+    // Deleting the token aborts its call: it does not hold up the doctor's own.
+    delete m_aheadToken.data();
 }
 
 std::optional<int> doctorsSheduleView::dayEndMinutes() const

@@ -10,12 +10,14 @@
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 
 namespace orvanta {
 
+class AsyncToken;
 class CallResponder;
 class OrvantaMobileDoctorService;
 
@@ -162,6 +164,12 @@ public:
     void signIn_resultHandler();
     Q_INVOKABLE void signInRetryButton_clickHandler();
 
+    // Once the shown day is in, the next day and the day before are read into the kept copy in
+    // the background, one at a time, and only while the doctor has no call out here.
+    static constexpr int READ_AHEAD_DAYS = 2;
+    // Tests whose request counts stand for the doctor's own calls leave it out.
+    static void setReadAheadForTests(bool on);
+
     // A load still unanswered after this long offers its cancel.
     static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
     bool cancelLoadVisible() const { return m_cancelOffered; }
@@ -261,6 +269,9 @@ private:
     void showKept(const KeptDays::Kept& kept);
     void scheduleRetry();
     void loadWithoutSignIn();
+    void startReadAhead();
+    void readAheadNext();
+    void stopReadAhead();
     void setList(const ListPtr& list, const QDate& day);
     // Keeps what the screen shows as a load begins, for its cancel.
     void rememberShown();
@@ -292,6 +303,9 @@ private:
     QTimer m_retryTimer;
     int m_retryDelayMs = 0;
     bool m_signInAsked = false;
+    QList<QDate> m_aheadDays;  // still to be read ahead for the shown day
+    QPointer<AsyncToken> m_aheadToken;
+    CallResponder* m_aheadResult = nullptr;
     QString m_signInText;
     // The day the rows are of (none: no rows), and when they were read.
     QDate m_listDay;

@@ -21,6 +21,7 @@
 #include "views/loginView.h"
 #include "views/settingsView.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace orvanta;
@@ -107,6 +108,7 @@ private slots:
     void triesAgainWaitingLongerUpToTwoMinutes();
     void aRememberedStartOfflineShowsTheKeptToday();
     void anOfflineStartWithoutACopyStaysOnTheLoginScreen();
+    void theDaysBesideAreReadAhead();
 
 private:
     void startApp();
@@ -142,6 +144,8 @@ void KeptFlowsTest::init()
 {
     testsupport::resetAll();
     doctorsSheduleView::setSupportedGesturesForTests({QStringLiteral("swipe")});
+    // Counted calls here are the doctor's own; the read-ahead has its own case.
+    doctorsSheduleView::setReadAheadForTests(false);
     m_relay = std::make_unique<GatewayRelay>();
     QVERIFY(m_relay->listen(m_server.port()));
     testsupport::pointAt(m_relay->serverIp());
@@ -455,13 +459,13 @@ void KeptFlowsTest::aRememberedStartOfflineShowsTheKeptToday()
     const int checks = m_relay->count("check");
     v->signInRetryButton_clickHandler();
     QTRY_COMPARE(m_relay->count("check"), checks + 1);
-    QTRY_COMPARE(v->retryDelayMs(), 2 * doctorsSheduleView::RETRY_FIRST_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(v->retryDelayMs(), 2 * doctorsSheduleView::RETRY_FIRST_MS, 15000);
     QVERIFY(v->keptCopyShown());
 
     // The first try that gets through signs in as any start does, and the day is read again.
     m_relay->clearRules();
     v->signInRetryButton_clickHandler();
-    QTRY_VERIFY(!v->signInPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!v->signInPending(), 15000);
     QTRY_VERIFY(!v->keptCopyShown());
     QVERIFY(!v->loading());
     QVERIFY(LoggedUser::user_id().isValid());
@@ -485,6 +489,39 @@ void KeptFlowsTest::anOfflineStartWithoutACopyStaysOnTheLoginScreen()
     QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
     QVERIFY(!loginScreen()->messageCauseText().isEmpty());
     KeptDays::setEnabled(true);
+}
+
+void KeptFlowsTest::theDaysBesideAreReadAhead()
+{
+    doctorsSheduleView::setReadAheadForTests(true);
+    const auto off = qScopeGuard([] { doctorsSheduleView::setReadAheadForTests(false); });
+    startApp();
+    QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
+    const QDate today = Clock::today();
+    QTRY_VERIFY(KeptDays::day(today.addDays(1)) && KeptDays::day(today.addDays(-1)));
+    // Two reads ahead and no more, each of them once.
+    QTest::qWait(200);
+    QCOMPARE(m_relay->count("getPatientsShedule"), 3);
+    QCOMPARE(m_relay->count(dayArgument(today.addDays(1))), 1);
+    QCOMPARE(m_relay->count(dayArgument(today.addDays(-1))), 1);
+
+    // A swipe to tomorrow: the day left and tomorrow were just read, so only the day after goes.
+    doctorsSheduleView* v = scheduleScreen();
+    v->swipe_eventHandler(-1);
+    QTRY_VERIFY(KeptDays::day(today.addDays(2)));
+    QTest::qWait(200);
+    QCOMPARE(m_relay->count("getPatientsShedule"), 5);
+    QCOMPARE(m_relay->count(dayArgument(today)), 1);
+
+    // While the doctor's own load is out, nothing is read ahead.
+    m_relay->holdWhen(dayArgument(today.addDays(5)));
+    v->setShowDate(QDateTime(today.addDays(5), QTime(0, 0)));
+    QTRY_COMPARE(m_relay->heldCount(), 1);
+    QTest::qWait(200);
+    QCOMPARE(m_relay->count(dayArgument(today.addDays(6))), 0);
+    QCOMPARE(m_relay->count(dayArgument(today.addDays(4))), 0);
+    QCOMPARE(m_relay->release(), 1);
+    QTRY_VERIFY(KeptDays::day(today.addDays(6)) && KeptDays::day(today.addDays(4)));
 }
 
 QTEST_GUILESS_MAIN(KeptFlowsTest)

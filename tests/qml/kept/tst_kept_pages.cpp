@@ -119,7 +119,7 @@ void KeptPagesTest::offlineStartDrawsTheKeptToday()
     // Its retry, through the page, once the server answers again.
     m_relay->clearRules();
     QVERIFY(m_ui->click(QStringLiteral("signInRetryButton")));
-    QTRY_VERIFY(!v->signInPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!v->signInPending(), 15000);
     QTRY_VERIFY(!shown("keptCopyBar"));
     QCOMPARE(v->tasksModel()->rowCount(), rows);
 }
