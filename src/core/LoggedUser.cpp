@@ -1,5 +1,6 @@
 #include "LoggedUser.h"
 
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 
 namespace orvanta {
@@ -62,6 +63,7 @@ void LoggedUser::setCabinets(const ListPtr& v)
 void LoggedUser::logOut()
 {
     Setting::setRememberflag(false);
+    KeptDays::forget();
     setUser_id(QVariant());
     setUser_lname(QString());
     setUser_fname(QString());

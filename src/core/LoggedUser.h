@@ -28,7 +28,8 @@ public:
     static void setUser_sname(const QVariant& v);
     static void setCabinets(const ListPtr& v);
 
-    // Forgets the remembered sign-in and the doctor; the rooms stay for the next sign-in.
+    // Forgets the remembered sign-in, the doctor and his kept days; the rooms stay for the next
+    // sign-in.
     static void logOut();
 };
 

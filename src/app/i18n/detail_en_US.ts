@@ -242,5 +242,13 @@
         <source>settingsView.roomsRetryButton.label</source>
         <translation>Load the rooms again</translation>
     </message>
+    <message>
+        <source>settingsView.keepDaysSwitch.label</source>
+        <translation>Keep my days on this device</translation>
+    </message>
+    <message>
+        <source>settingsView.keepDays.hint</source>
+        <translation>Today and the days around it stay readable without a network, encrypted; signing out removes them.</translation>
+    </message>
 </context>
 </TS>

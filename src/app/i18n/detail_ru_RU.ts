@@ -244,5 +244,13 @@
         <source>settingsView.roomsRetryButton.label</source>
         <translation>Загрузить кабинеты ещё раз</translation>
     </message>
+    <message>
+        <source>settingsView.keepDaysSwitch.label</source>
+        <translation>Хранить мои дни на этом устройстве</translation>
+    </message>
+    <message>
+        <source>settingsView.keepDays.hint</source>
+        <translation>Сегодняшний день и дни рядом остаются доступными без сети, в зашифрованном виде; выход из системы их удаляет.</translation>
+    </message>
 </context>
 </TS>

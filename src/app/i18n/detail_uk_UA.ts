@@ -244,5 +244,13 @@
         <source>settingsView.roomsRetryButton.label</source>
         <translation>Завантажити кабінети ще раз</translation>
     </message>
+    <message>
+        <source>settingsView.keepDaysSwitch.label</source>
+        <translation>Зберігати мої дні на цьому пристрої</translation>
+    </message>
+    <message>
+        <source>settingsView.keepDays.hint</source>
+        <translation>Сьогоднішній день і дні поруч лишаються доступними без мережі, у зашифрованому вигляді; вихід із системи їх видаляє.</translation>
+    </message>
 </context>
 </TS>

@@ -228,6 +228,18 @@
         <source>calendarDateSpinner.year</source>
         <translation>Year</translation>
     </message>
+    <message>
+        <source>keptCopy.readAt</source>
+        <translation>Offline · as read at %1</translation>
+    </message>
+    <message>
+        <source>keptCopy.readOn</source>
+        <translation>Offline · as read on %1 at %2</translation>
+    </message>
+    <message>
+        <source>keptCopy.reason</source>
+        <translation>Booking, cancelling and patient cards wait for the connection.</translation>
+    </message>
 </context>
 <context>
     <name>common</name>

@@ -230,6 +230,18 @@
         <source>calendarDateSpinner.year</source>
         <translation>Год</translation>
     </message>
+    <message>
+        <source>keptCopy.readAt</source>
+        <translation>Нет сети · данные на %1</translation>
+    </message>
+    <message>
+        <source>keptCopy.readOn</source>
+        <translation>Нет сети · данные на %1, %2</translation>
+    </message>
+    <message>
+        <source>keptCopy.reason</source>
+        <translation>Запись, отмена и карточки пациентов ждут соединения.</translation>
+    </message>
 </context>
 <context>
     <name>common</name>

@@ -230,6 +230,18 @@
         <source>calendarDateSpinner.year</source>
         <translation>Рік</translation>
     </message>
+    <message>
+        <source>keptCopy.readAt</source>
+        <translation>Без мережі · дані станом на %1</translation>
+    </message>
+    <message>
+        <source>keptCopy.readOn</source>
+        <translation>Без мережі · дані станом на %1, %2</translation>
+    </message>
+    <message>
+        <source>keptCopy.reason</source>
+        <translation>Запис, скасування та картки пацієнтів чекають на з’єднання.</translation>
+    </message>
 </context>
 <context>
     <name>common</name>

@@ -10,6 +10,12 @@ QString FaultMeaning::text(const char* key)
     return Localizer::text("faults", key);
 }
 
+bool FaultMeaning::noAnswer(const Fault& fault)
+{
+    return fault.faultCode == FaultCode::MessageSend || fault.faultCode == FaultCode::RequestTimeout
+        || fault.faultCode == FaultCode::DeliveryInDoubt;
+}
+
 FaultMeaning FaultMeaning::of(const Fault& fault)
 {
     const QString& code = fault.faultCode;

@@ -17,6 +17,9 @@ struct FaultMeaning {
     QString reason;
 
     static FaultMeaning of(const Fault& fault);
+    // The call got no answer at all (not reachable, none in time, the connection lost): the way
+    // to the server failed, not the server. A kept copy may stand in.
+    static bool noAnswer(const Fault& fault);
 
     // Why a sign-in did not get through, as the doctor or the clinic's administrator can act on
     // it. Other: the server answered, with a fault of its own or a status.

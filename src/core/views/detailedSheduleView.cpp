@@ -6,6 +6,7 @@
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
+#include "statics/KeptDays.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/FaultMeaning.h"
@@ -93,9 +94,12 @@ void detailedSheduleView::detailedView_showHandler()
     }
 
     const bool primary = m_task->patient_primaryflag() == 0;
-    if (primary != m_isPrimaryPatient) {
+    const bool kept = KeptDays::isKeptCopy(m_task.data());
+    if (primary != m_isPrimaryPatient || kept != m_fromKeptCopy) {
         m_isPrimaryPatient = primary;
+        m_fromKeptCopy = kept;
         emit isPrimaryPatientChanged();
+        emit currentStateChanged();
     }
     const uint colour = primary ? PRIMARY_RANGE_COLOR : REGULAR_RANGE_COLOR;
     if (colour != m_rangeLabelColor) {
@@ -320,8 +324,15 @@ void detailedSheduleView::dial(const QUrl& link)
     emit callFaultTextChanged();
 }
 
+QString detailedSheduleView::keptCopyReason() const
+{
+    return m_fromKeptCopy ? Localizer::text("doctorsSheduleView", "keptCopy.reason") : QString();
+}
+
 void detailedSheduleView::deleteButton_clickHandler()
 {
+    if (m_fromKeptCopy)
+        return;
     setMenuCalloutOpen(false);
     setState(STATE_CONFIRM_DELETE);
 }
@@ -405,6 +416,8 @@ void detailedSheduleView::checkResult_faultHandler(const Fault& /*fault*/)
 
 void detailedSheduleView::createPatientCardButton_clickHandler()
 {
+    if (m_fromKeptCopy)
+        return;
     setMenuCalloutOpen(false);
     getNextPatientCardNumberResult->handle(
         orvantaMobileDoctorService->getNextPatientCardNumber(m_day.date().year()));

@@ -28,6 +28,7 @@ class detailedSheduleView : public orvanta::ScreenController {
     // "workstate" or "confirmdeletstate", and what each enables and shows.
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     Q_PROPERTY(bool patientContainerEnabled READ patientContainerEnabled NOTIFY currentStateChanged)
+    // Not on an entry of a kept copy: deleting it needs the server's word (see keptCopyReason).
     Q_PROPERTY(bool deleteGroupVisible READ deleteGroupVisible NOTIFY currentStateChanged)
     Q_PROPERTY(bool confirmDeleteGroupVisible READ confirmDeleteGroupVisible NOTIFY currentStateChanged)
     // While deletePatients (or the check after its lost answer) is out: busy, further taps ignored.
@@ -42,7 +43,9 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(bool menuCalloutOpen READ menuCalloutOpen WRITE setMenuCalloutOpen NOTIFY menuCalloutOpenChanged)
     Q_PROPERTY(bool patientCardGroupVisible READ patientCardGroupVisible NOTIFY isPrimaryPatientChanged)
     // The card action serves first-visit patients only; a registered patient has his card.
-    Q_PROPERTY(bool createPatientCardButtonVisible READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
+    Q_PROPERTY(bool createPatientCardButtonVisible READ createPatientCardButtonVisible NOTIFY isPrimaryPatientChanged)
+    // Why deletion and the card are not offered: the entry is of the day's kept copy. "" otherwise.
+    Q_PROPERTY(QString keptCopyReason READ keptCopyReason NOTIFY isPrimaryPatientChanged)
 
     // The optional sections appended to patientContainer, in order: each {name, caption, text}
     // with name one of workdescriptionGroup, commentsGroup, patientnotesGroup.
@@ -96,7 +99,9 @@ public:
     QString rangeLabelColorName() const;
     QString currentState() const { return m_state; }
     bool patientContainerEnabled() const { return m_state == STATE_WORK; }
-    bool deleteGroupVisible() const { return m_state == STATE_WORK; }
+    bool deleteGroupVisible() const { return m_state == STATE_WORK && !m_fromKeptCopy; }
+    bool createPatientCardButtonVisible() const { return m_isPrimaryPatient && !m_fromKeptCopy; }
+    QString keptCopyReason() const;
     bool confirmDeleteGroupVisible() const { return m_state == STATE_CONFIRM_DELETE; }
     bool deleting() const { return m_deleting; }
     QString deleteFaultText() const { return m_deleteFaultText; }
@@ -197,6 +202,7 @@ private:
     const QDateTime m_day;
     QString m_state = STATE_WORK;
     bool m_isPrimaryPatient = false;
+    bool m_fromKeptCopy = false;
     bool m_callButtonEnabled = false;
     bool m_menuCalloutOpen = false;
     bool m_deleting = false;

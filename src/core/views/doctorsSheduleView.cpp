@@ -10,20 +10,30 @@
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
 #include "services/remoting/RemotingChannel.h"
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "statics/Task.h"
 #include "views/Localizer.h"
+#include "views/FaultMeaning.h"
 #include "views/ScreenStack.h"
 #include "views/doctorssheduleview/DayAhead.h"
+#include "views/loginView.h"
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QNetworkInformation>
 
 namespace orvanta {
 
 namespace {
+
+bool& readAheadOn()
+{
+    static bool on = true;
+    return on;
+}
 
 QStringList& deviceGestures()
 {
@@ -67,6 +77,18 @@ doctorsSheduleView::doctorsSheduleView(ScreenStack& stack) : ScreenController(st
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) { application_stateHandler(state); });
+    m_retryTimer.setSingleShot(true);
+    // A schedule under another screen waits: the one on top reads the day.
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        if (isTop())
+            getData();
+    });
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability r) {
+                    if (r == QNetworkInformation::Reachability::Online)
+                        network_backHandler();
+                });
     doctorSheduleView_creationCompleteHandler();
 }
 
@@ -247,11 +269,16 @@ void doctorsSheduleView::rememberShown()
 {
     if (m_biVisible || m_beforeLoad.day.isValid())
         return;
-    m_beforeLoad = {ShowDate::date(), m_model.list(), m_listDay, m_errorContainerVisible, m_summary, m_summaryKnown};
+    m_beforeLoad = {ShowDate::date(), m_model.list(), m_listDay, m_errorContainerVisible, m_summary, m_summaryKnown,
+                    m_keptReadAt};
 }
 
 void doctorsSheduleView::getData()
 {
+    if (signInPending()) {
+        loadWithoutSignIn();
+        return;
+    }
     ShowDate::setMidnightInPlace();
     updateToday();
     rememberShown();
@@ -267,7 +294,19 @@ void doctorsSheduleView::getData()
         m_summary = {};
         emit daySummaryChanged();
     }
+    // A day with no rows shown that is kept is drawn at once while its call is out; a kept copy
+    // shown stays readable while it is asked for again.
+    if (!m_listDay.isValid()) {
+        if (const auto kept = KeptDays::day(ShowDate::date().date()))
+            showKept(*kept);
+        else if (std::exchange(m_keptReadAt, {}).isValid())
+            emit keptCopyChanged();
+    }
+    if (keptCopyShown())
+        setDisplay(true, true, false);
 
+    // The doctor's own call goes first: what is read ahead for the day left is dropped.
+    stopReadAhead();
     if (getPatientsSheduleResult) {
         getPatientsSheduleResult->disconnect(this);
         getPatientsSheduleResult->deleteLater();
@@ -340,6 +379,9 @@ void doctorsSheduleView::tasksList_changeHandler(int index)
     }
     const auto entry = m_model.entryAt(index);
     if (!entry)
+        return;
+    // Booking needs the server's word that the slot is still free; the bar says so.
+    if (keptCopyShown() && entry->is_plus_object() != 1)
         return;
     const auto open = [this, entry] {
         Task::set_selectedItem(entry);
@@ -462,6 +504,12 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     hideLoading();
     hideError();
     const ListPtr list = result.value<ListPtr>();
+    // Only the current load has a responder connected: the answer is of the shown day.
+    KeptDays::keepDay(ShowDate::date().date(), list);
+    m_retryTimer.stop();
+    m_retryDelayMs = 0;
+    if (std::exchange(m_keptReadAt, {}).isValid())
+        emit keptCopyChanged();
     m_readAt = Clock::now();
     setList(list, ShowDate::date().date());
     m_summary = DayAtAGlance::summarize(list, dayEndMinutes());
@@ -470,6 +518,69 @@ void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& 
     updateNow();
     if (std::exchange(m_scrollOnLoad, false) && m_todayShown)
         emit scrollToNowRequested();
+    startReadAhead();
+}
+
+void doctorsSheduleView::setReadAheadForTests(bool on)
+{
+    readAheadOn() = on;
+}
+
+void doctorsSheduleView::startReadAhead()
+{
+    stopReadAhead();
+    if (!readAheadOn() || !KeptDays::isOpen())
+        return;
+    const QDate shown = ShowDate::date().date();
+    const QDate today = Clock::today();
+    for (const QDate& day : {shown.addDays(1), shown.addDays(-1)}) {
+        if (day < today.addDays(-KeptDays::DAYS_BACK) || day > today.addDays(KeptDays::DAYS_AHEAD))
+            continue;
+        // Read a moment ago (the day just left, say): nothing new to learn.
+        const auto kept = KeptDays::day(day);
+        if (kept && kept->readAt.secsTo(Clock::now()) < RELOAD_AFTER_AWAY_SECONDS)
+            continue;
+        m_aheadDays << day;
+    }
+    if (!m_aheadDays.isEmpty())
+        QTimer::singleShot(0, this, &doctorsSheduleView::readAheadNext);
+}
+
+void doctorsSheduleView::readAheadNext()
+{
+    if (m_aheadToken)
+        return;
+    // Under another screen, or with a load of the doctor's out, nothing more is read ahead.
+    if (m_aheadDays.isEmpty() || !isTop() || m_biVisible || signInPending()) {
+        m_aheadDays.clear();
+        return;
+    }
+    const QDate day = m_aheadDays.takeFirst();
+    if (!m_aheadResult) {
+        m_aheadResult = new CallResponder(this);
+        connect(m_aheadResult, &CallResponder::result, this, [this](const QVariant& result) {
+            if (const QDate day = m_aheadToken ? m_aheadToken->property("day").toDate() : QDate(); day.isValid())
+                KeptDays::keepDay(day, result.value<ListPtr>());
+            m_aheadToken = nullptr;
+            readAheadNext();
+        });
+        connect(m_aheadResult, &CallResponder::fault, this, [this] {
+            m_aheadToken = nullptr;
+            m_aheadDays.clear();
+        });
+    }
+    m_aheadToken = orvantaMobileDoctorService->getPatientsShedule(
+        LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))),
+        Setting::startworktime(), Setting::endworktime());
+    m_aheadToken->setProperty("day", day);
+    m_aheadResult->handle(m_aheadToken);
+}
+
+void doctorsSheduleView::stopReadAhead()
+{
+    m_aheadDays.clear();
+    // Deleting the token aborts its call: it does not hold up the doctor's own.
+    delete m_aheadToken.data();
 }
 
 std::optional<int> doctorsSheduleView::dayEndMinutes() const
@@ -536,8 +647,30 @@ QString doctorsSheduleView::releaseHintText() const
 
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
 {
-    Q_UNUSED(fault);
     offerCancel(false);
+    // A refusal or an answer of its own is the server speaking, and is shown as such.
+    if (FaultMeaning::noAnswer(fault)) {
+        scheduleRetry();
+        // The day's copy stands in, marked: also for rows of this day read earlier in this run,
+        // which the copy holds as they were read.
+        const auto kept = keptCopyShown() ? std::nullopt : KeptDays::day(ShowDate::date().date());
+        if (kept)
+            showKept(*kept);
+        if (keptCopyShown()) {
+            hideLoading();
+            hideError();
+            return;
+        }
+    } else {
+        // The server answered: no point asking again by itself, and its word stands, not a copy
+        // of what it said before.
+        m_retryTimer.stop();
+        m_retryDelayMs = 0;
+        if (std::exchange(m_keptReadAt, {}).isValid()) {
+            setList({}, {});
+            emit keptCopyChanged();
+        }
+    }
     showError();
     emit staleTextChanged();
 }
@@ -582,6 +715,10 @@ void doctorsSheduleView::cancelLoadButton_clickHandler()
         ShowDate::setDate(before.day);
     if (before.list != m_model.list() || before.listDay != m_listDay)
         setList(before.list, before.listDay);
+    if (before.keptReadAt != m_keptReadAt) {
+        m_keptReadAt = before.keptReadAt;
+        emit keptCopyChanged();
+    }
     m_summary = before.summary;
     m_summaryKnown = before.summaryKnown;
     m_scrollOnLoad = false;
@@ -702,6 +839,103 @@ void doctorsSheduleView::updateOpenedRow()
         m_openedRow = row;
         emit openedRowIndexChanged();
     }
+}
+
+void doctorsSheduleView::showKept(const KeptDays::Kept& kept)
+{
+    m_keptReadAt = kept.readAt;
+    m_readAt = kept.readAt;
+    setList(kept.items, ShowDate::date().date());
+    m_summary = DayAtAGlance::summarize(kept.items, dayEndMinutes());
+    m_summaryKnown = true;
+    emit daySummaryChanged();
+    emit keptCopyChanged();
+    updateNow();
+}
+
+void doctorsSheduleView::loadWithoutSignIn()
+{
+    ShowDate::setMidnightInPlace();
+    updateToday();
+    if (const auto kept = KeptDays::day(ShowDate::date().date())) {
+        showKept(*kept);
+    } else {
+        setList({}, {});
+        m_summary = {};
+        m_summaryKnown = false;
+        emit daySummaryChanged();
+        if (std::exchange(m_keptReadAt, {}).isValid())
+            emit keptCopyChanged();
+    }
+    // Opened because the sign-in just failed: the login screen says so, and the next try waits
+    // its turn.
+    if (!std::exchange(m_signInAsked, true)) {
+        setDisplay(false, true, !keptCopyShown());
+        return;
+    }
+    setDisplay(true, true, m_errorContainerVisible && !keptCopyShown());
+    if (auto* login = qobject_cast<loginView*>(stack().first()))
+        login->retryRememberedSignIn();
+}
+
+bool doctorsSheduleView::signInPending() const
+{
+    return KeptDays::isOpenToRead() && !LoggedUser::user_id().isValid();
+}
+
+void doctorsSheduleView::signIn_faultHandler(const QString& reason)
+{
+    if (reason != m_signInText) {
+        m_signInText = reason;
+        emit signInChanged();
+    }
+    setDisplay(false, true, !keptCopyShown());
+    scheduleRetry();
+}
+
+void doctorsSheduleView::signIn_resultHandler()
+{
+    m_retryTimer.stop();
+    m_retryDelayMs = 0;
+    m_signInText.clear();
+    emit signInChanged();
+    getData();
+}
+
+void doctorsSheduleView::signInRetryButton_clickHandler()
+{
+    m_retryTimer.stop();
+    getData();
+}
+
+void doctorsSheduleView::scheduleRetry()
+{
+    m_retryDelayMs = m_retryDelayMs == 0 ? RETRY_FIRST_MS : std::min(m_retryDelayMs * 2, RETRY_LONGEST_MS);
+    m_retryTimer.start(m_retryDelayMs);
+}
+
+void doctorsSheduleView::network_backHandler()
+{
+    if (!m_retryTimer.isActive() || !isTop())
+        return;
+    m_retryTimer.stop();
+    getData();
+}
+
+QString doctorsSheduleView::keptCopyText() const
+{
+    if (!keptCopyShown())
+        return {};
+    const QLocale locale = interfaceLocale();
+    const QString time = locale.toString(m_keptReadAt.time(), QStringLiteral("HH:mm"));
+    if (m_keptReadAt.date() == Clock::today())
+        return text("keptCopy.readAt").arg(time);
+    return text("keptCopy.readOn").arg(locale.toString(m_keptReadAt.date(), QStringLiteral("d MMMM")), time);
+}
+
+QString doctorsSheduleView::keptCopyReason() const
+{
+    return keptCopyShown() ? text("keptCopy.reason") : QString();
 }
 
 }  // namespace orvanta

@@ -4,17 +4,20 @@
 
 #include "modules/IOrvantaModule.h"
 #include "services/remoting/Fault.h"
+#include "statics/KeptDays.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 
 namespace orvanta {
 
+class AsyncToken;
 class CallResponder;
 class OrvantaMobileDoctorService;
 
@@ -67,6 +70,15 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(QString releaseHintText READ releaseHintText NOTIFY textsChanged)
     // Years the date spinner offers: around today, and always the shown one.
     Q_PROPERTY(QList<int> spinnerYears READ spinnerYears NOTIFY showDateChanged)
+    // The rows are the day's kept copy (the server could not be reached, or its answer is still
+    // on the way), marked "Offline · as read at 08:12"; booking, deletion and the card wait.
+    Q_PROPERTY(bool keptCopyShown READ keptCopyShown NOTIFY keptCopyChanged)
+    Q_PROPERTY(QString keptCopyText READ keptCopyText NOTIFY keptCopyChanged)
+    Q_PROPERTY(QString keptCopyReason READ keptCopyReason NOTIFY keptCopyChanged)
+    // Started with a remembered sign-in the server did not answer: the kept day is shown, nobody
+    // is signed in, and the bar says why, with its retry (reloadButtonLabel).
+    Q_PROPERTY(bool signInPending READ signInPending NOTIFY signInChanged)
+    Q_PROPERTY(QString signInText READ signInText NOTIFY signInChanged)
 
     // A load that has gone unanswered for a while can be given up.
     Q_PROPERTY(bool cancelLoadVisible READ cancelLoadVisible NOTIFY displayChanged)
@@ -132,6 +144,31 @@ public:
     QString nowText() const { return m_nowText; }
     QString pullHintText() const;
     QString releaseHintText() const;
+    bool keptCopyShown() const { return m_keptReadAt.isValid(); }
+    QString keptCopyText() const;
+    QString keptCopyReason() const;
+    // While the server cannot be reached the day is asked for again by itself, waiting longer each
+    // time, and at once when the system reports the network back.
+    static constexpr int RETRY_FIRST_MS = 5 * 1000;
+    static constexpr int RETRY_LONGEST_MS = 2 * 60 * 1000;
+    // The wait before the next try; 0 while none is planned.
+    int retryDelayMs() const { return m_retryTimer.isActive() ? m_retryDelayMs : 0; }
+    // The system reports the network reachable again.
+    void network_backHandler();
+
+    bool signInPending() const;
+    QString signInText() const { return signInPending() ? m_signInText : QString(); }
+    // The login screen's word on the remembered sign-in tried again: the reason it failed; or
+    // signed in (the day is then read as after any sign-in).
+    void signIn_faultHandler(const QString& reason);
+    void signIn_resultHandler();
+    Q_INVOKABLE void signInRetryButton_clickHandler();
+
+    // Once the shown day is in, the next day and the day before are read into the kept copy in
+    // the background, one at a time, and only while the doctor has no call out here.
+    static constexpr int READ_AHEAD_DAYS = 2;
+    // Tests whose request counts stand for the doctor's own calls leave it out.
+    static void setReadAheadForTests(bool on);
 
     // A load still unanswered after this long offers its cancel.
     static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
@@ -215,6 +252,8 @@ signals:
     void swipeEnabledChanged();
     void daySummaryChanged();
     void nowChanged();
+    void keptCopyChanged();
+    void signInChanged();
     void staleTextChanged();
     void besideNoticeChanged();
     void openedRowIndexChanged();
@@ -226,6 +265,13 @@ private:
     void setCallouts(bool calendar, bool service);
     void updateNow();
     std::optional<int> dayEndMinutes() const;
+    // The day's kept copy in place of the rows, marked.
+    void showKept(const KeptDays::Kept& kept);
+    void scheduleRetry();
+    void loadWithoutSignIn();
+    void startReadAhead();
+    void readAheadNext();
+    void stopReadAhead();
     void setList(const ListPtr& list, const QDate& day);
     // Keeps what the screen shows as a load begins, for its cancel.
     void rememberShown();
@@ -253,6 +299,14 @@ private:
     QTimer m_nowTimer;
     QDateTime m_wentAway;
     QString m_nowText;
+    QDateTime m_keptReadAt;  // valid while the rows shown are a kept copy
+    QTimer m_retryTimer;
+    int m_retryDelayMs = 0;
+    bool m_signInAsked = false;
+    QList<QDate> m_aheadDays;  // still to be read ahead for the shown day
+    QPointer<AsyncToken> m_aheadToken;
+    CallResponder* m_aheadResult = nullptr;
+    QString m_signInText;
     // The day the rows are of (none: no rows), and when they were read.
     QDate m_listDay;
     QDateTime m_readAt;
@@ -265,6 +319,7 @@ private:
         bool failed = false;
         DaySummary summary;
         bool summaryKnown = false;
+        QDateTime keptReadAt;
     } m_beforeLoad;
     QTimer m_cancelTimer;
     bool m_cancelOffered = false;

@@ -12,10 +12,12 @@
 #include "services/remoting/RemotingChannel.h"
 #include "services/remoting/SessionKeeper.h"
 #include "statics/AppVersion.h"
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "statics/ShowDate.h"
 #include "views/Localizer.h"
+#include "views/doctorsSheduleView.h"
 #include "views/ScreenStack.h"
 #include "views/doctorssheduleview/DayAhead.h"
 
@@ -280,6 +282,8 @@ void loginView::checkResult_resultHandler(const QVariant& result)
     LoggedUser::setUser_lname(user->user_lname());
     LoggedUser::setUser_fname(user->user_fname());
     LoggedUser::setUser_sname(user->user_mname());
+    // Before anything of his is kept: another doctor's days leave the device first.
+    KeptDays::open(user->user_id(), m_rememberedCheck ? Setting::rememberlogin().toString() : m_login);
     if (ipClass::isDemoMode()) {
         setBusy(true, false, STATE_FETCHING_ROOMS);
         Setting::initSettings();
@@ -310,8 +314,14 @@ void loginView::getRoomsResult_resultHandler(const QVariant& result)
 {
     setBusy(true, false, STATE_LEFT);
     LoggedUser::setCabinets(result.value<ListPtr>());
+    KeptDays::keepRooms(result.value<ListPtr>());
     Setting::initSettings();
-    stack().push(Screen::doctorsSheduleView);
+    if (auto* kept = m_keptSchedule.data()) {
+        m_keptSchedule = nullptr;
+        kept->signIn_resultHandler();
+    } else {
+        stack().push(Screen::doctorsSheduleView);
+    }
     setMessageKey(nullptr);
     setLoginText(QString());
 }
@@ -332,6 +342,28 @@ void loginView::checkResult_faultHandler(const Fault& fault)
     m_causeFault = fault;
     m_cause = FaultMeaning::causeOf(fault, m_causeAddress);
     emit textsChanged();
+    // A remembered sign-in that cannot get through shows the doctor's kept today, if there is
+    // one; nothing of the sign-in counts as done until a try gets through.
+    if (!m_rememberedCheck || !FaultMeaning::noAnswer(fault))
+        return;
+    if (m_keptSchedule) {
+        m_keptSchedule->signIn_faultHandler(messageLabelText() + u'\n' + messageCauseText());
+        return;
+    }
+    if (stack().depth() == 1 && KeptDays::openToRead(Setting::rememberlogin().toString()).isValid()) {
+        stack().push(Screen::doctorsSheduleView);
+        m_keptSchedule = qobject_cast<doctorsSheduleView*>(stack().top());
+        if (m_keptSchedule)
+            m_keptSchedule->signIn_faultHandler(messageLabelText() + u'\n' + messageCauseText());
+    }
+}
+
+void loginView::retryRememberedSignIn()
+{
+    if (m_viewState == STATE_CHECKING || !Setting::rememberflag().toBool() || !Setting::rememberpassword().isValid())
+        return;
+    sendCheck(Setting::rememberlogin(), Setting::rememberpassword());
+    m_rememberedCheck = true;
 }
 
 void loginView::sessionEndedHandler()

@@ -16,6 +16,7 @@ namespace orvanta {
 
 class AsyncToken;
 class CallResponder;
+class doctorsSheduleView;
 class OrvantaMobileDoctorService;
 class OrvantaMobileServiceModule;
 
@@ -114,6 +115,8 @@ public:
     Q_INVOKABLE void cancelButton_clickHandler();
     // The server refused a call for want of a sign-in and none could be renewed.
     void sessionEndedHandler();
+    // The remembered sign-in once more, for the kept day shown while it could not get through.
+    void retryRememberedSignIn();
 
     // The proxies and responders, as the screen owns them.
     OrvantaMobileServiceModule* orvantaMobileServiceModule = nullptr;
@@ -145,6 +148,8 @@ private:
     bool m_preLabelVisible = false;
     bool m_callOut = false;
     bool m_rememberedCheck = false;  // the check out now is the automatic one
+    // The schedule showing the kept day while the remembered sign-in cannot get through.
+    QPointer<doctorsSheduleView> m_keptSchedule;
     QPointer<AsyncToken> m_checkToken;
     const char* m_statusKey = nullptr;
     const char* m_messageKey = nullptr;

@@ -6,6 +6,7 @@
 #include "services/ipClass.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/remoting/CallResponder.h"
+#include "statics/KeptDays.h"
 #include "statics/Setting.h"
 #include "statics/SettingState.h"
 #include "views/FaultMeaning.h"
@@ -225,6 +226,7 @@ void settingsView::getRoomsResult_resultHandler(const QVariant& result)
     if (!rooms)
         return;
     LoggedUser::setCabinets(rooms);
+    KeptDays::keepRooms(rooms);
     setRooms(LoggedUser::rooms());
 
     setWorkRoomSelectedIndex(defaultRoomIndex(m_rooms));
@@ -336,6 +338,30 @@ QString settingsView::busyText() const
 QString settingsView::roomsRetryButtonLabel() const
 {
     return text("settingsView.roomsRetryButton.label");
+}
+QString settingsView::keepDaysSwitchLabel() const
+{
+    return text("settingsView.keepDaysSwitch.label");
+}
+QString settingsView::keepDaysHint() const
+{
+    return text("settingsView.keepDays.hint");
+}
+
+bool settingsView::keepDaysSwitchSelected() const
+{
+    return KeptDays::enabled();
+}
+
+void settingsView::setKeepDaysSwitchSelected(bool on)
+{
+    if (on == KeptDays::enabled())
+        return;
+    // Not held back for the save button: turning it off is the doctor asking for his days to go.
+    KeptDays::setEnabled(on);
+    if (on && LoggedUser::user_id().isValid())
+        KeptDays::open(LoggedUser::user_id());
+    emit keepDaysSwitchSelectedChanged();
 }
 
 }  // namespace orvanta

@@ -59,6 +59,11 @@ class settingsView : public orvanta::ScreenController {
     Q_PROPERTY(QString roomsFaultText READ roomsFaultText NOTIFY roomsFaultChanged)
     Q_PROPERTY(QString roomsRetryButtonLabel READ roomsRetryButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(bool settingsGroupEnabled READ settingsGroupEnabled NOTIFY busyChanged)
+    // "Keep my days on this device": takes effect at once; off removes what is kept.
+    Q_PROPERTY(bool keepDaysSwitchSelected READ keepDaysSwitchSelected WRITE setKeepDaysSwitchSelected NOTIFY
+                   keepDaysSwitchSelectedChanged)
+    Q_PROPERTY(QString keepDaysSwitchLabel READ keepDaysSwitchLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString keepDaysHint READ keepDaysHint NOTIFY textsChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
@@ -114,6 +119,10 @@ public:
     bool settingsGroupEnabled() const { return !m_busy; }
     QString roomsFaultText() const { return m_roomsFaultText; }
     QString roomsRetryButtonLabel() const;
+    bool keepDaysSwitchSelected() const;
+    void setKeepDaysSwitchSelected(bool on);
+    QString keepDaysSwitchLabel() const;
+    QString keepDaysHint() const;
 
     QString title() const;
     QString homeButtonLabel() const;
@@ -163,6 +172,7 @@ signals:
     void workTimesChanged();
     void busyChanged();
     void roomsFaultChanged();
+    void keepDaysSwitchSelectedChanged();
 
 private:
     void setBusy(bool busy);

@@ -150,6 +150,8 @@ void MainFlowsTest::init()
 {
     resetAll();
     doctorsSheduleView::setSupportedGesturesForTests({QStringLiteral("swipe")});
+    // The calls counted and held here are the doctor's own.
+    doctorsSheduleView::setReadAheadForTests(false);
     m_relay = std::make_unique<GatewayRelay>();
     QVERIFY(m_relay->listen(m_server.port()));
     pointAt(m_relay->serverIp());

@@ -9,16 +9,12 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
-
-#include <sys/stat.h>
 
 using namespace orvanta;
 using namespace storefixture;
@@ -59,42 +55,6 @@ struct Secret {
     QString text = QStringLiteral("Пароль ") + marker;
 };
 
-// Settings and keyring files are small; what is larger (builds left in the temporary folder) is
-// not what a run writes a password to.
-constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
-
-// Files holding any encoding of the marker, under the folders a run writes to.
-QStringList filesContaining(const QString& marker, const QStringList& roots)
-{
-    const QByteArray utf8 = marker.toUtf8();
-    const QByteArray utf16(reinterpret_cast<const char*>(marker.utf16()), marker.size() * 2);
-    QStringList hits;
-    for (const QString& root : roots) {
-        struct stat rootStat = {};
-        if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &rootStat) != 0)
-            continue;
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (!it.fileInfo().isFile() || it.fileInfo().size() > kLargestFileRead)
-                continue;
-            // Another file system mounted below a root (a /proc in a test's chroot, say) holds
-            // nothing a run wrote, and some of its files never end or never answer.
-            struct stat fileStat = {};
-            if (::stat(QFile::encodeName(path).constData(), &fileStat) != 0 || fileStat.st_dev != rootStat.st_dev)
-                continue;
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = f.readAll();
-            if (bytes.contains(utf8) || bytes.contains(utf16))
-                hits << path;
-        }
-    }
-    return hits;
-}
-
 void installRecorder()
 {
     previousHandler = qInstallMessageHandler(recordMessage);
@@ -130,7 +90,10 @@ private slots:
 
 private:
     // Runs one of ChildCases in a new process of this program; true when it passed.
-    bool runChild(const char* testFunction, QProcessEnvironment env);
+    static bool runChild(const char* testFunction, const QProcessEnvironment& env)
+    {
+        return storefixture::runChild(testFunction, kChildVar, env);
+    }
     Secret m_secret;
 };
 
@@ -331,26 +294,6 @@ void RememberedPasswordTest::silentStorageCountsAsUnreachable()
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     QVERIFY(runChild("silentStorage", env));
     QVERIFY(runChild("silentStorageProbe", env));
-}
-
-bool RememberedPasswordTest::runChild(const char* testFunction, QProcessEnvironment env)
-{
-    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome().path());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(testFunction)});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        qWarning("child %s did not finish", testFunction);
-        return false;
-    }
-    const bool passed = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!passed)
-        qWarning("%s", p.readAll().constData());
-    return passed;
 }
 
 // Cases that must run in a process of their own: started by the cases above, never alone.

@@ -322,6 +322,17 @@ Page {
                 background: Rectangle { color: Theme.errorSurface; radius: 6 }
             }
 
+            Label {
+                objectName: "keptCopyReason"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.controller.keptCopyReason
+                wrapMode: Text.Wrap
+                color: Theme.textSecondary
+                padding: 8
+                background: Rectangle { color: Theme.hintSurface; radius: 6 }
+            }
+
             RowLayout {
                 objectName: "deleteGroup"
                 visible: page.controller.deleteGroupVisible

@@ -87,6 +87,67 @@ Page {
                 color: Theme.divider
             }
         }
+        // The rows are the day's kept copy: since when, and what waits for the connection.
+        Rectangle {
+            objectName: "keptCopyBar"
+            Layout.fillWidth: true
+            visible: page.controller.keptCopyShown || page.controller.signInPending
+            implicitHeight: keptColumn.implicitHeight + 12
+            color: Theme.hintSurface
+            Accessible.role: Accessible.StaticText
+            Accessible.name: page.controller.keptCopyText
+            Accessible.description: page.controller.keptCopyReason
+            ColumnLayout {
+                id: keptColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.margin
+                spacing: 2
+                Label {
+                    objectName: "keptCopyLabel"
+                    Layout.fillWidth: true
+                    text: page.controller.keptCopyText
+                    font.weight: Font.Medium
+                    color: Theme.primaryDark
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "keptCopyReason"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: page.controller.keptCopyReason
+                    font.pixelSize: Theme.smallSize
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                // Started offline: why the sign-in did not get through, and its retry.
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: page.controller.signInPending
+                    spacing: Theme.spacing
+                    Label {
+                        objectName: "signInText"
+                        Layout.fillWidth: true
+                        text: page.controller.signInText
+                        font.pixelSize: Theme.smallSize
+                        color: Theme.error
+                        wrapMode: Text.Wrap
+                    }
+                    Button {
+                        objectName: "signInRetryButton"
+                        flat: true
+                        text: page.controller.reloadButtonLabel
+                        Accessible.name: text
+                        Accessible.description: page.controller.signInText
+                        Accessible.onPressAction: page.controller.signInRetryButton_clickHandler()
+                        Material.foreground: Theme.primaryText
+                        onClicked: page.controller.signInRetryButton_clickHandler()
+                    }
+                }
+            }
+        }
     }
 
     // The panels stand above the list, in its place, so that they cover no row.

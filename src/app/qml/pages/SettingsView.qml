@@ -129,6 +129,33 @@ Page {
                 onActivated: (index) => page.controller.localeDropDownList_changeHandler(index)
             }
 
+            Switch {
+                id: keepDaysSwitch
+                objectName: "keepDaysSwitch"
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing
+                text: page.controller.keepDaysSwitchLabel
+                checked: page.controller.keepDaysSwitchSelected
+                Accessible.name: text
+                Accessible.description: page.controller.keepDaysHint
+                Accessible.onPressAction: page.controller.keepDaysSwitchSelected = !checked
+                onToggled: page.controller.keepDaysSwitchSelected = checked
+                contentItem: Label {
+                    leftPadding: keepDaysSwitch.indicator.width + keepDaysSwitch.spacing
+                    text: keepDaysSwitch.text
+                    color: Theme.textPrimary
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.controller.keepDaysHint
+                color: Theme.textSecondary
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+
             // Only for a signed-in doctor.
             Caption {
                 visible: page.controller.loginControlsVisible
