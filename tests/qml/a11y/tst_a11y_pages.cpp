@@ -941,7 +941,8 @@ void A11yPagesTest::everyControlActsWhenPressed()
             // The choice in force, chosen again, stays.
             if (element->role() == QAccessible::RadioButton && element->state().checked)
                 return true;
-            // So does the row a wheel stands on: it read as the choice before, and still does.
+            // So does a row that reads as the choice (the one a wheel stands on, the schedule row
+            // open beside), read so before and still.
             if (element->role() == QAccessible::ListItem && wasSelected && element->state().selected)
                 return true;
             // A row beside an unsaved form, pressed while the notice refusing a move stands, is
