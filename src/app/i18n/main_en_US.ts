@@ -173,6 +173,10 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>tasksList.loading</source>
+        <translation>The day is loading</translation>
+    </message>
+    <message>
         <source>tasksList.readAt</source>
         <translation>List as read at %1</translation>
     </message>

@@ -175,6 +175,10 @@
         <translation>Отменить</translation>
     </message>
     <message>
+        <source>tasksList.loading</source>
+        <translation>Расписание дня загружается</translation>
+    </message>
+    <message>
         <source>tasksList.readAt</source>
         <translation>Список по состоянию на %1</translation>
     </message>

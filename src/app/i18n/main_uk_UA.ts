@@ -175,6 +175,10 @@
         <translation>Скасувати</translation>
     </message>
     <message>
+        <source>tasksList.loading</source>
+        <translation>Розклад дня завантажується</translation>
+    </message>
+    <message>
         <source>tasksList.readAt</source>
         <translation>Список станом на %1</translation>
     </message>

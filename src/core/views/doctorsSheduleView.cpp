@@ -692,6 +692,11 @@ QString doctorsSheduleView::cancelLoadLabel() const
     return text("cancelLoadButton.label");
 }
 
+QString doctorsSheduleView::loadingText() const
+{
+    return text("tasksList.loading");
+}
+
 QString doctorsSheduleView::staleText() const
 {
     if (!m_errorContainerVisible || !m_listDay.isValid() || m_listDay != ShowDate::date().date() || !m_readAt.isValid())

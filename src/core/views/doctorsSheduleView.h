@@ -83,6 +83,8 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     // A load that has gone unanswered for a while can be given up.
     Q_PROPERTY(bool cancelLoadVisible READ cancelLoadVisible NOTIFY displayChanged)
     Q_PROPERTY(QString cancelLoadLabel READ cancelLoadLabel NOTIFY textsChanged)
+    // Why the rows take no press while the day loads, for a screen reader.
+    Q_PROPERTY(QString loadingText READ loadingText NOTIFY textsChanged)
     // The rows a failed reload left in place, with the time they were read ("as read at 8:12");
     // "" while the rows are fresh or there are none.
     Q_PROPERTY(QString staleText READ staleText NOTIFY staleTextChanged)
@@ -174,6 +176,7 @@ public:
     static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
     bool cancelLoadVisible() const { return m_cancelOffered; }
     QString cancelLoadLabel() const;
+    QString loadingText() const;
     QString staleText() const;
 
     // Set by the wide layout on the schedule it draws beside an opened screen: moving that

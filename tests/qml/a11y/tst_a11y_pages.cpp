@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace orvanta;
@@ -232,6 +233,10 @@ private slots:
     void wheelsReadAsTheyStand_data();
     void wheelsReadAsTheyStand();
     void wheelTurnedByAScreenReader();
+    void wheelRowPickedByAScreenReader_data();
+    void wheelRowPickedByAScreenReader();
+    void controlsReachedInTheirStates_data();
+    void controlsReachedInTheirStates();
     void everyControlActsWhenPressed_data();
     void everyControlActsWhenPressed();
     void calloutsLeadTheFocus_data();
@@ -256,11 +261,32 @@ private:
     bool tapAndWait(const QString& control, const QString& shows);
     bool signedIn();
     bool loginPage() { return true; }
+    bool loginUnreachable();
     bool settingsSignedOut();
     bool settingsSignedIn();
     bool schedule();
+    bool scheduleOn(const QDate& day);
+    // The first day after today with rows of its own, where the menu offers a reload of its own.
+    bool scheduleAnotherDay();
     bool scheduleCalendar() { return schedule() && tapAndWait(u"calendarButton"_s, u"calendarCallout"_s); }
     bool scheduleMenu() { return schedule() && tapAndWait(u"serviceButton"_s, u"serviceCallout"_s); }
+    bool scheduleAnotherDayMenu()
+    {
+        return scheduleAnotherDay() && tapAndWait(u"serviceButton"_s, u"serviceCallout"_s);
+    }
+    // The day reloaded under the relay's rule, until that control shows.
+    bool scheduleReloadedUntil(void (testsupport::GatewayRelay::*rule)(const QByteArray&), const QString& shows,
+                               int ms);
+    // The day's reload refused by the server: the panel above the rows kept, and its reload.
+    bool scheduleLoadFailed();
+    // The day's reload left unanswered, until the load offers its cancel.
+    bool scheduleLoadUnanswered();
+    // A wide window, the schedule beside a new patient's half-typed details.
+    bool besideForm();
+    // There a move to another day refused, and the notice asking what to do.
+    bool besideMoveRefused();
+    // The notice that refuses a move beside an unsaved form, when one stands.
+    QString besideNotice() const;
     bool appointment(bool firstVisit);
     bool anyAppointment() { return appointment(false); }
     // The menu is there for a first-visit patient, whose card it offers.
@@ -271,6 +297,8 @@ private:
     bool newPatientForm();
     bool registeredPatientForm();
     bool registeredPatientHits();
+    // A name too short to search for, which the form offers to book as a new patient.
+    bool registeredPatientShortName();
     bool roomListOpen();
     bool languageListOpen();
     bool patientCard();
@@ -306,11 +334,18 @@ const QList<A11yPagesTest::PageState>& A11yPagesTest::states()
 {
     static const QList<PageState> all{
         {"login", Screen::loginView, &A11yPagesTest::loginPage},
+        {"login, server unreachable", Screen::loginView, &A11yPagesTest::loginUnreachable},
         {"settings, signed out", Screen::settingsView, &A11yPagesTest::settingsSignedOut},
         {"settings, signed in", Screen::settingsView, &A11yPagesTest::settingsSignedIn},
         {"schedule with rows", Screen::doctorsSheduleView, &A11yPagesTest::schedule},
         {"schedule, calendar open", Screen::doctorsSheduleView, &A11yPagesTest::scheduleCalendar},
         {"schedule, service menu open", Screen::doctorsSheduleView, &A11yPagesTest::scheduleMenu},
+        {"schedule, another day, service menu open", Screen::doctorsSheduleView,
+         &A11yPagesTest::scheduleAnotherDayMenu},
+        {"schedule, load failed", Screen::doctorsSheduleView, &A11yPagesTest::scheduleLoadFailed},
+        {"schedule, load unanswered", Screen::doctorsSheduleView, &A11yPagesTest::scheduleLoadUnanswered},
+        {"schedule beside a form", Screen::addPrimaryPatientView, &A11yPagesTest::besideForm},
+        {"schedule beside, move refused", Screen::addPrimaryPatientView, &A11yPagesTest::besideMoveRefused},
         {"appointment", Screen::detailedSheduleView, &A11yPagesTest::anyAppointment},
         {"appointment, menu open", Screen::detailedSheduleView, &A11yPagesTest::appointmentMenu},
         {"appointment, delete asked", Screen::detailedSheduleView, &A11yPagesTest::appointmentDeleteAsked},
@@ -319,6 +354,7 @@ const QList<A11yPagesTest::PageState>& A11yPagesTest::states()
         {"new patient booking", Screen::createPrimaryTaskView, &A11yPagesTest::newPatientForm},
         {"registered patient booking", Screen::createRegularTaskView, &A11yPagesTest::registeredPatientForm},
         {"registered patient hits", Screen::createRegularTaskView, &A11yPagesTest::registeredPatientHits},
+        {"registered patient, short name", Screen::createRegularTaskView, &A11yPagesTest::registeredPatientShortName},
         {"room list open", Screen::createRegularTaskView, &A11yPagesTest::roomListOpen},
         {"language list open", Screen::settingsView, &A11yPagesTest::languageListOpen},
         {"patient card", Screen::createPatientCardView, &A11yPagesTest::patientCard},
@@ -350,6 +386,8 @@ void A11yPagesTest::cleanupTestCase()
 
 void A11yPagesTest::init()
 {
+    m_relay.clearRules();
+    m_relay.release();
     testsupport::resetAll();
     testsupport::pointAt(m_relay.serverIp());
     m_ui = std::make_unique<testsupport::QmlHarness>();
@@ -414,11 +452,108 @@ bool A11yPagesTest::settingsSignedIn()
                5000);
 }
 
+bool A11yPagesTest::loginUnreachable()
+{
+    // A port nobody listens on: the sign-in fails with its cause and the way to the settings.
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        return false;
+    const QString address = u"127.0.0.1:%1/srv"_s.arg(closed.serverPort());
+    closed.close();
+    // The app takes the address as it starts.
+    cleanup();
+    testsupport::pointAt(address);
+    m_ui = std::make_unique<testsupport::QmlHarness>();
+    return m_ui->start() && m_ui->typeInto(u"loginTextInput"_s, testsupport::accounts::demoLogin)
+        && m_ui->typeInto(u"passwordTextInput"_s, testsupport::accounts::demoPassword) && m_ui->click(u"loginButton"_s)
+        && QTest::qWaitFor([&] { return m_ui->item(u"settingsLink"_s) && m_ui->item(u"settingsLink"_s)->isVisible(); },
+                           10000);
+}
+
 bool A11yPagesTest::schedule()
 {
     QDate day;
-    if (!signedIn() || !detailtest::findAppointment([](const detailtest::Entry&) { return true; }, &day))
+    return signedIn() && detailtest::findAppointment([](const detailtest::Entry&) { return true; }, &day)
+        && scheduleOn(day);
+}
+
+bool A11yPagesTest::scheduleAnotherDay()
+{
+    if (!signedIn())
         return false;
+    for (int offset = 1; offset < 28; ++offset) {
+        const QDate day = Clock::today().addDays(offset);
+        if (day.dayOfWeek() != Qt::Sunday && !detailtest::appointments(day).isEmpty())
+            return scheduleOn(day);
+    }
+    return false;
+}
+
+bool A11yPagesTest::scheduleReloadedUntil(void (testsupport::GatewayRelay::*rule)(const QByteArray&),
+                                          const QString& shows, int ms)
+{
+    if (!schedule())
+        return false;
+    (m_relay.*rule)("getPatientsShedule");
+    qobject_cast<doctorsSheduleView*>(m_ui->stack().top())->refreshButton_clickHandler();
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem* shown = m_ui->item(shows);
+            return shown && shown->isVisible();
+        },
+        ms);
+}
+
+bool A11yPagesTest::scheduleLoadFailed()
+{
+    return scheduleReloadedUntil(&testsupport::GatewayRelay::failWhen, u"reloadButton"_s, 10000)
+        && m_ui->item(u"staleLabel"_s)->isVisible();
+}
+
+bool A11yPagesTest::scheduleLoadUnanswered()
+{
+    return scheduleReloadedUntil(&testsupport::GatewayRelay::holdWhen, u"cancelLoadButton"_s,
+                                 doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 3000);
+}
+
+bool A11yPagesTest::besideForm()
+{
+    m_ui->window()->resize(1000, 720);
+    if (!schedule() || !QTest::qWaitFor([&] { return m_ui->window()->width() == 1000; }, 3000))
+        return false;
+    auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
+    int slot = 0;
+    while (slot < view->tasksModel()->rowCount() && view->tasksModel()->entryAt(slot)->is_plus_object() == 1)
+        ++slot;
+    if (slot == view->tasksModel()->rowCount())
+        return false;
+    const auto pageIs = [&](const QString& name) {
+        return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == name; }, 5000);
+    };
+    view->tasksList_changeHandler(slot);
+    return pageIs(u"addtaskView"_s) && m_ui->click(u"primaryPatientCreateTaskButton"_s)
+        && pageIs(u"addPrimaryPatientView"_s) && m_ui->typeInto(u"patient_lname_textInput"_s, u"Дністрян"_s)
+        && QTest::qWaitFor([&] { return m_ui->app().layout().beside() != nullptr; }, 3000);
+}
+
+bool A11yPagesTest::besideMoveRefused()
+{
+    if (!besideForm())
+        return false;
+    // The list beside settles first, or the swipe is taken as a scroll.
+    QTest::qWait(300);
+    return m_ui->swipe(u"tasksList"_s, -200)
+        && QTest::qWaitFor([&] { return m_ui->item(u"besideDiscardButton"_s) != nullptr; }, 5000);
+}
+
+QString A11yPagesTest::besideNotice() const
+{
+    auto* beside = qobject_cast<doctorsSheduleView*>(m_ui->app().layout().beside());
+    return beside ? beside->besideNotice() : QString();
+}
+
+bool A11yPagesTest::scheduleOn(const QDate& day)
+{
     ShowDate::setDate(QDateTime(day, QTime(0, 0)));
     if (!showPage(Screen::doctorsSheduleView))
         return false;
@@ -475,6 +610,17 @@ bool A11yPagesTest::registeredPatientHits()
     const QString fio = registeredPatientForm() ? bookingtest::someRegisteredPatient() : QString();
     return !fio.isEmpty() && m_ui->typeInto(u"patientsComboBoxText"_s, fio.left(fio.indexOf(u' ')))
         && QTest::qWaitFor([&] { return m_ui->item(u"patientHit0"_s) != nullptr; }, bookingtest::kAnswerMs);
+}
+
+bool A11yPagesTest::registeredPatientShortName()
+{
+    return registeredPatientForm() && m_ui->typeInto(u"patientsComboBoxText"_s, u"Гн"_s)
+        && QTest::qWaitFor(
+               [&] {
+                   QQuickItem* offer = m_ui->item(u"newPatientOfferButton"_s);
+                   return offer && offer->isVisible();
+               },
+               3000);
 }
 
 bool A11yPagesTest::roomListOpen()
@@ -612,9 +758,61 @@ void A11yPagesTest::wheelTurnedByAScreenReader()
     QTRY_COMPARE(settings->startHours(), 9);
 }
 
+void A11yPagesTest::wheelRowPickedByAScreenReader_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("wheel");
+    QTest::addColumn<QByteArray>("value");
+    // A time wheel takes no taps in its scrolling form; a screen reader's press takes no grab.
+    QTest::newRow("start hour") << stateNamed("settings, signed in") << u"startWorkTimeHours"_s << "startHours"_ba;
+    QTest::newRow("day of birth") << stateNamed("patient card") << u"dobDateSpinnerDay"_s << "dobDay"_ba;
+}
+
+void A11yPagesTest::wheelRowPickedByAScreenReader()
+{
+    QFETCH(int, state);
+    QFETCH(QString, wheel);
+    QFETCH(QByteArray, value);
+    QVERIFY(openForReader(state));
+    QObject* controller = m_ui->stack().top();
+    QQuickItem* tumbler = m_ui->item(wheel);
+    QVERIFY(tumbler);
+    const auto rowsSeen = [&] {
+        QHash<int, QAccessibleInterface*> rows;
+        for (const Element& e : interactiveElements(m_ui->window())) {
+            auto* row = qobject_cast<QQuickItem*>(e.element->object());
+            if (e.element->role() == QAccessible::ListItem && row && tumbler->isAncestorOf(row))
+                rows.insert(row->property("index").toInt(), e.element);
+        }
+        return rows;
+    };
+    const int current = tumbler->property("currentIndex").toInt();
+    QHash<int, QAccessibleInterface*> rows = rowsSeen();
+    QVERIFY(rows.contains(current) && rows.contains(current + 1));
+    // The row it stands on reads as the choice, and only that one.
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(it.value()->state().selected, it.key() == current);
+
+    const int before = controller->property(value.constData()).toInt();
+    QVERIFY(pressElement(rows[current + 1]));
+    QTRY_COMPARE(tumbler->property("currentIndex").toInt(), current + 1);
+    QTRY_COMPARE(controller->property(value.constData()).toInt(), before + 1);
+    rows = rowsSeen();
+    QVERIFY(rows.contains(current) && rows.contains(current + 1));
+    QVERIFY(rows[current + 1]->state().selected);
+    QVERIFY(!rows[current]->state().selected);
+
+    // The chosen row pressed again leaves the value as it is.
+    QVERIFY(pressElement(rows[current + 1]));
+    QTest::qWait(300);
+    QCOMPARE(controller->property(value.constData()).toInt(), before + 1);
+}
+
 bool A11yPagesTest::reopen(int state)
 {
     cleanup();
+    m_relay.clearRules();
+    m_relay.release();
     testsupport::resetAll();
     testsupport::pointAt(m_relay.serverIp());
     m_ui = std::make_unique<testsupport::QmlHarness>();
@@ -641,12 +839,49 @@ QString A11yPagesTest::tapAction(QAccessibleInterface* element)
 QString A11yPagesTest::snapshot(QAccessibleInterface* element) const
 {
     QObject* focus = m_ui->window()->activeFocusItem();
-    return QStringList{m_ui->stack().topName(), QString::number(m_ui->stack().depth()),
-                       popupsOf(m_ui->window()), QString::number(quintptr(focus), 16),
-                       element->text(QAccessible::Name), element->text(QAccessible::Value),
-                       element->state().checked ? u"checked"_s : u"unchecked"_s, stateOf(m_ui->stack().top()),
-                       QString::number(m_relay.requests().size()), QString::number(m_dialer.calls)}
+    return QStringList{m_ui->stack().topName(),
+                       QString::number(m_ui->stack().depth()),
+                       popupsOf(m_ui->window()),
+                       QString::number(quintptr(focus), 16),
+                       element->text(QAccessible::Name),
+                       element->text(QAccessible::Value),
+                       element->state().checked ? u"checked"_s : u"unchecked"_s,
+                       stateOf(m_ui->stack().top()),
+                       stateOf(m_ui->app().layout().beside()),
+                       QString::number(m_relay.requests().size()),
+                       QString::number(m_dialer.calls)}
         .join(u'\n');
+}
+
+void A11yPagesTest::controlsReachedInTheirStates_data()
+{
+    // Controls that show only in some states, and so would drop out of the walk unseen.
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("settings link") << stateNamed("login, server unreachable") << u"settingsLink"_s;
+    QTest::newRow("menu reload") << stateNamed("schedule, another day, service menu open") << u"refreshButton"_s;
+    QTest::newRow("panel reload") << stateNamed("schedule, load failed") << u"reloadButton"_s;
+    QTest::newRow("load cancel") << stateNamed("schedule, load unanswered") << u"cancelLoadButton"_s;
+    QTest::newRow("beside keep") << stateNamed("schedule beside, move refused") << u"besideKeepButton"_s;
+    QTest::newRow("beside discard") << stateNamed("schedule beside, move refused") << u"besideDiscardButton"_s;
+    QTest::newRow("quick length") << stateNamed("new patient booking") << u"quickLength"_s;
+    QTest::newRow("workplace") << stateNamed("registered patient booking") << u"workplaceDropDownList"_s;
+    QTest::newRow("new patient offer") << stateNamed("registered patient, short name") << u"newPatientOfferButton"_s;
+    QTest::newRow("card shortcut") << stateNamed("appointment, menu open") << u"createPatientCardShortcut"_s;
+}
+
+void A11yPagesTest::controlsReachedInTheirStates()
+{
+    QFETCH(int, state);
+    QFETCH(QString, control);
+    QVERIFY(openForReader(state));
+    // A name that leads a family of controls (one per length) finds any of them.
+    const QList<Element> elements = interactiveElements(m_ui->window());
+    QVERIFY2(std::any_of(elements.begin(), elements.end(),
+                         [&](const Element& e) {
+                             return e.element->object() && e.element->object()->objectName().startsWith(control);
+                         }),
+             qPrintable(control));
 }
 
 void A11yPagesTest::everyControlActsWhenPressed_data()
@@ -692,6 +927,9 @@ void A11yPagesTest::everyControlActsWhenPressed()
         }
         const QPointer<QQuickItem> item = qobject_cast<QQuickItem*>(element->object());
         const bool entered = element->role() == QAccessible::EditableText;
+        const bool wasSelected = element->state().selected;
+        const QString noticeBefore = besideNotice();
+        const QString topBefore = m_ui->stack().topName();
         const QString before = snapshot(element);
         element->actionInterface()->doAction(action);
         // A field entered holds the focus, which it may have held already; an element that went
@@ -704,6 +942,15 @@ void A11yPagesTest::everyControlActsWhenPressed()
             // The choice in force, chosen again, stays.
             if (element->role() == QAccessible::RadioButton && element->state().checked)
                 return true;
+            // So does a row that reads as the choice (the one a wheel stands on, the schedule row
+            // open beside), read so before and still.
+            if (element->role() == QAccessible::ListItem && wasSelected && element->state().selected)
+                return true;
+            // A row beside an unsaved form, pressed while the notice refusing a move stands, is
+            // refused as a tap on it is: the notice that says why is up already, and stays.
+            if (element->role() == QAccessible::ListItem && !noticeBefore.isEmpty()
+                && item->objectName().startsWith(u"tasksListRow"_s))
+                return besideNotice() == noticeBefore && m_ui->stack().topName() == topBefore;
             return snapshot(element) != before;
         };
         bool acted = QTest::qWaitFor(hasActed, 1500);
@@ -731,8 +978,12 @@ void A11yPagesTest::calloutsLeadTheFocus_data()
     const int schedule = stateNamed("schedule with rows");
     QTest::newRow("calendar") << schedule << u"calendarButton"_s << u"calendarCallout"_s << u"dayTumbler"_s
                               << int(QAccessible::SpinBox);
-    QTest::newRow("schedule menu") << schedule << u"serviceButton"_s << u"serviceCallout"_s << u"refreshButton"_s
-                                   << int(QAccessible::MenuItem);
+    // On today the today entry is the reload, and comes first; another day has a reload of its own.
+    QTest::newRow("schedule menu, today")
+        << schedule << u"serviceButton"_s << u"serviceCallout"_s << u"setNowDate"_s << int(QAccessible::MenuItem);
+    QTest::newRow("schedule menu, another day")
+        << stateNamed("schedule, another day, service menu open") << u"serviceButton"_s << u"serviceCallout"_s
+        << u"refreshButton"_s << int(QAccessible::MenuItem);
     QTest::newRow("appointment menu") << stateNamed("appointment, menu open") << u"menuCalloutButton"_s
                                       << u"menuCallout"_s << u"createPatientCardButton"_s << int(QAccessible::MenuItem);
 }
@@ -746,7 +997,7 @@ void A11yPagesTest::calloutsLeadTheFocus()
     QFETCH(QString, firstEntry);
     QFETCH(int, entryRole);
     QVERIFY(openForReader(state));
-    // The appointment's state opens its menu; it is opened here by the reader.
+    // A state that opens the callout leaves it to be opened here by the reader.
     if (QObject* open = m_ui->object(callout); open && open->property("visible").toBool()) {
         m_ui->key(Qt::Key_Escape);
         QVERIFY(m_ui->waitClosed(callout));

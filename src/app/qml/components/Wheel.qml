@@ -78,8 +78,10 @@ Tumbler {
     onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
     onHeightChanged: Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))  // qmllint disable type
 
-    // A row that can be seen is picked with a tap, by a finger or a screen reader. Text rather
-    // than a Label: a label's own role is reset as accessibility comes on.
+    // A row that can be seen is picked with a tap where tapToPick allows it, and always by a
+    // screen reader's press, which takes no grab from the form. The row the wheel stands on reads as
+    // selected: pressed, it stays the choice. Text rather than a Label: a label's own role is reset
+    // as accessibility comes on.
     delegate: Text {
         required property int index
         text: wheel.textOf(index)
@@ -93,6 +95,8 @@ Tumbler {
         elide: Text.ElideRight
         Accessible.role: Accessible.ListItem
         Accessible.name: text
+        Accessible.selectable: true
+        Accessible.selected: index === wheel.currentIndex
         Accessible.onPressAction: wheel.pick(index)
         TapHandler {
             enabled: wheel.tapToPick

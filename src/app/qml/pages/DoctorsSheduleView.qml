@@ -330,6 +330,7 @@ Page {
             delegate: ScheduleRow {
                 nowText: page.controller.nowText
                 opened: index === page.controller.openedRowIndex
+                Accessible.description: enabled ? "" : page.controller.loadingText
                 onChosen: (index) => page.controller.tasksList_changeHandler(index)
             }
 
