@@ -537,6 +537,15 @@ void MainPagesTest::scheduleFaults()
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->item(QStringLiteral("cancelLoadButton"))
                                  && m_ui->item(QStringLiteral("cancelLoadButton"))->isVisible(),
                              doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 3000);
+    // Spinner and cancel on a card that hides the faded rows under them, so no name reads through.
+    QQuickItem* card = m_ui->item(QStringLiteral("loadCard"));
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->property("color").value<QColor>().alphaF(), 1.0);
+    const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
+    for (const char* name : {"bi", "cancelLoadButton"}) {
+        QQuickItem* part = m_ui->item(QString::fromLatin1(name));
+        QVERIFY2(cardRect.contains(QRectF(part->mapToScene(QPointF(0, 0)), part->size())), name);
+    }
     shot(QStringLiteral("schedule_loading_cancel"));
     QVERIFY(m_ui->click(QStringLiteral("cancelLoadButton")));
     QVERIFY(!view->loading());
