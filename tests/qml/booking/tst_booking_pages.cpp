@@ -48,6 +48,8 @@ private slots:
     void errorNoticeCoversNothingOnASmallPhone();
     void firstVisitPhoneCalledThroughTheLandline_data() { locales(); }
     void firstVisitPhoneCalledThroughTheLandline();
+    void smallPhoneShowsEveryWordInside_data() { locales(); }
+    void smallPhoneShowsEveryWordInside();
 
 private:
     static void locales();
@@ -66,6 +68,8 @@ private:
     {
         return item ? QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height())) : QRectF();
     }
+    // Every shown part of the item that lies outside it (a label cut off, an arrow pushed past the edge).
+    static QStringList outside(QQuickItem* item);
     // From the booking choice through the details (names typed, phone as given) to the new-patient form.
     bool openPrimaryForm(testsupport::QmlHarness& ui, const QString& phone = QString());
 
@@ -612,6 +616,51 @@ void BookingPagesTest::firstVisitPhoneCalledThroughTheLandline()
     QCOMPARE(textOf(call), Localizer::text("detailedSheduleView", "detailedSheduleView.callButton.label.landline"));
     QVERIFY(ui.item(u"phoneLabel"_s)->property("font").value<QFont>().underline());
     shot(ui, u"detail_firstVisitPhone"_s);
+}
+
+QStringList BookingPagesTest::outside(QQuickItem* item)
+{
+    QStringList out;
+    const QRectF bounds = sceneRect(item).adjusted(-0.5, -0.5, 0.5, 0.5);
+    QList<QQuickItem*> todo = item->childItems();
+    while (!todo.isEmpty()) {
+        QQuickItem* i = todo.takeFirst();
+        if (!i->isVisible() || i->opacity() == 0)
+            continue;
+        if (i->width() > 0 && i->height() > 0 && !bounds.contains(sceneRect(i)))
+            out << u"%1 %2 at %3,%4 %5x%6"_s.arg(QString::fromLatin1(i->metaObject()->className()),
+                                                 textOf(i))
+                       .arg(sceneRect(i).x()).arg(sceneRect(i).y()).arg(i->width()).arg(i->height());
+        if (i->property("truncated").toBool())
+            out << u"cut: "_s + textOf(i);
+        todo += i->childItems();
+    }
+    return out;
+}
+
+void BookingPagesTest::smallPhoneShowsEveryWordInside()
+{
+    testsupport::QmlHarness ui;
+    QVERIFY(openChoice(ui));
+    ui.window()->resize(360, 640);
+    QTest::qWait(100);
+    for (const QString& name : {u"regularPatientCreateTaskButton"_s, u"primaryPatientCreateTaskButton"_s}) {
+        const QStringList out = outside(ui.item(name));
+        QVERIFY2(out.isEmpty(), qPrintable(name + u": "_s + out.join(u"; "_s)));
+    }
+    shot(ui, u"choice_360"_s);
+
+    // The longest names the clinic has among its hits are read whole, not cut at the box's edge.
+    QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
+    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, u"Шев"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shownRow(ui, u"patientHit0"_s), kAnswerMs);
+    QTest::qWait(100);
+    for (int row = 0; QQuickItem* hit = shownRow(ui, u"patientHit%1"_s.arg(row)); ++row) {
+        const QStringList out = outside(hit);
+        QVERIFY2(out.isEmpty(), qPrintable(textOf(hit) + u": "_s + out.join(u"; "_s)));
+    }
+    shot(ui, u"regular_hits_360"_s);
 }
 
 QTEST_MAIN(BookingPagesTest)

@@ -537,6 +537,15 @@ void MainPagesTest::scheduleFaults()
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->item(QStringLiteral("cancelLoadButton"))
                                  && m_ui->item(QStringLiteral("cancelLoadButton"))->isVisible(),
                              doctorsSheduleView::CANCEL_LOAD_AFTER_MS + 3000);
+    // Spinner and cancel on a card that hides the faded rows under them, so no name reads through.
+    QQuickItem* card = m_ui->item(QStringLiteral("loadCard"));
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->property("color").value<QColor>().alphaF(), 1.0);
+    const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
+    for (const char* name : {"bi", "cancelLoadButton"}) {
+        QQuickItem* part = m_ui->item(QString::fromLatin1(name));
+        QVERIFY2(cardRect.contains(QRectF(part->mapToScene(QPointF(0, 0)), part->size())), name);
+    }
     shot(QStringLiteral("schedule_loading_cancel"));
     QVERIFY(m_ui->click(QStringLiteral("cancelLoadButton")));
     QVERIFY(!view->loading());
@@ -1191,6 +1200,26 @@ void MainPagesTest::calendarByTouch()
     QTRY_VERIFY(!view->loading());
     const qint64 moved = before.daysTo(view->showDate().date());
     QVERIFY2(moved >= 1 && moved <= qint64(120 / rowHeight) + 1, qPrintable(QString::number(moved)));
+
+    // A tap beside the callout, on a row, only closes the callout: the doctor meant to put it away,
+    // not to open the appointment or the free slot under his finger.
+    m_ui->key(Qt::Key_Escape);
+    QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
+    QVERIFY(m_ui->click(QStringLiteral("calendarButton")));
+    QVERIFY(m_ui->waitOpened(QStringLiteral("calendarCallout")));
+    QQuickItem* row = nullptr;
+    for (int r = 0; !row && r < view->tasksModel()->rowCount(); ++r) {
+        QQuickItem* candidate = m_ui->item(QStringLiteral("tasksListRow%1").arg(r));
+        const QRectF callout(wheel->window()->contentItem()->mapFromItem(wheel, QPointF(0, 0)), wheel->size());
+        if (candidate && candidate->mapToScene(QPointF(0, candidate->height() / 2)).y() > callout.bottom() + 80)
+            row = candidate;
+    }
+    QVERIFY(row);
+    QVERIFY(m_ui->clickAt(row, QPointF(row->width() / 2, row->height() / 2)));
+    QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
+    QTest::qWait(300);
+    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QVERIFY(!view->calendarCalloutOpen());
 }
 
 namespace {

@@ -13,6 +13,8 @@ ItemDelegate {
 
     implicitHeight: Math.max(76, row.implicitHeight + 24)
     padding: 0
+    leftPadding: Theme.margin
+    rightPadding: Theme.margin
     Accessible.name: text
     Accessible.description: hint
     Accessible.onPressAction: Operable.tap()
@@ -25,9 +27,6 @@ ItemDelegate {
 
     contentItem: RowLayout {
         id: row
-        anchors.fill: parent
-        anchors.leftMargin: Theme.margin
-        anchors.rightMargin: Theme.margin
         spacing: Theme.spacing
         Image {
             Layout.alignment: Qt.AlignVCenter
@@ -39,6 +38,9 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
+            // Takes what the picture and the arrow leave, and wraps in it, rather than asking for its
+            // words on one line and pushing the arrow past the edge.
+            Layout.preferredWidth: 0
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
             Label {

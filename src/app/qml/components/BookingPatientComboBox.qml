@@ -69,11 +69,20 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator {}
             delegate: ItemDelegate {
+                id: hit
                 required property var modelData
                 required property int index
                 objectName: "patientHit" + index
                 width: ListView.view.width
-                height: 48
+                // A long full name goes on to a second line: the end of a patronymic can be all that
+                // tells two patients apart.
+                height: Math.max(48, implicitHeight)
+                contentItem: Label {
+                    text: hit.text
+                    font: hit.font
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignVCenter
+                }
                 highlighted: ListView.isCurrentItem
                 // A tap on a hit must leave the focus in the text field, or the list would close
                 // under the finger.

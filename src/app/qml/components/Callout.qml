@@ -14,9 +14,12 @@ Popup {
 
     parent: Overlay.overlay
     focus: true
-    modal: false
+    // Modal, undimmed: a tap beside it only puts it away; passed through, it opened the row under the
+    // finger.
+    modal: true
+    dim: false
     padding: Theme.spacing
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.elevation: 8
 
     function place() {

@@ -364,26 +364,42 @@ Page {
         }
     }
 
-    BusyIndicator {
-        id: bi
-        objectName: "bi"
+    // The spinner and its cancel sit on a card of their own: over the faded rows a bare button
+    // mixed its label with the patient's name under it.
+    Rectangle {
+        objectName: "loadCard"
         anchors.centerIn: parent
         z: 3
         visible: page.controller.biVisible
-        running: visible
-    }
-    // A load the server leaves unanswered can be given up, keeping what was shown.
-    Button {
-        objectName: "cancelLoadButton"
-        Accessible.onPressAction: Operable.tap()
-        anchors.top: bi.bottom
-        anchors.topMargin: Theme.spacing
-        anchors.horizontalCenter: parent.horizontalCenter
-        z: 3
-        visible: page.controller.cancelLoadVisible && page.controller.biVisible
-        text: page.controller.cancelLoadLabel
-        Accessible.name: text
-        onClicked: page.controller.cancelLoadButton_clickHandler()
+        width: Math.max(bi.width, cancelLoad.visible ? cancelLoad.implicitWidth : 0) + 2 * Theme.margin
+        height: loadColumn.implicitHeight + 2 * Theme.margin
+        radius: 8
+        color: Theme.surface
+        border.color: Theme.divider
+
+        Column {
+            id: loadColumn
+            anchors.centerIn: parent
+            spacing: Theme.spacing
+            BusyIndicator {
+                id: bi
+                objectName: "bi"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: page.controller.biVisible
+                running: visible
+            }
+            // A load the server leaves unanswered can be given up, keeping what was shown.
+            Button {
+                id: cancelLoad
+                objectName: "cancelLoadButton"
+                Accessible.onPressAction: Operable.tap()
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: page.controller.cancelLoadVisible && page.controller.biVisible
+                text: page.controller.cancelLoadLabel
+                Accessible.name: text
+                onClicked: page.controller.cancelLoadButton_clickHandler()
+            }
+        }
     }
 
     Connections {
