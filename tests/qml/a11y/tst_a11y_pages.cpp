@@ -287,6 +287,7 @@ private:
     bool besideMoveRefused();
     // The notice that refuses a move beside an unsaved form, when one stands.
     QString besideNotice() const;
+    bool besideShowsAnotherDay() const;
     bool appointment(bool firstVisit);
     bool anyAppointment() { return appointment(false); }
     // The menu is there for a first-visit patient, whose card it offers.
@@ -544,6 +545,12 @@ bool A11yPagesTest::besideMoveRefused()
     QTest::qWait(300);
     return m_ui->swipe(u"tasksList"_s, -200)
         && QTest::qWaitFor([&] { return m_ui->item(u"besideDiscardButton"_s) != nullptr; }, 5000);
+}
+
+bool A11yPagesTest::besideShowsAnotherDay() const
+{
+    auto* beside = qobject_cast<doctorsSheduleView*>(m_ui->app().layout().beside());
+    return beside && !beside->todayShown();
 }
 
 QString A11yPagesTest::besideNotice() const
@@ -946,10 +953,12 @@ void A11yPagesTest::everyControlActsWhenPressed()
             // open beside), read so before and still.
             if (element->role() == QAccessible::ListItem && wasSelected && element->state().selected)
                 return true;
-            // A row beside an unsaved form, pressed while the notice refusing a move stands, is
-            // refused as a tap on it is: the notice that says why is up already, and stays.
-            if (element->role() == QAccessible::ListItem && !noticeBefore.isEmpty()
-                && item->objectName().startsWith(u"tasksListRow"_s))
+            // A row beside an unsaved form, or the today button there when the side list shows
+            // another day, pressed while the notice refusing a move stands, is refused as a tap on
+            // it is: the notice that says why is up already, and stays.
+            if (!noticeBefore.isEmpty()
+                && ((element->role() == QAccessible::ListItem && item->objectName().startsWith(u"tasksListRow"_s))
+                    || (item->objectName() == u"todayButton" && besideShowsAnotherDay())))
                 return besideNotice() == noticeBefore && m_ui->stack().topName() == topBefore;
             return snapshot(element) != before;
         };
@@ -997,6 +1006,15 @@ void A11yPagesTest::calloutsLeadTheFocus()
     QFETCH(QString, firstEntry);
     QFETCH(int, entryRole);
     QVERIFY(openForReader(state));
+    // Today's menu on today itself, whatever today holds (a Sunday has no rows to open at).
+    if (firstEntry == u"setNowDate") {
+        auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
+        QVERIFY(view);
+        if (!view->todayShown()) {
+            view->todayButton_clickHandler();
+            QTRY_VERIFY(view->todayShown() && !view->loading());
+        }
+    }
     // A state that opens the callout leaves it to be opened here by the reader.
     if (QObject* open = m_ui->object(callout); open && open->property("visible").toBool()) {
         m_ui->key(Qt::Key_Escape);

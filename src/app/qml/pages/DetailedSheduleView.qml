@@ -214,6 +214,8 @@ Page {
                 flat: true
                 text: page.controller.createPatientCardButtonLabel
                 Accessible.name: text
+                // While the delete question shows, the question is why it does not act.
+                Accessible.description: page.controller.patientContainerEnabled ? "" : page.controller.confirmDeleteQuestion
                 icon.source: "qrc:/images/detail/cardIcon.png"
                 icon.color: Theme.primaryText
                 Material.foreground: Theme.primaryText
