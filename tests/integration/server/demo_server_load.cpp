@@ -88,8 +88,14 @@ private:
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, manager, reply, startedUs, messageId] {
             m_latenciesUs << m_timer.nsecsElapsed() / 1000 - startedUs;
             const auto decoded = amf::decodeRemotingReply(reply->readAll(), 1, messageId);
-            if (reply->error() != QNetworkReply::NoError || !decoded || decoded->isFault)
-                ++m_failures;
+            if (reply->error() != QNetworkReply::NoError || !decoded || decoded->isFault) {
+                // The first few say what failed, so that a failing run can be read.
+                if (++m_failures <= 3)
+                    std::fprintf(stderr, "failure: HTTP %d, %s%s\n",
+                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                 qPrintable(reply->errorString()),
+                                 decoded && decoded->isFault ? qPrintable(u", fault "_qs + decoded->fault.codeText()) : "");
+            }
             reply->deleteLater();
             --m_running;
             send(manager);
@@ -142,7 +148,9 @@ int main(int argc, char* argv[])
     const int bookings = std::clamp(parser.value(bookingsOption).toInt(), 0, 100000);
 
     ServerProcess server;
-    if (!server.start()) {
+    // Every client of the load speaks from this one address, and each phase's new connections
+    // meet the last phase's still closing on a slow machine: the cap per address is not measured.
+    if (!server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")})) {
         std::fprintf(stderr, "cannot start the server: %s\n", qPrintable(server.errorText()));
         return 1;
     }
