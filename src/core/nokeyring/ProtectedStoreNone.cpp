@@ -1,7 +1,7 @@
 // ProtectedStore for programs that never keep a secret (orvanta-call): every request finds no
 // storage, so that they do not link the platform's keyring and its session bus.
 
-#include "ProtectedStore.h"
+#include "statics/ProtectedStore.h"
 
 namespace orvanta {
 

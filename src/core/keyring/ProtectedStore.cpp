@@ -1,4 +1,4 @@
-#include "ProtectedStore.h"
+#include "statics/ProtectedStore.h"
 
 #include "ProcessState.h"
 
