@@ -40,6 +40,8 @@ QList<OrvantaMobileDoctorService_RoomPtr> LoggedUser::rooms()
 
 void LoggedUser::setUser_id(const QVariant& v)
 {
+    // Before the change is told: a listener that saves settings saves them for the new doctor.
+    Setting::setSignedInDoctor(v);
     assign(fields().user_id, v, QStringLiteral("user_id"));
 }
 void LoggedUser::setUser_lname(const QVariant& v)
@@ -58,6 +60,12 @@ void LoggedUser::setUser_sname(const QVariant& v)
 void LoggedUser::setCabinets(const ListPtr& v)
 {
     assign(fields().cabinets, v ? QVariant::fromValue(v) : QVariant(), QStringLiteral("cabinets"));
+}
+
+void LoggedUser::resetForTests()
+{
+    HolderBase::resetForTests();
+    Setting::setSignedInDoctor(QVariant());
 }
 
 void LoggedUser::logOut()

@@ -28,6 +28,8 @@ public:
     static void setUser_sname(const QVariant& v);
     static void setCabinets(const ListPtr& v);
 
+    static void resetForTests();  // the settings' signed-in doctor with it
+
     // Forgets the remembered sign-in, the doctor and his kept days; the rooms stay for the next
     // sign-in.
     static void logOut();

@@ -2,7 +2,6 @@
 
 #include "ProcessState.h"
 
-#include "LoggedUser.h"
 #include "ProtectedStore.h"
 
 #include <QFile>
@@ -51,6 +50,16 @@ State& state()
     return ProcessWide<Setting, State>::get();
 }
 
+// Apart from State: resetForTests() puts back the held values, not who is signed in.
+struct Doctor {
+    QVariant userId;
+};
+
+QVariant& signedInDoctor()
+{
+    return ProcessWide<Setting, Doctor>::get().userId;
+}
+
 const QString kLocale = QStringLiteral("locale");
 const QString kRememberflag = QStringLiteral("rememberflag");
 const QString kRememberlogin = QStringLiteral("rememberlogin");
@@ -69,7 +78,7 @@ std::unique_ptr<QSettings> openStore()
 // Keys of the doctor signed in right now; with nobody signed in the prefix is empty.
 QString doctorKey(const QString& suffix)
 {
-    return LoggedUser::user_id().toString() + suffix;
+    return signedInDoctor().toString() + suffix;
 }
 
 // The ini format hands back unquoted comma lists and values of this run with their own types;
@@ -169,7 +178,7 @@ QString Setting::initSettings()
         setRememberflag(false);
     }
 
-    if (LoggedUser::user_id().isValid()) {
+    if (signedInDoctor().isValid()) {
         holdOrDefault(doctorKey(kStartSuffix), st.startworktime, &Setting::setStartworktime, QStringLiteral("09:00"));
         holdOrDefault(doctorKey(kEndSuffix), st.endworktime, &Setting::setEndworktime, QStringLiteral("21:00"));
         holdOrDefault(doctorKey(kRoomSuffix), st.defaultroomid, &Setting::setDefaultroomid, QVariant());
@@ -258,6 +267,11 @@ void Setting::setEndworktime(const QVariant& v)
 void Setting::setDefaultroomid(const QVariant& v)
 {
     storeHoldNotify(state().defaultroomid, v, QStringLiteral("defaultroomid"), doctorKey(kRoomSuffix));
+}
+
+void Setting::setSignedInDoctor(const QVariant& userId)
+{
+    signedInDoctor() = userId;
 }
 
 void Setting::resetForTests()

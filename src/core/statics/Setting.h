@@ -44,6 +44,10 @@ public:
 
     static const QString& passwordKey();  // entry name in protected storage
 
+    // Whose keys the per-doctor values use: the signed-in doctor's user_id, none while signed
+    // out. LoggedUser keeps it current, so that the settings need not know the holder.
+    static void setSignedInDoctor(const QVariant& userId);
+
     static HolderNotifier* notifier();
     static void resetForTests();  // held values only; the store is untouched
 };

@@ -193,6 +193,21 @@ void SettingsTest::perDoctorKeyFollowsTheDoctorSignedInNow()
     LoggedUser::setUser_id(QVariant(qint32(5)));
     Setting::setDefaultroomid(text("12"));
     QCOMPARE(onDisk(QStringLiteral("5.defaultroom")), text("12"));
+
+    // A screen that saves on the doctor's change saves for the doctor now signed in.
+    const QMetaObject::Connection saver = connect(LoggedUser::notifier(), &HolderNotifier::changed, this,
+                                                  [](const QString& name) {
+                                                      if (name == u"user_id")
+                                                          Setting::setEndworktime(text("16:45"));
+                                                  });
+    LoggedUser::setUser_id(text("8"));
+    disconnect(saver);
+    QCOMPARE(onDisk(QStringLiteral("8.userendworktime")), text("16:45"));
+
+    // Nobody signed in after a reset of the holder: the keys have no prefix.
+    LoggedUser::resetForTests();
+    Setting::setStartworktime(text("06:00"));
+    QCOMPARE(onDisk(QStringLiteral(".userstartworktime")), text("06:00"));
 }
 
 void SettingsTest::setterWithHeldValueDoesNothing_data()
