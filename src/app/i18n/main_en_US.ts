@@ -248,10 +248,6 @@
 <context>
     <name>common</name>
     <message>
-        <source>common.screenMissing.label</source>
-        <translation>This screen is not part of this build of the app yet.</translation>
-    </message>
-    <message>
         <source>common.wheel.day</source>
         <translation>Day</translation>
     </message>

@@ -250,10 +250,6 @@
 <context>
     <name>common</name>
     <message>
-        <source>common.screenMissing.label</source>
-        <translation>Этот экран ещё не входит в эту сборку приложения.</translation>
-    </message>
-    <message>
         <source>common.wheel.day</source>
         <translation>День</translation>
     </message>

@@ -250,10 +250,6 @@
 <context>
     <name>common</name>
     <message>
-        <source>common.screenMissing.label</source>
-        <translation>Цей екран ще не входить до цієї збірки застосунку.</translation>
-    </message>
-    <message>
         <source>common.wheel.day</source>
         <translation>День</translation>
     </message>

@@ -49,14 +49,10 @@ ApplicationWindow {
         if (stack.depth === 0)
             return
         const old = page
-        const url = app.pageUrl(stack.topName)
-        const props = { controller: stack.top }
-        let c = (stack.top && url.toString() !== "") ? componentFor(url) : missingScreen
-        if (c.status === Component.Error) {
+        const c = componentFor(app.pageUrl(stack.topName))
+        if (c.status === Component.Error)
             console.warn(c.errorString())
-            c = missingScreen
-        }
-        page = c.createObject(pageArea, c === missingScreen ? { screenName: stack.topName } : props)
+        page = c.createObject(pageArea, { controller: stack.top })
         retire(old)
         if (page) {
             page.anchors.fill = pageArea
@@ -112,11 +108,6 @@ ApplicationWindow {
         anchors.bottom: parent.bottom
         width: 1
         color: Theme.divider
-    }
-
-    Component {
-        id: missingScreen
-        MissingScreen {}
     }
 
     // Back (the device key, Escape on a desktop): callouts close themselves first; then the
