@@ -25,7 +25,7 @@ constexpr int defaultMaxConnections = 1000;
 const QByteArray amfContentType = QByteArrayLiteral("application/x-amf");
 const QByteArray textContentType = QByteArrayLiteral("text/plain");
 
-HttpAnswer statusAnswer(int status, QList<QPair<QByteArray, QByteArray>> extraHeaders = {})
+HttpAnswer statusAnswer(int status, const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {})
 {
     HttpAnswer answer;
     answer.status = status;
@@ -195,7 +195,7 @@ void GatewayServer::incomingConnection(qintptr socketDescriptor)
     ++m_openPerAddress[peer];
     auto* connection = new HttpConnection(
         socket, m_limits, *m_budget,
-        [this](const HttpRequest& request, HttpConnection::Respond respond) { handle(request, respond); }, this);
+        [this](const HttpRequest& request, const HttpConnection::Respond& respond) { handle(request, respond); }, this);
     connect(connection, &HttpConnection::closed, this, [this, peer] {
         --m_open;
         if (--m_openPerAddress[peer] <= 0)

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,7 @@ void SignInThrottle::makeRoom(Table& table)
     ages.reserve(size_t(table.size()));
     for (const Failures& failures : std::as_const(table))
         ages.push_back(failures.lastMs);
-    auto middle = ages.begin() + ages.size() / 2;
+    auto middle = ages.begin() + std::ptrdiff_t(ages.size() / 2);
     std::nth_element(ages.begin(), middle, ages.end());
     const qint64 cutoff = *middle;
     table.removeIf([&](const auto& e) { return e.value().lastMs <= cutoff && e.value().lockedUntilMs <= t; });

@@ -21,7 +21,7 @@ ScreenStack::~ScreenStack() = default;
 
 void ScreenStack::registerScreen(Screen screen, Factory factory)
 {
-    m_factories.insert(screen, std::move(factory));
+    m_factories.emplace(screen, std::move(factory));
 }
 
 std::unique_ptr<ScreenController> ScreenStack::build(Screen screen)

@@ -280,9 +280,8 @@ QString detailedSheduleView::dialable(const QString& number)
     QString digits;
     for (qsizetype i = 0; i < number.size(); ++i) {
         const QChar c = number.at(i);
-        if (c.isDigit() && c.unicode() < 128)
-            digits += c;
-        else if (c == u'+' && digits.isEmpty() && !number.left(i).contains(u'+'))
+        const bool leadingPlus = c == u'+' && digits.isEmpty() && !number.left(i).contains(u'+');
+        if ((c.isDigit() && c.unicode() < 128) || leadingPlus)
             digits += c;
         else if (!(c == u' ' || c == u'-' || c == u'(' || c == u')' || c == u'.'))
             return {};

@@ -4,6 +4,7 @@
 #include "HttpWire.h"
 
 #include <QTest>
+#include <QUrl>
 
 using namespace orvanta::wire;
 
@@ -76,6 +77,8 @@ private slots:
     void answersReadTheSameCutAnywhere();
     void malformedAnswersFail_data();
     void malformedAnswersFail();
+    void postRequestsReadBack_data();
+    void postRequestsReadBack();
     void tokenAndLengthRules();
 };
 
@@ -238,6 +241,50 @@ void HttpWireTest::malformedAnswersFail()
     QCOMPARE(readAnswer(stream, {}), expected);
     for (qsizetype cut = 1; cut < stream.size(); ++cut)
         QVERIFY2(readAnswer(stream, {cut}) == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+}
+
+void HttpWireTest::postRequestsReadBack_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("host");
+    QTest::newRow("path") << "http://gw.example/messagebroker/amf" << QByteArray("/messagebroker/amf")
+                          << QByteArray("gw.example");
+    QTest::newRow("no path") << "http://gw.example" << QByteArray("/") << QByteArray("gw.example");
+    QTest::newRow("query kept, fragment not") << "http://gw.example:8080/amf;s=1?id=a%20b#top"
+                                              << QByteArray("/amf;s=1?id=a%20b") << QByteArray("gw.example:8080");
+    QTest::newRow("default https port left out") << "https://gw.example:443/amf" << QByteArray("/amf")
+                                                 << QByteArray("gw.example");
+    QTest::newRow("http port on https") << "https://gw.example:80/amf" << QByteArray("/amf")
+                                        << QByteArray("gw.example:80");
+    QTest::newRow("IPv6 in brackets") << "http://[::1]:9000/amf" << QByteArray("/amf") << QByteArray("[::1]:9000");
+    QTest::newRow("IPv6, default port") << "http://[fe80::1]/" << QByteArray("/") << QByteArray("[fe80::1]");
+}
+
+// What the client writes, the server's reader takes whole: one request, nothing left over.
+void HttpWireTest::postRequestsReadBack()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, host);
+    const QByteArray body("\x0a\x00\r\n\r\nbody", 10);
+    const QByteArray request =
+        postRequest(QUrl(url, QUrl::StrictMode), {{"Content-Type", "application/x-amf"}, {"Cookie", "a=1"}}, body);
+
+    RequestReader reader({});
+    QByteArrayView data(request);
+    while (!data.isEmpty() && reader.phase() != RequestReader::Phase::Complete
+           && reader.phase() != RequestReader::Phase::Failed)
+        data = data.sliced(reader.feed(data));
+    QCOMPARE(reader.phase(), RequestReader::Phase::Complete);
+    QVERIFY(data.isEmpty());
+    QCOMPARE(reader.method(), QByteArray("POST"));
+    QCOMPARE(reader.target(), target);
+    QCOMPARE(reader.body(), body);
+    QCOMPARE(reader.headers(), Headers({{"Host", host},
+                                        {"Content-Type", "application/x-amf"},
+                                        {"Cookie", "a=1"},
+                                        {"Content-Length", "10"}}));
 }
 
 void HttpWireTest::tokenAndLengthRules()

@@ -558,7 +558,7 @@ private:
                 obj->m_sealed.push_back(std::move(v));
             }
         };
-        auto uuid = [](Value v) {
+        auto uuid = [](const Value& v) {
             const QByteArray& b = v.asByteArray();
             return v.isByteArray() && b.size() == 16 ? Value(uuidFromBytes(b)) : v;
         };

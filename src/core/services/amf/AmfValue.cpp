@@ -318,8 +318,10 @@ Object::Object(const QString& className)
     m_traits = std::move(t);
 }
 
-Object::Object(std::shared_ptr<const Traits> traits) : m_traits(traits ? std::move(traits) : anonymousTraits())
+Object::Object(std::shared_ptr<const Traits> traits) : m_traits(std::move(traits))
 {
+    if (!m_traits)
+        m_traits = anonymousTraits();
     m_sealed.resize(m_traits->sealedNames.size());
 }
 

@@ -247,7 +247,7 @@ public:
     const std::shared_ptr<const Traits>& sharedTraits() const noexcept { return m_traits; }
 
     // All members in wire order: sealed, then dynamic.
-    qsizetype size() const noexcept { return qsizetype(m_sealed.size() + m_dynamic.size()); }
+    qsizetype size() const noexcept { return qsizetype(m_sealed.size()) + qsizetype(m_dynamic.size()); }
     const QString& nameAt(qsizetype i) const noexcept;
     const Value& valueAt(qsizetype i) const noexcept;
     const std::vector<Value>& sealedValues() const noexcept { return m_sealed; }

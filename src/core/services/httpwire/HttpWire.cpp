@@ -1,5 +1,7 @@
 #include "HttpWire.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace orvanta::wire {
@@ -284,6 +286,29 @@ bool RequestReader::parseHead(QByteArrayView head)
     m_body.reserve(m_contentLength);
     m_phase = m_contentLength > 0 ? Phase::Body : Phase::Complete;
     return true;
+}
+
+// --- the client's request ---
+
+QByteArray postRequest(const QUrl& url, const Headers& headers, QByteArrayView body)
+{
+    const bool secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    const int defaultPort = secure ? 443 : 80;
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+
+    QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    request.append(body);
+    return request;
 }
 
 // --- answers ---

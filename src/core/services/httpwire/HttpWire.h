@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QUrl;
+
 namespace orvanta::wire {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -91,6 +93,10 @@ private:
     int m_failureStatus = 0;
     QByteArray m_failureText;
 };
+
+// The client's side: a POST of `body` to an http or https URL, with `headers` after Host and
+// Content-Length last.
+QByteArray postRequest(const QUrl& url, const Headers& headers, QByteArrayView body);
 
 struct AnswerLimits {
     qint64 maxBodyBytes = 0;

@@ -1,20 +1,19 @@
 #pragma once
-// The channel's HTTP/1.1 client: POST exchanges over QTcpSocket / QSslSocket on the calling
-// thread's event loop. The socket's read buffer is small and the answer is read here as it comes,
-// so once the client stops reading, TCP holds the server back: an answer never makes the process
-// hold more than its cap and a few buffers, however it is framed.
+// One call of the channel's HTTP/1.1 client over its own QTcpSocket / QSslSocket, on the calling
+// thread's event loop: the connection's life from its opening (or its taking from the client's
+// idle ones) to its close or return. The socket's read buffer is small and the answer is read here
+// as it comes, so once the client stops reading, TCP holds the server back: an answer never makes
+// the process hold more than its cap and a few buffers, however it is framed.
 
 #include "HttpWire.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QSslCertificate>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -115,44 +114,6 @@ private:
     Steps m_steps;
     QSsl::SslProtocol m_tlsProtocol = QSsl::UnknownProtocol;
     QList<QSslCertificate> m_peerChain;
-};
-
-// Makes exchanges and keeps the connections they leave open, one idle list per scheme, host and
-// port; an exchange takes an idle one or opens its own, so calls in flight never share one.
-class HttpClient : public QObject {
-    Q_OBJECT
-
-public:
-    explicit HttpClient(QObject* parent = nullptr);
-    ~HttpClient() override;
-
-    // Sends `body` with `headers` (Host and Content-Length are added) to an http or https URL.
-    // The exchange is this client's child; the caller deletes it once it has finished.
-    HttpExchange* post(const QUrl& url, const HttpHeaders& headers, const QByteArray& body, qint64 maxBody,
-                       int silenceMs);
-
-    // Opens one more connection to the server of `url` for a call soon to come, kept idle once it
-    // is up (for https: once its handshake is done), unless one is being opened already. For calls
-    // that will go at the same moment: each takes a connection of its own, and one set up in
-    // advance costs them no round trip.
-    void prepare(const QUrl& url);
-
-    static constexpr qint64 readBufferSize = 64 * 1024;
-    static constexpr qint64 maxHeadBytes = 64 * 1024;
-
-signals:
-    void exchangeFinished();
-
-private:
-    friend class HttpExchange;
-    QTcpSocket* takeIdle(const QString& key);
-    void keepIdle(const QString& key, QTcpSocket* socket);
-    void forget(QTcpSocket* socket);
-
-    static QString poolKey(const QUrl& url);
-
-    QMultiHash<QString, QTcpSocket*> m_idle;
-    QSet<QString> m_preparing;  // servers a connection is being opened to ahead of a call
 };
 
 }  // namespace orvanta

@@ -1,6 +1,7 @@
 #include "RemotingChannel.h"
 
 #include "AsyncToken.h"
+#include "HttpClient.h"
 #include "HttpExchange.h"
 #include "RemotingAnswer.h"
 #include "SessionKeeper.h"
