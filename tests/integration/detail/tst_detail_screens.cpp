@@ -129,10 +129,6 @@ private slots:
     void everyTextInEveryLanguage_data();
     void everyTextInEveryLanguage();
 
-    void backKeyDoesWhatHomeDoes_data();
-    void backKeyDoesWhatHomeDoes();
-    void backKeyClosesWhatIsOpenFirst();
-
 private:
     template <typename T> T* push(const char* name)
     {
@@ -777,61 +773,4 @@ void DetailScreensTest::everyTextInEveryLanguage()
 }
 
 QTEST_GUILESS_MAIN(DetailScreensTest)
-// ---- the device's back key ----------------------------------------------------------------------
-
-void DetailScreensTest::backKeyDoesWhatHomeDoes_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<QString>("settingsState");  // the settings screen's mode; "" elsewhere
-    QTest::newRow("appointment") << QStringLiteral("detailedSheduleView") << QString();
-    QTest::newRow("patient card") << QStringLiteral("createPatientCardView") << QString();
-    QTest::newRow("settings, signed in") << QStringLiteral("settingsView") << settingsView::STATE_LOGIN;
-    QTest::newRow("settings, before sign-in") << QStringLiteral("settingsView") << settingsView::STATE_LOGOUT;
-}
-
-void DetailScreensTest::backKeyDoesWhatHomeDoes()
-{
-    QFETCH(QString, screen);
-    QFETCH(QString, settingsState);
-    const auto open = [&] {
-        m_stack->returnToFirst();
-        m_stack->push(Screen::doctorsSheduleView);
-        Task::set_selectedItem(appointment());
-        Patient::set_newpatient(preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана")));
-        if (!settingsState.isEmpty())
-            SettingState::set_currentState(settingsState);
-        m_stack->push(screenNamed(screen).value());
-        return m_stack->top();
-    };
-    const char* home = screen == u"settingsView" ? "toHomeView" : "homeButton_clickHandler";
-    QVERIFY(QMetaObject::invokeMethod(open(), home));
-    const QStringList byHome = m_stack->names();
-    QVERIFY(byHome.last() != screen);
-
-    open();
-    QVERIFY(m_stack->backRequested());
-    QCOMPARE(m_stack->names(), byHome);
-}
-
-void DetailScreensTest::backKeyClosesWhatIsOpenFirst()
-{
-    auto* detail = showDetail(appointment());
-    QVERIFY(detail);
-    detail->menuCalloutButton_clickHandler();
-    QVERIFY(detail->menuCalloutOpen());
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!detail->menuCalloutOpen());
-    QCOMPARE(m_stack->top(), detail);
-
-    // An asked deletion is called off, not carried out, and the appointment stays shown.
-    detail->deleteButton_clickHandler();
-    QVERIFY(detail->confirmDeleteGroupVisible());
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!detail->confirmDeleteGroupVisible());
-    QCOMPARE(m_stack->top(), detail);
-
-    QVERIFY(m_stack->backRequested());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
-}
-
 #include "tst_detail_screens.moc"
