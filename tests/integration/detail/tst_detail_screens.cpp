@@ -126,8 +126,8 @@ private slots:
     void workTimesReadAndWritten_data();
     void workTimesReadAndWritten();
 
-    void everyTextInEveryLanguage_data();
-    void everyTextInEveryLanguage();
+    void textsWithValuesInEveryLanguage_data();
+    void textsWithValuesInEveryLanguage();
 
 private:
     template <typename T> T* push(const char* name)
@@ -715,7 +715,9 @@ void DetailScreensTest::workTimesReadAndWritten()
 
 // ---- texts ------------------------------------------------------------------------------------
 
-void DetailScreensTest::everyTextInEveryLanguage_data()
+// What every text of a screen must be is checked over all screens (texts_test); here, the texts
+// made of values: the sections' captions, the age and the length, the address hint.
+void DetailScreensTest::textsWithValuesInEveryLanguage_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("screen");
@@ -725,7 +727,7 @@ void DetailScreensTest::everyTextInEveryLanguage_data()
     }
 }
 
-void DetailScreensTest::everyTextInEveryLanguage()
+void DetailScreensTest::textsWithValuesInEveryLanguage()
 {
     QFETCH(QString, locale);
     QFETCH(QString, screen);
@@ -743,24 +745,7 @@ void DetailScreensTest::everyTextInEveryLanguage()
     QObject* controller = m_stack->top();
     QVERIFY(controller);
 
-    // Switching the language announces the new texts.
-    const QMetaObject* meta = controller->metaObject();
-    const int texts = meta->indexOfSignal("textsChanged()");
-    QVERIFY(texts >= 0);
-    QSignalSpy spy(controller, meta->method(texts));
     useLocale(locale);
-    QCOMPARE(spy.count(), 1);
-
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.metaType() != QMetaType::fromType<QString>())
-            continue;
-        const QString value = p.read(controller).toString();
-        // A key without a text shows as itself.
-        QVERIFY2(!value.contains(screen + u'.'),
-                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.name()), value)));
-        QVERIFY2(value != u"female" && value != u"male", p.name());
-    }
     for (const QVariant& s : controller->property("patientContainerSections").toList())
         QVERIFY(!s.toMap().value(QStringLiteral("caption")).toString().contains(u'.'));
     if (screen == u"detailedSheduleView") {

@@ -1,7 +1,16 @@
 // Every text of every screen of the screen table, in each offered language, as the build compiled
 // the Linguist files in: a key without a text would show as the key itself.
 
+#include "AppFixture.h"
+
+#include "LoggedUser.h"
+#include "statics/SettingState.h"
+#include "statics/ShowDate.h"
+#include "statics/Task.h"
 #include "views/Localizer.h"
+#include "views/ScreenStack.h"
+#include "views/addtask/primary/PrimaryTask.h"
+#include "views/createpatientcardview/Patient.h"
 #include "views/Screens.h"
 #include "views/addtask/addtaskView.h"
 #include "views/addtask/primary/addPrimaryPatientView.h"
@@ -22,9 +31,12 @@ class TextsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Localizer::instance()->setLocaleChain(QStringLiteral("uk_UA")); }
+    void initTestCase() { testsupport::useScratchStore(); }
+    void cleanup();
     void everyScreenHasEveryText_data();
     void everyScreenHasEveryText();
+    void everyShownTextIsTranslated_data() { everyScreenHasEveryText_data(); }
+    void everyShownTextIsTranslated();
     void theFreeTimeKeepsItsDurationWhole_data();
     void theFreeTimeKeepsItsDurationWhole();
 };
@@ -49,6 +61,12 @@ const QList<ScreenTexts>& screenTexts()
 const char* const kLocales[] = {"uk_UA", "ru_RU", "en_US"};
 
 }  // namespace
+
+void TextsTest::cleanup()
+{
+    Localizer::instance()->setLocaleChain(QStringLiteral("uk_UA"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void TextsTest::everyScreenHasEveryText_data()
 {
@@ -78,6 +96,62 @@ void TextsTest::everyScreenHasEveryText()
             const QString form = Localizer::text(bundle, key, n);
             QVERIFY2(form.contains(QString::number(n)) && form.contains(u' '), key);
         }
+    }
+}
+
+// The screen as the doctor reaches it, in each language: every text property holds a text, none
+// shows a key of the screen's table, and the switch of language announces them once.
+void TextsTest::everyShownTextIsTranslated()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, screen);
+    const Screen shown = Screen(screen);
+    testsupport::resetAll();
+    testsupport::pointAt(QStringLiteral("127.0.0.1:1"));  // nobody answers: nothing changes under the test
+    LoggedUser::setUser_id(QStringLiteral("7"));
+    ShowDate::setDate(QDateTime(QDate(2031, 3, 5), QTime(0, 0)));
+    auto entry = OrvantaMobileDoctorService_TaskPatient::create();
+    entry->set_is_plus_object(1);
+    entry->set_patient_fio(QStringLiteral("Ткаченко Оксана Петрівна"));
+    entry->set_patient_mobile(QStringLiteral("380671234567"));
+    entry->set_patient_ages(QStringLiteral("34"));
+    entry->set_task_interval_minutes(30);
+    entry->set_task_startTime(QStringLiteral("9:00"));
+    entry->set_task_endTime(QStringLiteral("9:30"));
+    Task::set_selectedItem(entry);
+    auto card = OrvantaMobileDoctorService_Patient::create();
+    card->set_patient_lname(QStringLiteral("Ткаченко"));
+    Patient::set_newpatient(card);
+    auto prepared = OrvantaMobileDoctorService_Task::create();
+    prepared->set_patient_lname(QStringLiteral("Ткаченко"));
+    prepared->set_patient_fname(QStringLiteral("Оксана"));
+    PrimaryTask::set_task(prepared);
+    ScreenStack stack;
+    registerAllScreens(stack);
+    stack.start(Screen::loginView);
+    if (shown != Screen::loginView)
+        stack.push(shown);
+    ScreenController* controller = stack.top();
+    QVERIFY(controller);
+    QCOMPARE(controller->screen(), shown);
+
+    QSignalSpy announced(controller, &ScreenController::textsChanged);
+    Localizer::instance()->setLocaleChain(locale);
+    QCOMPARE(announced.count(), 1);
+
+    const QList<const char*> keys = screenTexts().at(screen).keys;
+    const QMetaObject* meta = controller->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.metaType() != QMetaType::fromType<QString>() && p.metaType() != QMetaType::fromType<QStringList>())
+            continue;
+        const QVariant read = p.read(controller);
+        const QString value = p.metaType() == QMetaType::fromType<QStringList>() ? read.toStringList().join(u'\n')
+                                                                               : read.toString();
+        for (const char* key : keys)
+            QVERIFY2(!value.contains(QLatin1String(key)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.name()), value)));
+        // The sex switch's labels come from their own bundle.
+        QVERIFY2(value != u"female" && value != u"male", p.name());
     }
 }
 
