@@ -152,18 +152,18 @@ ScreenController* BackKeyTest::open(Screen screen, const QString& settingsState)
 
 void BackKeyTest::home(ScreenController* screen)
 {
-    QVERIFY(QMetaObject::invokeMethod(screen, screen->screen() == Screen::settingsView ? "toHomeView"
-                                                                                       : "homeButton_clickHandler"));
+    QVERIFY(QMetaObject::invokeMethod(
+        screen, screen->screen() == Screen::settingsView ? "toHomeView" : "homeButton_clickHandler"));
 }
 
 void BackKeyTest::backKey_data()
 {
     QTest::addColumn<int>("screen");
     QTest::addColumn<QString>("settingsState");  // the settings screen's mode; "" for signed in
-    QTest::addColumn<Opened>("opened");          // open over the screen first; none when not set
+    QTest::addColumn<Opened>("opened");  // open over the screen first; none when not set
 
     // Every screen of the table with nothing open over it.
-#define ORVANTA_SCREEN_ROW(name, controller, page, bundle) \
+#define ORVANTA_SCREEN_ROW(name, controller, page, bundle)                                                             \
     QTest::newRow(#name) << int(Screen::name) << QString() << Opened{};
     ORVANTA_SCREENS(ORVANTA_SCREEN_ROW)
 #undef ORVANTA_SCREEN_ROW

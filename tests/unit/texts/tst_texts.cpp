@@ -9,13 +9,13 @@
 #include "statics/Task.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
-#include "views/addtask/primary/PrimaryTask.h"
-#include "views/createpatientcardview/Patient.h"
 #include "views/Screens.h"
 #include "views/addtask/addtaskView.h"
+#include "views/addtask/primary/PrimaryTask.h"
 #include "views/addtask/primary/addPrimaryPatientView.h"
 #include "views/addtask/primary/createPrimaryTaskView.h"
 #include "views/addtask/regular/createRegularTaskView.h"
+#include "views/createpatientcardview/Patient.h"
 #include "views/createpatientcardview/createPatientCardView.h"
 #include "views/detailedSheduleView.h"
 #include "views/doctorsSheduleView.h"
@@ -74,7 +74,8 @@ void TextsTest::everyScreenHasEveryText_data()
     QTest::addColumn<int>("screen");
     for (const char* locale : kLocales) {
         for (const ScreenTexts& s : screenTexts())
-            QTest::addRow("%s %s", locale, qPrintable(screenName(s.screen))) << QString::fromLatin1(locale) << int(s.screen);
+            QTest::addRow("%s %s", locale, qPrintable(screenName(s.screen)))
+                << QString::fromLatin1(locale) << int(s.screen);
     }
 }
 
@@ -146,10 +147,11 @@ void TextsTest::everyShownTextIsTranslated()
         if (p.metaType() != QMetaType::fromType<QString>() && p.metaType() != QMetaType::fromType<QStringList>())
             continue;
         const QVariant read = p.read(controller);
-        const QString value = p.metaType() == QMetaType::fromType<QStringList>() ? read.toStringList().join(u'\n')
-                                                                               : read.toString();
+        const QString value =
+            p.metaType() == QMetaType::fromType<QStringList>() ? read.toStringList().join(u'\n') : read.toString();
         for (const char* key : keys)
-            QVERIFY2(!value.contains(QLatin1String(key)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.name()), value)));
+            QVERIFY2(!value.contains(QLatin1String(key)),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.name()), value)));
         // The sex switch's labels come from their own bundle.
         QVERIFY2(value != u"female" && value != u"male", p.name());
     }
