@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>addtaskView.regularPatientCreateTaskButton.hint</source>
-        <translation>Find by name among the clinic's patients</translation>
+        <translation>Find by name among the clinic&apos;s patients</translation>
     </message>
     <message>
         <source>addtaskView.primaryPatientCreateTaskButton.label</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>bookingForm.notice.noPreparedTask</source>
-        <translation>The new patient's details are no longer kept. Go back and enter them again.</translation>
+        <translation>The new patient&apos;s details are no longer kept. Go back and enter them again.</translation>
     </message>
     <message>
         <source>bookingForm.createtaskButton.label.toSchedule</source>

@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>addtaskView.primaryPatientCreateTaskButton.hint</source>
-        <translation>Перший візит: ім'я та телефон</translation>
+        <translation>Перший візит: ім&apos;я та телефон</translation>
     </message>
     <message>
         <source>addPrimaryPatientView.title</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>addPrimaryPatientView.fname.caption</source>
-        <translation>Ім'я</translation>
+        <translation>Ім&apos;я</translation>
     </message>
     <message>
         <source>addPrimaryPatientView.sname.caption</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>addPrimaryPatientView.fnameValidator.error</source>
-        <translation>Вкажіть ім'я</translation>
+        <translation>Вкажіть ім&apos;я</translation>
     </message>
     <message>
         <source>createRegularTaskView.title</source>

@@ -136,7 +136,7 @@
     </message>
     <message>
         <source>createPatientCardView.fname.caption</source>
-        <translation>Ім'я</translation>
+        <translation>Ім&apos;я</translation>
     </message>
     <message>
         <source>createPatientCardView.sname.caption</source>
@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>createPatientCardView.fnameValidator.error</source>
-        <translation>Вкажіть ім'я</translation>
+        <translation>Вкажіть ім&apos;я</translation>
     </message>
 </context>
 <context>

@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>loginView.subtitle</source>
-        <translation>The dental clinic doctor's schedule</translation>
+        <translation>The dental clinic doctor&apos;s schedule</translation>
     </message>
     <message>
         <source>loginButton.label</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>autentification.notRemembered.label</source>
-        <translation>The device's protected storage does not answer: the password is not remembered; sign in by hand next time.</translation>
+        <translation>The device&apos;s protected storage does not answer: the password is not remembered; sign in by hand next time.</translation>
     </message>
     <message>
         <source>settingsLink.label</source>
@@ -146,15 +146,15 @@
     </message>
     <message>
         <source>daySummary.freeHoursMinutes</source>
-        <translation>%1 h %2 min free</translation>
+        <translation>%1&#xa0;h&#xa0;%2&#xa0;min free</translation>
     </message>
     <message>
         <source>daySummary.freeHours</source>
-        <translation>%1 h free</translation>
+        <translation>%1&#xa0;h free</translation>
     </message>
     <message>
         <source>daySummary.freeMinutes</source>
-        <translation>%1 min free</translation>
+        <translation>%1&#xa0;min free</translation>
     </message>
     <message>
         <source>todayButton.label</source>
@@ -221,18 +221,6 @@
         <translation>Choose a date</translation>
     </message>
     <message>
-        <source>calendarDateSpinner.day</source>
-        <translation>Day</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.month</source>
-        <translation>Month</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.year</source>
-        <translation>Year</translation>
-    </message>
-    <message>
         <source>keptCopy.readAt</source>
         <translation>Offline · as read at %1</translation>
     </message>
@@ -280,11 +268,11 @@
     </message>
     <message>
         <source>faults.lost</source>
-        <translation>The clinic server's answer did not arrive: the connection broke or the server took too long.</translation>
+        <translation>The clinic server&apos;s answer did not arrive: the connection broke or the server took too long.</translation>
     </message>
     <message>
         <source>faults.badAnswer</source>
-        <translation>The clinic server's answer could not be read.</translation>
+        <translation>The clinic server&apos;s answer could not be read.</translation>
     </message>
     <message>
         <source>faults.refused.conflict</source>
@@ -316,7 +304,7 @@
     </message>
     <message>
         <source>faults.certificate</source>
-        <translation>The clinic server's certificate is refused: it is not trusted or not made for this address.</translation>
+        <translation>The clinic server&apos;s certificate is refused: it is not trusted or not made for this address.</translation>
     </message>
     <message>
         <source>faults.notGateway</source>

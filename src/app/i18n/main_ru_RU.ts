@@ -148,15 +148,15 @@
     </message>
     <message>
         <source>daySummary.freeHoursMinutes</source>
-        <translation>свободно %1 ч %2 мин</translation>
+        <translation>свободно %1&#xa0;ч&#xa0;%2&#xa0;мин</translation>
     </message>
     <message>
         <source>daySummary.freeHours</source>
-        <translation>свободно %1 ч</translation>
+        <translation>свободно %1&#xa0;ч</translation>
     </message>
     <message>
         <source>daySummary.freeMinutes</source>
-        <translation>свободно %1 мин</translation>
+        <translation>свободно %1&#xa0;мин</translation>
     </message>
     <message>
         <source>todayButton.label</source>
@@ -221,18 +221,6 @@
     <message>
         <source>calendarDateSpinner.title</source>
         <translation>Выберите дату</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.day</source>
-        <translation>День</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.month</source>
-        <translation>Месяц</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.year</source>
-        <translation>Год</translation>
     </message>
     <message>
         <source>keptCopy.readAt</source>

@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>autoLogin.label</source>
-        <translation>Запам'ятати мене</translation>
+        <translation>Запам&apos;ятати мене</translation>
     </message>
     <message>
         <source>preLabel.title</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>autentification.notRemembered.label</source>
-        <translation>Захищене сховище пристрою не відповідає: пароль не запам'ятовано, наступного разу увійдіть вручну.</translation>
+        <translation>Захищене сховище пристрою не відповідає: пароль не запам&apos;ятовано, наступного разу увійдіть вручну.</translation>
     </message>
     <message>
         <source>settingsLink.label</source>
@@ -124,7 +124,7 @@
     </message>
     <message>
         <source>errorContainer.message</source>
-        <translation>Не вдалося завантажити розклад. Перевірте з'єднання з сервером.</translation>
+        <translation>Не вдалося завантажити розклад. Перевірте з&apos;єднання з сервером.</translation>
     </message>
     <message>
         <source>tasksList.empty</source>
@@ -148,15 +148,15 @@
     </message>
     <message>
         <source>daySummary.freeHoursMinutes</source>
-        <translation>вільно %1 год %2 хв</translation>
+        <translation>вільно %1&#xa0;год&#xa0;%2&#xa0;хв</translation>
     </message>
     <message>
         <source>daySummary.freeHours</source>
-        <translation>вільно %1 год</translation>
+        <translation>вільно %1&#xa0;год</translation>
     </message>
     <message>
         <source>daySummary.freeMinutes</source>
-        <translation>вільно %1 хв</translation>
+        <translation>вільно %1&#xa0;хв</translation>
     </message>
     <message>
         <source>todayButton.label</source>
@@ -223,18 +223,6 @@
         <translation>Оберіть дату</translation>
     </message>
     <message>
-        <source>calendarDateSpinner.day</source>
-        <translation>День</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.month</source>
-        <translation>Місяць</translation>
-    </message>
-    <message>
-        <source>calendarDateSpinner.year</source>
-        <translation>Рік</translation>
-    </message>
-    <message>
         <source>keptCopy.readAt</source>
         <translation>Без мережі · дані станом на %1</translation>
     </message>
@@ -274,7 +262,7 @@
     <name>faults</name>
     <message>
         <source>faults.unreachable</source>
-        <translation>Не вдалося зв'язатися із сервером клініки. Перевірте з'єднання і спробуйте ще раз.</translation>
+        <translation>Не вдалося зв&apos;язатися із сервером клініки. Перевірте з&apos;єднання і спробуйте ще раз.</translation>
     </message>
     <message>
         <source>faults.invalidUrl</source>
@@ -282,7 +270,7 @@
     </message>
     <message>
         <source>faults.lost</source>
-        <translation>Відповідь сервера клініки не надійшла: з'єднання обірвалося або сервер не встиг відповісти.</translation>
+        <translation>Відповідь сервера клініки не надійшла: з&apos;єднання обірвалося або сервер не встиг відповісти.</translation>
     </message>
     <message>
         <source>faults.badAnswer</source>

@@ -111,15 +111,15 @@ const char* ServerAddress::reasonKey(Problem problem)
 {
     switch (problem) {
     case Problem::None: break;
-    case Problem::Empty: return "serverAddress.empty";
-    case Problem::Scheme: return "serverAddress.scheme";
-    case Problem::EmptyHost: return "serverAddress.emptyHost";
-    case Problem::Space: return "serverAddress.space";
-    case Problem::Query: return "serverAddress.query";
-    case Problem::Fragment: return "serverAddress.fragment";
-    case Problem::Port: return "serverAddress.port";
-    case Problem::Brackets: return "serverAddress.brackets";
-    case Problem::Invalid: return "serverAddress.invalid";
+    case Problem::Empty: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.empty");
+    case Problem::Scheme: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.scheme");
+    case Problem::EmptyHost: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.emptyHost");
+    case Problem::Space: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.space");
+    case Problem::Query: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.query");
+    case Problem::Fragment: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.fragment");
+    case Problem::Port: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.port");
+    case Problem::Brackets: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.brackets");
+    case Problem::Invalid: return QT_TRANSLATE_NOOP("serverAddress", "serverAddress.invalid");
     }
     return "";
 }

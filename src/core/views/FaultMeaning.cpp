@@ -22,25 +22,25 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
     FaultMeaning m;
     if (code == FaultCode::MessageSend) {
         m.retryHelps = true;
-        m.reason = text("faults.unreachable");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.unreachable"));
     } else if (code == FaultCode::InvalidUrl) {
-        m.reason = text("faults.invalidUrl");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.invalidUrl"));
     } else if (code == FaultCode::Certificate) {
         // Refused before anything was sent; it stays refused until the certificate changes.
-        m.reason = text("faults.certificate");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.certificate"));
     } else if (code == FaultCode::NotGateway) {
         // A page may be a broken gateway's own error: what it did is not known.
         m.outcomeUnknown = true;
-        m.reason = text("faults.notGateway");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.notGateway"));
     } else if (code == FaultCode::RequestTimeout || code == FaultCode::DeliveryInDoubt
                || code == FaultCode::HttpStatus) {
         m.outcomeUnknown = true;
         m.retryHelps = true;
-        m.reason = text("faults.lost");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.lost"));
     } else if (code.startsWith(QStringLiteral("Client.Error."))) {
         // Something came back, but not an answer this app can read.
         m.outcomeUnknown = true;
-        m.reason = text("faults.badAnswer");
+        m.reason = text(QT_TRANSLATE_NOOP("faults", "faults.badAnswer"));
     } else {
         // The clinic server's own refusal, by the codes of the bundled server; another server's
         // refusal speaks for itself.
@@ -48,13 +48,13 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
             const char* code;
             const char* key;
         } refusals[] = {
-            {"Client.Conflict", "faults.refused.conflict"},
-            {"Client.NotFound", "faults.refused.notFound"},
-            {"Client.Authorization", "faults.refused.authorization"},
-            {"Client.Authentication", "faults.refused.authentication"},
-            {"Client.Argument", "faults.refused.argument"},
-            {"Client.Request", "faults.refused.argument"},
-            {"Server.Processing", "faults.refused.processing"},
+            {"Client.Conflict", QT_TRANSLATE_NOOP("faults", "faults.refused.conflict")},
+            {"Client.NotFound", QT_TRANSLATE_NOOP("faults", "faults.refused.notFound")},
+            {"Client.Authorization", QT_TRANSLATE_NOOP("faults", "faults.refused.authorization")},
+            {"Client.Authentication", QT_TRANSLATE_NOOP("faults", "faults.refused.authentication")},
+            {"Client.Argument", QT_TRANSLATE_NOOP("faults", "faults.refused.argument")},
+            {"Client.Request", QT_TRANSLATE_NOOP("faults", "faults.refused.argument")},
+            {"Server.Processing", QT_TRANSLATE_NOOP("faults", "faults.refused.processing")},
         };
         for (const auto& r : refusals) {
             if (code == QLatin1String(r.code)) {
@@ -63,7 +63,7 @@ FaultMeaning FaultMeaning::of(const Fault& fault)
             }
         }
         if (m.reason.isEmpty())
-            m.reason = fault.faultString.isEmpty() ? text("faults.refused.other") : fault.faultString;
+            m.reason = fault.faultString.isEmpty() ? text(QT_TRANSLATE_NOOP("faults", "faults.refused.other")) : fault.faultString;
     }
     return m;
 }
@@ -73,21 +73,22 @@ QString FaultMeaning::causeText(Cause cause, const Fault& fault, const QString& 
     const ServerAddress parsed = ServerAddress::parse(address);
     const QString shown = parsed.ok() ? parsed.stored : address.trimmed();
     switch (cause) {
-    case Cause::NoAddress: return text("faults.cause.noAddress");
+    case Cause::NoAddress: return text(QT_TRANSLATE_NOOP("faults", "faults.cause.noAddress"));
     case Cause::InvalidAddress: {
-        const QString why = parsed.ok() ? text("faults.invalidUrl")
+        const QString why = parsed.ok() ? text(QT_TRANSLATE_NOOP("faults", "faults.invalidUrl"))
                                         : Localizer::text("serverAddress", ServerAddress::reasonKey(parsed.problem));
-        return text("faults.cause.invalidAddress").arg(shown, why);
+        return text(QT_TRANSLATE_NOOP("faults", "faults.cause.invalidAddress")).arg(shown, why);
     }
     case Cause::Unreachable:
         // Over https the server may well be up, only not speaking https at that port.
-        return text(parsed.secure ? "faults.cause.unreachableSecure" : "faults.cause.unreachable").arg(shown);
-    case Cause::NoAnswer: return text("faults.cause.noAnswer").arg(shown);
-    case Cause::Certificate: return text("faults.cause.certificate").arg(shown);
-    case Cause::NotGateway: return text("faults.cause.notGateway").arg(shown);
+        return text(parsed.secure ? QT_TRANSLATE_NOOP("faults", "faults.cause.unreachableSecure")
+                                   : QT_TRANSLATE_NOOP("faults", "faults.cause.unreachable")).arg(shown);
+    case Cause::NoAnswer: return text(QT_TRANSLATE_NOOP("faults", "faults.cause.noAnswer")).arg(shown);
+    case Cause::Certificate: return text(QT_TRANSLATE_NOOP("faults", "faults.cause.certificate")).arg(shown);
+    case Cause::NotGateway: return text(QT_TRANSLATE_NOOP("faults", "faults.cause.notGateway")).arg(shown);
     case Cause::Other: break;
     }
-    return text("faults.cause.other").arg(shown, of(fault).reason);
+    return text(QT_TRANSLATE_NOOP("faults", "faults.cause.other")).arg(shown, of(fault).reason);
 }
 
 }  // namespace orvanta

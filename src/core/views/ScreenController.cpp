@@ -26,6 +26,11 @@ QString ScreenController::text(const char* key) const
     return Localizer::text(screenTextBundle(m_screen), key);
 }
 
+QString ScreenController::text(const char* key, int n) const
+{
+    return Localizer::text(screenTextBundle(m_screen), key, n);
+}
+
 void ScreenController::setFocusedControl(const QString& control)
 {
     if (control == m_focusedControl)

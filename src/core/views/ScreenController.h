@@ -6,10 +6,38 @@
 #include "valueObjects/Records.h"
 #include "views/Screens.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QtQmlIntegration>
+
+// A screen's texts in one table, TABLE(P, K): P(property, key) is a text the page shows as the
+// controller's property of that name, K(name, key) one the controller picks itself (by state, with
+// a count or with values filled in), named `Texts::name`. Each key is written as
+// QT_TRANSLATE_NOOP("<the screen's bundle>", "<key>"), QT_TRANSLATE_N_NOOP for a text with a count,
+// so that lupdate finds every text where the table is. Inside the class, after Q_OBJECT:
+// ORVANTA_TEXTS(<the base class>, TABLE). moc expands the macro, so the properties reach QML typed.
+#define ORVANTA_TEXTS(Base, TABLE)                                                                     \
+    TABLE(ORVANTA_TEXT_PROPERTY, ORVANTA_TEXT_UNSHOWN)                                                 \
+public:                                                                                                \
+    struct Texts {                                                                                     \
+        TABLE(ORVANTA_TEXT_KEY, ORVANTA_TEXT_KEY)                                                      \
+    };                                                                                                 \
+    /* Every key the screen's texts come from, its base's with them. */                                \
+    static QList<const char*> textKeys()                                                               \
+    {                                                                                                  \
+        return Base::textKeys() + QList<const char*>{TABLE(ORVANTA_TEXT_LISTED, ORVANTA_TEXT_LISTED)}; \
+    }                                                                                                  \
+                                                                                                       \
+private:
+#define ORVANTA_TEXT_PROPERTY(name, key)                  \
+    Q_PROPERTY(QString name READ name NOTIFY textsChanged) \
+public:                                                   \
+    QString name() const { return text(key); }
+#define ORVANTA_TEXT_UNSHOWN(name, key)
+#define ORVANTA_TEXT_KEY(name, key) static constexpr const char* name = key;
+#define ORVANTA_TEXT_LISTED(name, key) key,
 
 namespace orvanta {
 
@@ -53,14 +81,18 @@ public:
     // never none.
     static QVariant typedText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
+    // The keys of the screen's own texts: none here, each table adds its own (ORVANTA_TEXTS).
+    static QList<const char*> textKeys() { return {}; }
+
 signals:
     // Every text of the screen must be read again (the language changed).
     void textsChanged();
     void focusedControlChanged();
 
 protected:
-    // The screen's text of `key`, in the current language.
+    // The screen's text of `key` (one of its table's), in the current language.
     QString text(const char* key) const;
+    QString text(const char* key, int n) const;
     // Takes the focus from every control, then gives it to `control` ("" leaves it nowhere).
     // Always announced, so the page also takes the focus back from a control the doctor's taps
     // gave it to meanwhile.

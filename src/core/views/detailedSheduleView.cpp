@@ -12,9 +12,9 @@
 #include "views/FaultMeaning.h"
 #include "views/Localizer.h"
 #include "views/ScreenStack.h"
+#include "views/doctorsSheduleView.h"
 #include "views/createpatientcardview/Patient.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -118,9 +118,9 @@ QVariantList detailedSheduleView::patientContainerSections() const
                                     {QStringLiteral("caption"), caption},
                                     {QStringLiteral("text"), body.toString()}};
     };
-    add("workdescriptionGroup", text("detailedSheduleView.workdescription.caption"), m_task->task_workdescription());
-    add("commentsGroup", text("detailedSheduleView.comment.caption"), m_task->task_comment());
-    add("patientnotesGroup", text("detailedSheduleView.notes.caption"), m_task->patient_notes());
+    add("workdescriptionGroup", text(Texts::workdescriptionCaption), m_task->task_workdescription());
+    add("commentsGroup", text(Texts::commentCaption), m_task->task_comment());
+    add("patientnotesGroup", text(Texts::notesCaption), m_task->patient_notes());
     return sections;
 }
 
@@ -162,8 +162,7 @@ QString detailedSheduleView::birthdayText() const
     bool numeric = false;
     const int years = m_task->patient_ages().toString().trimmed().toInt(&numeric);
     if (numeric && years >= 0) {
-        const QString age =
-            QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.age.years", nullptr, years);
+        const QString age = text(Texts::ageYears, years);
         shown = shown.isEmpty() ? age : shown + QStringLiteral(" (") + age + u')';
     }
     return shown.isEmpty() ? kNothing : shown;
@@ -189,68 +188,15 @@ QString detailedSheduleView::durationText() const
     const int minutes = m_task->task_interval_minutes();
     if (minutes <= 0)
         return {};
-    return QCoreApplication::translate("detailedSheduleView", "detailedSheduleView.duration.minutes", nullptr, minutes);
-}
-
-QString detailedSheduleView::title() const
-{
-    return text("detailedSheduleView.title");
-}
-QString detailedSheduleView::homeButtonLabel() const
-{
-    return text("detailedSheduleView.homeButton.label");
-}
-QString detailedSheduleView::menuCalloutButtonLabel() const
-{
-    return text("detailedSheduleView.menuCalloutButton.label");
-}
-QString detailedSheduleView::createPatientCardButtonLabel() const
-{
-    return text("detailedSheduleView.createPatientCardButton.label");
-}
-QString detailedSheduleView::deleteButtonLabel() const
-{
-    return text("detailedSheduleView.deleteButton.label");
-}
-QString detailedSheduleView::confirmDeleteButtonLabel() const
-{
-    return text("detailedSheduleView.confirmDeleteButton.label");
-}
-QString detailedSheduleView::cancelDeletButtonLabel() const
-{
-    return text("detailedSheduleView.cancelDeletButton.label");
-}
-QString detailedSheduleView::confirmDeleteQuestion() const
-{
-    return text("detailedSheduleView.confirmDelete.question");
-}
-QString detailedSheduleView::primaryPatientNotice() const
-{
-    return text("detailedSheduleView.primaryPatient.notice");
-}
-QString detailedSheduleView::birthdayCaption() const
-{
-    return text("detailedSheduleView.birthday.caption");
-}
-QString detailedSheduleView::phoneCaption() const
-{
-    return text("detailedSheduleView.phone.caption");
-}
-QString detailedSheduleView::mobileCaption() const
-{
-    return text("detailedSheduleView.mobile.caption");
-}
-QString detailedSheduleView::cardNumberCaption() const
-{
-    return text("detailedSheduleView.cardNumber.caption");
+    return text(Texts::durationMinutes, minutes);
 }
 
 QString detailedSheduleView::callButtonLabel() const
 {
     if (!m_callButtonEnabled)
-        return callPointsToLandline() ? text("detailedSheduleView.callButton.label.landline")
-                                      : text("detailedSheduleView.callButton.label.nomobile");
-    return text("detailedSheduleView.callButton.label") + QStringLiteral(" +") + m_task->patient_mobile().toString();
+        return callPointsToLandline() ? text(Texts::callButtonLabelLandline)
+                                      : text(Texts::callButtonLabelNomobile);
+    return text(Texts::callButtonLabel) + QStringLiteral(" +") + m_task->patient_mobile().toString();
 }
 
 void detailedSheduleView::setMenuCalloutOpen(bool open)
@@ -298,12 +244,12 @@ QString detailedSheduleView::phoneHeld() const
 
 QString detailedSheduleView::phoneLinkName() const
 {
-    return text("detailedSheduleView.phoneLink.accessible").arg(phoneHeld());
+    return text(Texts::phoneLinkAccessible).arg(phoneHeld());
 }
 
 QString detailedSheduleView::mobileLinkName() const
 {
-    return text("detailedSheduleView.mobileLink.accessible")
+    return text(Texts::mobileLinkAccessible)
         .arg(m_task ? m_task->patient_mobile().toString() : QString());
 }
 
@@ -316,7 +262,7 @@ void detailedSheduleView::phoneLabel_clickHandler()
 
 void detailedSheduleView::dial(const QUrl& link)
 {
-    const QString fault = QDesktopServices::openUrl(link) ? QString() : text("detailedSheduleView.call.noDialer");
+    const QString fault = QDesktopServices::openUrl(link) ? QString() : text(Texts::callNoDialer);
     if (fault == m_callFaultText)
         return;
     m_callFaultText = fault;
@@ -325,7 +271,7 @@ void detailedSheduleView::dial(const QUrl& link)
 
 QString detailedSheduleView::keptCopyReason() const
 {
-    return m_fromKeptCopy ? Localizer::text("doctorsSheduleView", "keptCopy.reason") : QString();
+    return m_fromKeptCopy ? doctorsSheduleView::scheduleText(doctorsSheduleView::Texts::keptCopyReason) : QString();
 }
 
 void detailedSheduleView::deleteButton_clickHandler()
@@ -402,14 +348,14 @@ void detailedSheduleView::checkResult_resultHandler(const QVariant& result)
         return;
     }
     setDeleting(false);
-    setDeleteFaultText(text("detailedView.inDoubt.notDeleted"));
+    setDeleteFaultText(text(Texts::inDoubtNotDeleted));
     setState(STATE_WORK);
 }
 
 void detailedSheduleView::checkResult_faultHandler(const Fault& /*fault*/)
 {
     setDeleting(false);
-    setDeleteFaultText(text("detailedView.inDoubt.unknown"));
+    setDeleteFaultText(text(Texts::inDoubtUnknown));
     setState(STATE_WORK);
 }
 

@@ -10,6 +10,36 @@
 #include <QString>
 #include <QVariant>
 
+// clang-format off
+#define ORVANTA_DETAILEDSHEDULEVIEW_TEXTS(P, K)                                                                                    \
+    P(title, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.title"))                                                \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.homeButton.label"))                           \
+    P(menuCalloutButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.menuCalloutButton.label"))             \
+    P(createPatientCardButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.createPatientCardButton.label")) \
+    P(deleteButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.deleteButton.label"))                       \
+    P(confirmDeleteButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.confirmDeleteButton.label"))         \
+    P(cancelDeletButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.cancelDeletButton.label"))             \
+    P(confirmDeleteQuestion, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.confirmDelete.question"))               \
+    P(primaryPatientNotice, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.primaryPatient.notice"))                 \
+    P(birthdayCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.birthday.caption"))                           \
+    P(phoneCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.phone.caption"))                                 \
+    P(mobileCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.mobile.caption"))                               \
+    P(cardNumberCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.cardNumber.caption"))                       \
+    K(workdescriptionCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.workdescription.caption"))             \
+    K(commentCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.comment.caption"))                             \
+    K(notesCaption, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.notes.caption"))                                 \
+    K(ageYears, QT_TRANSLATE_N_NOOP("detailedSheduleView", "detailedSheduleView.age.years"))                                       \
+    K(durationMinutes, QT_TRANSLATE_N_NOOP("detailedSheduleView", "detailedSheduleView.duration.minutes"))                         \
+    K(callButtonLabelLandline, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.callButton.label.landline"))          \
+    K(callButtonLabelNomobile, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.callButton.label.nomobile"))          \
+    K(callButtonLabel, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.callButton.label"))                           \
+    K(phoneLinkAccessible, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.phoneLink.accessible"))                   \
+    K(mobileLinkAccessible, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.mobileLink.accessible"))                 \
+    K(callNoDialer, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedSheduleView.call.noDialer"))                                 \
+    K(inDoubtNotDeleted, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedView.inDoubt.notDeleted"))                              \
+    K(inDoubtUnknown, QT_TRANSLATE_NOOP("detailedSheduleView", "detailedView.inDoubt.unknown"))
+// clang-format on
+
 namespace orvanta {
 
 class CallResponder;
@@ -19,6 +49,7 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(DetailedSheduleViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_DETAILEDSHEDULEVIEW_TEXTS)
     // The shown entry (never null: an empty entry until a selected one is shown).
     Q_PROPERTY(QObject* taskObject READ taskObjectPtr NOTIFY taskObjectChanged)
     Q_PROPERTY(bool isPrimaryPatient READ isPrimaryPatient NOTIFY isPrimaryPatientChanged)
@@ -68,20 +99,7 @@ class detailedSheduleView : public orvanta::ScreenController {
     Q_PROPERTY(QString cardNumberText READ cardNumberText NOTIFY detailsChanged)
     Q_PROPERTY(QString durationText READ durationText NOTIFY detailsChanged)
 
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString menuCalloutButtonLabel READ menuCalloutButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString callButtonLabel READ callButtonLabel NOTIFY detailsChanged)
-    Q_PROPERTY(QString createPatientCardButtonLabel READ createPatientCardButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString deleteButtonLabel READ deleteButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString confirmDeleteButtonLabel READ confirmDeleteButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString cancelDeletButtonLabel READ cancelDeletButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString confirmDeleteQuestion READ confirmDeleteQuestion NOTIFY textsChanged)
-    Q_PROPERTY(QString primaryPatientNotice READ primaryPatientNotice NOTIFY textsChanged)
-    Q_PROPERTY(QString birthdayCaption READ birthdayCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString mobileCaption READ mobileCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString cardNumberCaption READ cardNumberCaption NOTIFY textsChanged)
 
 public:
     static inline const QString STATE_WORK = QStringLiteral("workstate");
@@ -129,20 +147,7 @@ public:
     QString cardNumberText() const;
     QString durationText() const;
 
-    QString title() const;
-    QString homeButtonLabel() const;
-    QString menuCalloutButtonLabel() const;
     QString callButtonLabel() const;
-    QString createPatientCardButtonLabel() const;
-    QString deleteButtonLabel() const;
-    QString confirmDeleteButtonLabel() const;
-    QString cancelDeletButtonLabel() const;
-    QString confirmDeleteQuestion() const;
-    QString primaryPatientNotice() const;
-    QString birthdayCaption() const;
-    QString phoneCaption() const;
-    QString mobileCaption() const;
-    QString cardNumberCaption() const;
 
     void show() override { detailedView_showHandler(); }
 

@@ -146,46 +146,14 @@ QString doctorsSheduleView::viewState() const
     return m_errorContainerVisible ? STATE_FAILED : STATE_SHOWN;
 }
 
-QString doctorsSheduleView::setNowDateLabel() const
+QString doctorsSheduleView::scheduleText(const char* key)
 {
-    return text(m_todayShown ? "refreshButton.label" : "setNowDate.label");
+    return Localizer::text(screenTextBundle(Screen::doctorsSheduleView), key);
 }
 
-QString doctorsSheduleView::refreshButtonLabel() const
+QString doctorsSheduleView::setNowDateLabel() const
 {
-    return text("refreshButton.label");
-}
-QString doctorsSheduleView::calendarButtonLabel() const
-{
-    return text("calendarButton.label");
-}
-QString doctorsSheduleView::serviceButtonLabel() const
-{
-    return text("serviceButton.label");
-}
-QString doctorsSheduleView::settingsButtonLabel() const
-{
-    return text("settingsButton.label");
-}
-QString doctorsSheduleView::logoutButtonLabel() const
-{
-    return text("logoutButton.label");
-}
-QString doctorsSheduleView::reloadButtonLabel() const
-{
-    return text("reloadButton.label");
-}
-QString doctorsSheduleView::errorMessage() const
-{
-    return text("errorContainer.message");
-}
-QString doctorsSheduleView::emptyListText() const
-{
-    return text("tasksList.empty");
-}
-QString doctorsSheduleView::calendarTitle() const
-{
-    return text("calendarDateSpinner.title");
+    return text(m_todayShown ? Texts::refreshButtonLabel : Texts::setNowDateLabel);
 }
 
 QStringList doctorsSheduleView::monthNames() const
@@ -602,7 +570,7 @@ void doctorsSheduleView::updateNow()
         today ? m_nowTimer.start() : m_nowTimer.stop();
     const QString nowText = m_model.nowMark().row < 0
         ? QString()
-        : text("nowLine.accessible").arg(interfaceLocale().toString(now.time(), QStringLiteral("H:mm")));
+        : text(Texts::nowLineAccessible).arg(interfaceLocale().toString(now.time(), QStringLiteral("H:mm")));
     if (m_model.nowMark().row != before || nowText != m_nowText) {
         m_nowText = nowText;
         emit nowChanged();
@@ -613,36 +581,20 @@ QString doctorsSheduleView::daySummaryText() const
 {
     if (!m_summaryKnown)
         return {};
-    const char* bundle = "doctorsSheduleView";
-    QStringList parts{Localizer::text(bundle, "daySummary.appointments", m_summary.appointments)};
+    QStringList parts{text(Texts::daySummaryAppointments, m_summary.appointments)};
     if (m_summary.firstVisits > 0)
-        parts << Localizer::text(bundle, "daySummary.firstVisits", m_summary.firstVisits);
+        parts << text(Texts::daySummaryFirstVisits, m_summary.firstVisits);
     const int h = m_summary.freeMinutes / 60;
     const int m = m_summary.freeMinutes % 60;
     QString free;
     if (h > 0 && m > 0)
-        free = Localizer::text(bundle, "daySummary.freeHoursMinutes").arg(h).arg(m);
+        free = text(Texts::daySummaryFreeHoursMinutes).arg(h).arg(m);
     else if (h > 0)
-        free = Localizer::text(bundle, "daySummary.freeHours").arg(h);
+        free = text(Texts::daySummaryFreeHours).arg(h);
     else
-        free = Localizer::text(bundle, "daySummary.freeMinutes").arg(m);
+        free = text(Texts::daySummaryFreeMinutes).arg(m);
     parts << free;
     return parts.join(QStringLiteral(" \u00B7 "));
-}
-
-QString doctorsSheduleView::todayButtonLabel() const
-{
-    return text("todayButton.label");
-}
-
-QString doctorsSheduleView::pullHintText() const
-{
-    return text("tasksList.pullHint");
-}
-
-QString doctorsSheduleView::releaseHintText() const
-{
-    return text("tasksList.releaseHint");
 }
 
 void doctorsSheduleView::getPatientsSheduleResult_faultHandler(const Fault& fault)
@@ -687,21 +639,11 @@ void doctorsSheduleView::offerCancel(bool offered)
     emit displayChanged();
 }
 
-QString doctorsSheduleView::cancelLoadLabel() const
-{
-    return text("cancelLoadButton.label");
-}
-
-QString doctorsSheduleView::loadingText() const
-{
-    return text("tasksList.loading");
-}
-
 QString doctorsSheduleView::staleText() const
 {
     if (!m_errorContainerVisible || !m_listDay.isValid() || m_listDay != ShowDate::date().date() || !m_readAt.isValid())
         return {};
-    return text("tasksList.readAt").arg(interfaceLocale().toString(m_readAt.time(), QStringLiteral("H:mm")));
+    return text(Texts::tasksListReadAt).arg(interfaceLocale().toString(m_readAt.time(), QStringLiteral("H:mm")));
 }
 
 void doctorsSheduleView::cancelLoadButton_clickHandler()
@@ -805,21 +747,11 @@ void doctorsSheduleView::setBesideNotice(BesideNotice notice)
 QString doctorsSheduleView::besideNotice() const
 {
     switch (m_besideNotice) {
-    case BesideNotice::Waiting: return text("besideMove.waiting");
-    case BesideNotice::Unsaved: return text("besideMove.unsaved");
+    case BesideNotice::Waiting: return text(Texts::besideMoveWaiting);
+    case BesideNotice::Unsaved: return text(Texts::besideMoveUnsaved);
     case BesideNotice::None: break;
     }
     return {};
-}
-
-QString doctorsSheduleView::besideDiscardLabel() const
-{
-    return text("besideMove.discard");
-}
-
-QString doctorsSheduleView::besideKeepLabel() const
-{
-    return text("besideMove.keep");
 }
 
 void doctorsSheduleView::updateOpenedRow()
@@ -934,13 +866,13 @@ QString doctorsSheduleView::keptCopyText() const
     const QLocale locale = interfaceLocale();
     const QString time = locale.toString(m_keptReadAt.time(), QStringLiteral("HH:mm"));
     if (m_keptReadAt.date() == Clock::today())
-        return text("keptCopy.readAt").arg(time);
-    return text("keptCopy.readOn").arg(locale.toString(m_keptReadAt.date(), QStringLiteral("d MMMM")), time);
+        return text(Texts::keptCopyReadAt).arg(time);
+    return text(Texts::keptCopyReadOn).arg(locale.toString(m_keptReadAt.date(), QStringLiteral("d MMMM")), time);
 }
 
 QString doctorsSheduleView::keptCopyReason() const
 {
-    return keptCopyShown() ? text("keptCopy.reason") : QString();
+    return keptCopyShown() ? text(Texts::keptCopyReason) : QString();
 }
 
 }  // namespace orvanta

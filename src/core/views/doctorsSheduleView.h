@@ -15,6 +15,47 @@
 #include <QTimer>
 #include <functional>
 
+// clang-format off
+#define ORVANTA_DOCTORSSHEDULEVIEW_TEXTS(P, K)                                                            \
+    P(refreshButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "refreshButton.label"))                 \
+    P(calendarButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "calendarButton.label"))               \
+    P(serviceButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "serviceButton.label"))                 \
+    P(settingsButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "settingsButton.label"))               \
+    P(logoutButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "logoutButton.label"))                   \
+    P(reloadButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "reloadButton.label"))                   \
+    P(errorMessage, QT_TRANSLATE_NOOP("doctorsSheduleView", "errorContainer.message"))                    \
+    P(emptyListText, QT_TRANSLATE_NOOP("doctorsSheduleView", "tasksList.empty"))                          \
+    P(calendarTitle, QT_TRANSLATE_NOOP("doctorsSheduleView", "calendarDateSpinner.title"))                \
+    P(todayButtonLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "todayButton.label"))                     \
+    P(pullHintText, QT_TRANSLATE_NOOP("doctorsSheduleView", "tasksList.pullHint"))                        \
+    P(releaseHintText, QT_TRANSLATE_NOOP("doctorsSheduleView", "tasksList.releaseHint"))                  \
+    P(cancelLoadLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "cancelLoadButton.label"))                 \
+    /* Why the rows take no press while the day loads, for a screen reader. */                            \
+    P(loadingText, QT_TRANSLATE_NOOP("doctorsSheduleView", "tasksList.loading"))                          \
+    P(besideDiscardLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "besideMove.discard"))                  \
+    P(besideKeepLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "besideMove.keep"))                        \
+    K(setNowDateLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "setNowDate.label"))                       \
+    K(nowLineAccessible, QT_TRANSLATE_NOOP("doctorsSheduleView", "nowLine.accessible"))                   \
+    K(daySummaryAppointments, QT_TRANSLATE_N_NOOP("doctorsSheduleView", "daySummary.appointments"))       \
+    K(daySummaryFirstVisits, QT_TRANSLATE_N_NOOP("doctorsSheduleView", "daySummary.firstVisits"))         \
+    K(daySummaryFreeHoursMinutes, QT_TRANSLATE_NOOP("doctorsSheduleView", "daySummary.freeHoursMinutes")) \
+    K(daySummaryFreeHours, QT_TRANSLATE_NOOP("doctorsSheduleView", "daySummary.freeHours"))               \
+    K(daySummaryFreeMinutes, QT_TRANSLATE_NOOP("doctorsSheduleView", "daySummary.freeMinutes"))           \
+    K(tasksListReadAt, QT_TRANSLATE_NOOP("doctorsSheduleView", "tasksList.readAt"))                       \
+    K(besideMoveWaiting, QT_TRANSLATE_NOOP("doctorsSheduleView", "besideMove.waiting"))                   \
+    K(besideMoveUnsaved, QT_TRANSLATE_NOOP("doctorsSheduleView", "besideMove.unsaved"))                   \
+    K(keptCopyReadAt, QT_TRANSLATE_NOOP("doctorsSheduleView", "keptCopy.readAt"))                         \
+    K(keptCopyReadOn, QT_TRANSLATE_NOOP("doctorsSheduleView", "keptCopy.readOn"))                         \
+    K(keptCopyReason, QT_TRANSLATE_NOOP("doctorsSheduleView", "keptCopy.reason"))                         \
+    K(rowAccessibleNext, QT_TRANSLATE_NOOP("doctorsSheduleView", "row.accessible.next"))                  \
+    K(rowAccessibleFrom, QT_TRANSLATE_NOOP("doctorsSheduleView", "row.accessible.from"))                  \
+    K(rowAccessibleFree, QT_TRANSLATE_NOOP("doctorsSheduleView", "row.accessible.free"))                  \
+    K(rowAccessibleFirstVisit, QT_TRANSLATE_NOOP("doctorsSheduleView", "row.accessible.firstVisit"))      \
+    K(intervalMinutesLabel,                                                                               \
+      QT_TRANSLATE_NOOP("doctorsSheduleView", "taskpatient_itemrenderer.task_interval_minutesLabel"))     \
+    K(freeSlotLabel, QT_TRANSLATE_NOOP("doctorsSheduleView", "addtask_itemrenderer.getLabelString"))
+// clang-format on
+
 namespace orvanta {
 
 class AsyncToken;
@@ -25,6 +66,7 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_OBJECT
     QML_NAMED_ELEMENT(DoctorsSheduleViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_DOCTORSSHEDULEVIEW_TEXTS)
     Q_PROPERTY(QDateTime showDate READ showDate WRITE setShowDate NOTIFY showDateChanged)
     // The shown date in the display form with its weekday, in the interface language.
     Q_PROPERTY(QString showDateText READ showDateText NOTIFY showDateTextChanged)
@@ -45,15 +87,6 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(bool swipeEnabled READ swipeEnabled NOTIFY swipeEnabledChanged)
 
     Q_PROPERTY(QString setNowDateLabel READ setNowDateLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString refreshButtonLabel READ refreshButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString calendarButtonLabel READ calendarButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString serviceButtonLabel READ serviceButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString settingsButtonLabel READ settingsButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString logoutButtonLabel READ logoutButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString reloadButtonLabel READ reloadButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY textsChanged)
-    Q_PROPERTY(QString emptyListText READ emptyListText NOTIFY textsChanged)
-    Q_PROPERTY(QString calendarTitle READ calendarTitle NOTIFY textsChanged)
     Q_PROPERTY(QStringList monthNames READ monthNames NOTIFY textsChanged)
     // The day at a glance: "7 appointments · 2 first visits · 3 h 15 min free"; empty until loaded.
     Q_PROPERTY(QString daySummaryText READ daySummaryText NOTIFY daySummaryChanged)
@@ -61,13 +94,10 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     Q_PROPERTY(int firstVisitCount READ firstVisitCount NOTIFY daySummaryChanged)
     Q_PROPERTY(int freeMinutes READ freeMinutes NOTIFY daySummaryChanged)
     Q_PROPERTY(bool todayShown READ todayShown NOTIFY textsChanged)
-    Q_PROPERTY(QString todayButtonLabel READ todayButtonLabel NOTIFY textsChanged)
     // The row the current time line crosses while today is shown; -1 otherwise.
     Q_PROPERTY(int nowRowIndex READ nowRowIndex NOTIFY nowChanged)
     // "Now 10:42", read out with the row the line crosses; empty without a line.
     Q_PROPERTY(QString nowText READ nowText NOTIFY nowChanged)
-    Q_PROPERTY(QString pullHintText READ pullHintText NOTIFY textsChanged)
-    Q_PROPERTY(QString releaseHintText READ releaseHintText NOTIFY textsChanged)
     // Years the date spinner offers: around today, and always the shown one.
     Q_PROPERTY(QList<int> spinnerYears READ spinnerYears NOTIFY showDateChanged)
     // The rows are the day's kept copy (the server could not be reached, or its answer is still
@@ -82,9 +112,6 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
 
     // A load that has gone unanswered for a while can be given up.
     Q_PROPERTY(bool cancelLoadVisible READ cancelLoadVisible NOTIFY displayChanged)
-    Q_PROPERTY(QString cancelLoadLabel READ cancelLoadLabel NOTIFY textsChanged)
-    // Why the rows take no press while the day loads, for a screen reader.
-    Q_PROPERTY(QString loadingText READ loadingText NOTIFY textsChanged)
     // The rows a failed reload left in place, with the time they were read ("as read at 8:12");
     // "" while the rows are fresh or there are none.
     Q_PROPERTY(QString staleText READ staleText NOTIFY staleTextChanged)
@@ -93,8 +120,6 @@ class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModu
     // the doctor may drop his input there and go on.
     Q_PROPERTY(QString besideNotice READ besideNotice NOTIFY besideNoticeChanged)
     Q_PROPERTY(bool besideDiscardOffered READ besideDiscardOffered NOTIFY besideNoticeChanged)
-    Q_PROPERTY(QString besideDiscardLabel READ besideDiscardLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString besideKeepLabel READ besideKeepLabel NOTIFY textsChanged)
     // The row of the entry opened beside, -1 for none (or when this is no side list).
     Q_PROPERTY(int openedRowIndex READ openedRowIndex NOTIFY openedRowIndexChanged)
 
@@ -125,15 +150,6 @@ public:
     bool swipeEnabled() const { return m_swipeEnabled; }
 
     QString setNowDateLabel() const;
-    QString refreshButtonLabel() const;
-    QString calendarButtonLabel() const;
-    QString serviceButtonLabel() const;
-    QString settingsButtonLabel() const;
-    QString logoutButtonLabel() const;
-    QString reloadButtonLabel() const;
-    QString errorMessage() const;
-    QString emptyListText() const;
-    QString calendarTitle() const;
     QStringList monthNames() const;
     QList<int> spinnerYears() const;
     QString daySummaryText() const;
@@ -141,11 +157,8 @@ public:
     int firstVisitCount() const { return m_summary.firstVisits; }
     int freeMinutes() const { return m_summary.freeMinutes; }
     bool todayShown() const { return m_todayShown; }
-    QString todayButtonLabel() const;
     int nowRowIndex() const { return m_model.nowMark().row; }
     QString nowText() const { return m_nowText; }
-    QString pullHintText() const;
-    QString releaseHintText() const;
     bool keptCopyShown() const { return m_keptReadAt.isValid(); }
     QString keptCopyText() const;
     QString keptCopyReason() const;
@@ -175,8 +188,6 @@ public:
     // A load still unanswered after this long offers its cancel.
     static constexpr int CANCEL_LOAD_AFTER_MS = 3000;
     bool cancelLoadVisible() const { return m_cancelOffered; }
-    QString cancelLoadLabel() const;
-    QString loadingText() const;
     QString staleText() const;
 
     // Set by the wide layout on the schedule it draws beside an opened screen: moving that
@@ -187,8 +198,6 @@ public:
     bool beside() const { return m_beside; }
     QString besideNotice() const;
     bool besideDiscardOffered() const { return m_besideNotice == BesideNotice::Unsaved; }
-    QString besideDiscardLabel() const;
-    QString besideKeepLabel() const;
     int openedRowIndex() const { return m_openedRow; }
 
     // Away for this long, the app reads the shown day again when it comes back to the foreground.
@@ -199,6 +208,8 @@ public:
 
     // The gestures the device reports; tests stand in for a device without swipe.
     static QStringList supportedGestures();
+    // A text of the schedule's bundle, for its rows and for a screen that shows what it kept.
+    static QString scheduleText(const char* key);
     static void setSupportedGesturesForTests(const QStringList& gestures);
 
     // IOrvantaModule

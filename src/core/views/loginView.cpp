@@ -29,7 +29,7 @@ namespace orvanta {
 
 namespace {
 
-const char* const lockedKey = "autentification.locked.label";
+const char* const lockedKey = loginView::Texts::lockedLabel;
 const QString loginInput = QStringLiteral("loginTextInput");
 const QString passwordInput = QStringLiteral("passwordTextInput");
 }  // namespace
@@ -100,48 +100,6 @@ QString loginView::messageCauseText() const
     return m_cause ? FaultMeaning::causeText(*m_cause, m_causeFault, m_causeAddress) : QString();
 }
 
-QString loginView::settingsLinkLabel() const
-{
-    return text("settingsLink.label");
-}
-
-QString loginView::title() const
-{
-    return text("loginView.title");
-}
-QString loginView::subtitle() const
-{
-    return text("loginView.subtitle");
-}
-QString loginView::loginButtonLabel() const
-{
-    return text("loginButton.label");
-}
-QString loginView::orvantaButtonLabel() const
-{
-    return text("orvantaButton.label");
-}
-QString loginView::loginPrompt() const
-{
-    return text("loginTextInput.prompt");
-}
-QString loginView::passwordPrompt() const
-{
-    return text("passwordTextInput.prompt");
-}
-QString loginView::autoLoginLabel() const
-{
-    return text("autoLogin.label");
-}
-QString loginView::preLabelTitle() const
-{
-    return text("preLabel.title");
-}
-QString loginView::preLabelText() const
-{
-    return text("preLabel.text");
-}
-
 void loginView::setBusy(bool groupEnabled, bool progressVisible, const QString& state)
 {
     m_loginGroupEnabled = groupEnabled;
@@ -170,7 +128,7 @@ void loginView::sendCheck(const QVariant& login, const QVariant& password)
     DayAhead::drop();
     setMessageKey(nullptr);
     setBusy(false, true, STATE_CHECKING);
-    setStatusKey("autentification.checkuserLabel");
+    setStatusKey(Texts::checkuserLabel);
     // An address no reading accepts is not sent to: it might still reach some host ("a?b" reaches
     // "a"), and what the doctor needs to hear is that the address is wrong.
     const QString address = ipClass::serverIp();
@@ -233,7 +191,7 @@ void loginView::loginButton_clickHandler()
     sendCheck(typedText(m_login), typedText(m_password));
     m_rememberedCheck = false;
     if (!kept)
-        setMessageKey("autentification.notRemembered.label");
+        setMessageKey(Texts::notRememberedLabel);
 }
 
 void loginView::loginTextInput_enterHandler()
@@ -267,17 +225,17 @@ void loginView::checkResult_resultHandler(const QVariant& result)
             Setting::setRememberpassword(QVariant());
         }
         setBusy(true, false, STATE_IDLE);
-        setMessageKey("autentification.notvalid.label");
+        setMessageKey(Texts::notvalidLabel);
         moveFocus(loginInput);
         return;
     }
     if (code == QStringLiteral("x102")) {
         setBusy(true, false, STATE_IDLE);
-        setMessageKey("autentification.deny.label");
+        setMessageKey(Texts::denyLabel);
         return;
     }
 
-    setStatusKey("autentification.applysettingsLabel");
+    setStatusKey(Texts::applysettingsLabel);
     LoggedUser::setUser_id(user->user_id());
     LoggedUser::setUser_lname(user->user_lname());
     LoggedUser::setUser_fname(user->user_fname());
@@ -337,7 +295,7 @@ void loginView::checkResult_faultHandler(const Fault& fault)
         setMessageKey(lockedKey);
         return;
     }
-    setMessageKey("autentification.servicenotavaible.label");
+    setMessageKey(Texts::servicenotavaibleLabel);
     m_causeAddress = ipClass::serverIp();
     m_causeFault = fault;
     m_cause = FaultMeaning::causeOf(fault, m_causeAddress);
@@ -375,7 +333,7 @@ void loginView::sessionEndedHandler()
     LoggedUser::logOut();
     ShowDate::setDate(Clock::now());
     stack().returnToFirst();
-    setMessageKey("autentification.sessionEnded.label");
+    setMessageKey(Texts::sessionEndedLabel);
 }
 
 void loginView::cancelButton_clickHandler()
@@ -385,13 +343,8 @@ void loginView::cancelButton_clickHandler()
     delete m_checkToken.data();  // aborts the call; nothing of it is delivered
     m_rememberedCheck = false;
     setBusy(true, false, STATE_IDLE);
-    setMessageKey("autentification.cancelled.label");
+    setMessageKey(Texts::cancelledLabel);
     moveFocus(passwordInput);
-}
-
-QString loginView::cancelButtonLabel() const
-{
-    return text("cancelButton.label");
 }
 
 void loginView::orvantaButton_clickHandler()

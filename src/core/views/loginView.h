@@ -12,6 +12,30 @@
 
 #include <optional>
 
+// clang-format off
+#define ORVANTA_LOGINVIEW_TEXTS(P, K)                                                                    \
+    P(cancelButtonLabel, QT_TRANSLATE_NOOP("loginView", "cancelButton.label"))                           \
+    P(settingsLinkLabel, QT_TRANSLATE_NOOP("loginView", "settingsLink.label"))                           \
+    P(title, QT_TRANSLATE_NOOP("loginView", "loginView.title"))                                          \
+    P(subtitle, QT_TRANSLATE_NOOP("loginView", "loginView.subtitle"))                                    \
+    P(loginButtonLabel, QT_TRANSLATE_NOOP("loginView", "loginButton.label"))                             \
+    P(orvantaButtonLabel, QT_TRANSLATE_NOOP("loginView", "orvantaButton.label"))                         \
+    P(loginPrompt, QT_TRANSLATE_NOOP("loginView", "loginTextInput.prompt"))                              \
+    P(passwordPrompt, QT_TRANSLATE_NOOP("loginView", "passwordTextInput.prompt"))                        \
+    P(autoLoginLabel, QT_TRANSLATE_NOOP("loginView", "autoLogin.label"))                                 \
+    P(preLabelTitle, QT_TRANSLATE_NOOP("loginView", "preLabel.title"))                                   \
+    P(preLabelText, QT_TRANSLATE_NOOP("loginView", "preLabel.text"))                                     \
+    K(lockedLabel, QT_TRANSLATE_NOOP("loginView", "autentification.locked.label"))                       \
+    K(checkuserLabel, QT_TRANSLATE_NOOP("loginView", "autentification.checkuserLabel"))                  \
+    K(notRememberedLabel, QT_TRANSLATE_NOOP("loginView", "autentification.notRemembered.label"))         \
+    K(notvalidLabel, QT_TRANSLATE_NOOP("loginView", "autentification.notvalid.label"))                   \
+    K(denyLabel, QT_TRANSLATE_NOOP("loginView", "autentification.deny.label"))                           \
+    K(applysettingsLabel, QT_TRANSLATE_NOOP("loginView", "autentification.applysettingsLabel"))          \
+    K(servicenotavaibleLabel, QT_TRANSLATE_NOOP("loginView", "autentification.servicenotavaible.label")) \
+    K(sessionEndedLabel, QT_TRANSLATE_NOOP("loginView", "autentification.sessionEnded.label"))           \
+    K(cancelledLabel, QT_TRANSLATE_NOOP("loginView", "autentification.cancelled.label"))
+// clang-format on
+
 namespace orvanta {
 
 class AsyncToken;
@@ -24,6 +48,7 @@ class loginView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoginViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_LOGINVIEW_TEXTS)
     // The controls' state.
     Q_PROPERTY(QString loginText READ loginText WRITE setLoginText NOTIFY loginTextChanged)
     Q_PROPERTY(QString passwordText READ passwordText WRITE setPasswordText NOTIFY passwordTextChanged)
@@ -37,27 +62,14 @@ class loginView : public orvanta::ScreenController {
     Q_PROPERTY(bool preLabelVisible READ preLabelVisible NOTIFY stateChanged)
     // While the sign-in check is out: the doctor may give up on it before the call's timeout.
     Q_PROPERTY(bool cancelButtonVisible READ cancelButtonVisible NOTIFY stateChanged)
-    Q_PROPERTY(QString cancelButtonLabel READ cancelButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString statusQueryText READ statusQueryText NOTIFY textsChanged)
     Q_PROPERTY(QString messageLabelText READ messageLabelText NOTIFY textsChanged)
     // Under a failed sign-in's message: what went wrong and at which address; "" otherwise.
     Q_PROPERTY(QString messageCauseText READ messageCauseText NOTIFY textsChanged)
     // The way to the address beside that line.
     Q_PROPERTY(bool settingsLinkVisible READ settingsLinkVisible NOTIFY textsChanged)
-    Q_PROPERTY(QString settingsLinkLabel READ settingsLinkLabel NOTIFY textsChanged)
     // "idle", "checking", "fetchingRooms" or "left".
     Q_PROPERTY(QString viewState READ viewState NOTIFY stateChanged)
-
-    // Captions.
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
-    Q_PROPERTY(QString loginButtonLabel READ loginButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString orvantaButtonLabel READ orvantaButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString loginPrompt READ loginPrompt NOTIFY textsChanged)
-    Q_PROPERTY(QString passwordPrompt READ passwordPrompt NOTIFY textsChanged)
-    Q_PROPERTY(QString autoLoginLabel READ autoLoginLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString preLabelTitle READ preLabelTitle NOTIFY textsChanged)
-    Q_PROPERTY(QString preLabelText READ preLabelText NOTIFY textsChanged)
 
 public:
     static inline const QString STATE_IDLE = QStringLiteral("idle");
@@ -79,23 +91,11 @@ public:
     bool actionsEnabled() const { return !m_callOut; }
     bool preLabelVisible() const { return m_preLabelVisible; }
     bool cancelButtonVisible() const { return m_viewState == STATE_CHECKING; }
-    QString cancelButtonLabel() const;
     QString statusQueryText() const;
     QString messageLabelText() const;
     QString messageCauseText() const;
     bool settingsLinkVisible() const { return m_cause.has_value(); }
-    QString settingsLinkLabel() const;
     QString viewState() const { return m_viewState; }
-
-    QString title() const;
-    QString subtitle() const;
-    QString loginButtonLabel() const;
-    QString orvantaButtonLabel() const;
-    QString loginPrompt() const;
-    QString passwordPrompt() const;
-    QString autoLoginLabel() const;
-    QString preLabelTitle() const;
-    QString preLabelText() const;
 
     void show() override { loginview_showHandler(); }
     // Back on the first screen leaves the app.

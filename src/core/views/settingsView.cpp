@@ -287,67 +287,6 @@ void settingsView::quellonModeButton_clickHandler()
     setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
 }
 
-QString settingsView::title() const
-{
-    return text("settingsView.title");
-}
-QString settingsView::homeButtonLabel() const
-{
-    return text("settingsView.homeButton.label");
-}
-QString settingsView::serverAddressCaption() const
-{
-    return text("settingsView.serverAddress.caption");
-}
-QString settingsView::serverAddressHint() const
-{
-    return text("settingsView.serverAddress.hint");
-}
-QString settingsView::quellonModeButtonLabel() const
-{
-    return text("settingsView.quellonModeButton.label");
-}
-QString settingsView::localeCaption() const
-{
-    return text("settingsView.locale.caption");
-}
-QString settingsView::roomCaption() const
-{
-    return text("settingsView.room.caption");
-}
-QString settingsView::workTimeCaption() const
-{
-    return text("settingsView.workTime.caption");
-}
-QString settingsView::startWorkTimeCaption() const
-{
-    return text("settingsView.startWorkTime.caption");
-}
-QString settingsView::endWorkTimeCaption() const
-{
-    return text("settingsView.endWorkTime.caption");
-}
-QString settingsView::saveSettingsButtonLabel() const
-{
-    return text("settingsView.saveSettingsButton.label");
-}
-QString settingsView::busyText() const
-{
-    return text("settingsView.busy.label");
-}
-QString settingsView::roomsRetryButtonLabel() const
-{
-    return text("settingsView.roomsRetryButton.label");
-}
-QString settingsView::keepDaysSwitchLabel() const
-{
-    return text("settingsView.keepDaysSwitch.label");
-}
-QString settingsView::keepDaysHint() const
-{
-    return text("settingsView.keepDays.hint");
-}
-
 bool settingsView::keepDaysSwitchSelected() const
 {
     return KeptDays::enabled();

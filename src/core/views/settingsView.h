@@ -14,6 +14,25 @@
 #include <QStringList>
 #include <QVariant>
 
+// clang-format off
+#define ORVANTA_SETTINGSVIEW_TEXTS(P, K)                                                                   \
+    P(roomsRetryButtonLabel, QT_TRANSLATE_NOOP("settingsView", "settingsView.roomsRetryButton.label"))     \
+    P(keepDaysSwitchLabel, QT_TRANSLATE_NOOP("settingsView", "settingsView.keepDaysSwitch.label"))         \
+    P(keepDaysHint, QT_TRANSLATE_NOOP("settingsView", "settingsView.keepDays.hint"))                       \
+    P(title, QT_TRANSLATE_NOOP("settingsView", "settingsView.title"))                                      \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("settingsView", "settingsView.homeButton.label"))                 \
+    P(serverAddressCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.serverAddress.caption"))       \
+    P(serverAddressHint, QT_TRANSLATE_NOOP("settingsView", "settingsView.serverAddress.hint"))             \
+    P(quellonModeButtonLabel, QT_TRANSLATE_NOOP("settingsView", "settingsView.quellonModeButton.label"))   \
+    P(localeCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.locale.caption"))                     \
+    P(roomCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.room.caption"))                         \
+    P(workTimeCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.workTime.caption"))                 \
+    P(startWorkTimeCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.startWorkTime.caption"))       \
+    P(endWorkTimeCaption, QT_TRANSLATE_NOOP("settingsView", "settingsView.endWorkTime.caption"))           \
+    P(saveSettingsButtonLabel, QT_TRANSLATE_NOOP("settingsView", "settingsView.saveSettingsButton.label")) \
+    P(busyText, QT_TRANSLATE_NOOP("settingsView", "settingsView.busy.label"))
+// clang-format on
+
 namespace orvanta {
 
 class CallResponder;
@@ -23,6 +42,7 @@ class settingsView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingsViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_SETTINGSVIEW_TEXTS)
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     // The room list and the working-time spinners are part of the screen only when signed in.
     Q_PROPERTY(bool loginControlsVisible READ loginControlsVisible NOTIFY currentStateChanged)
@@ -57,26 +77,10 @@ class settingsView : public orvanta::ScreenController {
     Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible NOTIFY busyChanged)
     // Why the rooms could not be read, with their retry; "" while they load or once they came.
     Q_PROPERTY(QString roomsFaultText READ roomsFaultText NOTIFY roomsFaultChanged)
-    Q_PROPERTY(QString roomsRetryButtonLabel READ roomsRetryButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(bool settingsGroupEnabled READ settingsGroupEnabled NOTIFY busyChanged)
     // "Keep my days on this device": takes effect at once; off removes what is kept.
     Q_PROPERTY(bool keepDaysSwitchSelected READ keepDaysSwitchSelected WRITE setKeepDaysSwitchSelected NOTIFY
                    keepDaysSwitchSelectedChanged)
-    Q_PROPERTY(QString keepDaysSwitchLabel READ keepDaysSwitchLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString keepDaysHint READ keepDaysHint NOTIFY textsChanged)
-
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString serverAddressCaption READ serverAddressCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString serverAddressHint READ serverAddressHint NOTIFY textsChanged)
-    Q_PROPERTY(QString quellonModeButtonLabel READ quellonModeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString localeCaption READ localeCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString workTimeCaption READ workTimeCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString startWorkTimeCaption READ startWorkTimeCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString endWorkTimeCaption READ endWorkTimeCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString saveSettingsButtonLabel READ saveSettingsButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString busyText READ busyText NOTIFY textsChanged)
 
 public:
     static inline const QString STATE_LOGIN = QStringLiteral("inloginState");
@@ -118,24 +122,8 @@ public:
     bool busyIndicatorVisible() const { return m_busy; }
     bool settingsGroupEnabled() const { return !m_busy; }
     QString roomsFaultText() const { return m_roomsFaultText; }
-    QString roomsRetryButtonLabel() const;
     bool keepDaysSwitchSelected() const;
     void setKeepDaysSwitchSelected(bool on);
-    QString keepDaysSwitchLabel() const;
-    QString keepDaysHint() const;
-
-    QString title() const;
-    QString homeButtonLabel() const;
-    QString serverAddressCaption() const;
-    QString serverAddressHint() const;
-    QString quellonModeButtonLabel() const;
-    QString localeCaption() const;
-    QString roomCaption() const;
-    QString workTimeCaption() const;
-    QString startWorkTimeCaption() const;
-    QString endWorkTimeCaption() const;
-    QString saveSettingsButtonLabel() const;
-    QString busyText() const;
 
     void show() override { settingsview_showHandler(); }
 

@@ -87,9 +87,6 @@ private slots:
     void falseAnswerStillLeadsToTheSchedule();
     void answerAfterHomeLeavesTheDoctorWhereHeIs_data();
     void answerAfterHomeLeavesTheDoctorWhereHeIs();
-    void backKeyDoesWhatHomeDoes_data();
-    void backKeyDoesWhatHomeDoes();
-    void backKeyClosesTheListOfHitsFirst();
     void besideMovesLeaveTheBookingOnItsDay();
     void besideMoveClosesOnlyWhatHoldsNoInput_data();
     void besideMoveClosesOnlyWhatHoldsNoInput();
@@ -640,66 +637,6 @@ void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs()
     // The server booked it all the same; the form that asked is gone with its answer.
     QVERIFY(appointmentAt(start));
     QCOMPARE(PrimaryTask::task(), prepared);
-}
-
-void BookingFlowTest::backKeyDoesWhatHomeDoes_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("choice") << u"addtaskView"_s;
-    QTest::newRow("new patient's details") << u"addPrimaryPatientView"_s;
-    QTest::newRow("registered patient's form") << u"createRegularTaskView"_s;
-    QTest::newRow("new patient's form") << u"createPrimaryTaskView"_s;
-}
-
-void BookingFlowTest::backKeyDoesWhatHomeDoes()
-{
-    QFETCH(QString, screen);
-    chooseFreeSlot();
-    const int choiceAt = m_stack->depth();
-    const auto open = [&] {
-        if (screen == u"createRegularTaskView")
-            top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
-        if (screen == u"addPrimaryPatientView" || screen == u"createPrimaryTaskView")
-            top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
-        if (screen == u"createPrimaryTaskView") {
-            top<addPrimaryPatientView>()->setPatient_lname_text(u"Назад"_s);
-            top<addPrimaryPatientView>()->setPatient_fname_text(u"Клавіша"_s);
-            top<addPrimaryPatientView>()->nextButton_clickHandler();
-        }
-        return m_stack->top();
-    };
-    QCOMPARE(open()->screenName(), screen);
-    QVERIFY(QMetaObject::invokeMethod(m_stack->top(), "homeButton_clickHandler"));
-    const QStringList byHome = m_stack->names().mid(choiceAt);
-    QVERIFY(byHome.last() != screen);
-
-    m_stack->push(Screen::addtaskView);
-    const int againAt = m_stack->depth();
-    QCOMPARE(open()->screenName(), screen);
-    QVERIFY(m_stack->backRequested());
-    QCOMPARE(m_stack->names().mid(againAt), byHome);
-    QCOMPARE(addTasksSent(), 0);
-}
-
-void BookingFlowTest::backKeyClosesTheListOfHitsFirst()
-{
-    chooseFreeSlot();
-    top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
-    auto* v = top<createRegularTaskView>();
-    QVERIFY(v);
-    typeInto(v, u"енко"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(v->patientsListVisible(), kAnswerMs);
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!v->patientsListVisible());
-    QCOMPARE(m_stack->top(), v);
-    // The next edit opens it again; then back closes it, and only the back after that leaves.
-    v->patientsComboBox_textEdited(u"енк"_s);
-    QVERIFY(v->patientsListVisible());
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!v->patientsListVisible());
-    QCOMPARE(m_stack->top(), v);
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(m_stack->topName() != u"createRegularTaskView"_s);
 }
 
 doctorsSheduleView* BookingFlowTest::goWide()

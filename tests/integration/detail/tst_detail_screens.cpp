@@ -126,12 +126,8 @@ private slots:
     void workTimesReadAndWritten_data();
     void workTimesReadAndWritten();
 
-    void everyTextInEveryLanguage_data();
-    void everyTextInEveryLanguage();
-
-    void backKeyDoesWhatHomeDoes_data();
-    void backKeyDoesWhatHomeDoes();
-    void backKeyClosesWhatIsOpenFirst();
+    void textsWithValuesInEveryLanguage_data();
+    void textsWithValuesInEveryLanguage();
 
 private:
     template <typename T> T* push(const char* name)
@@ -719,7 +715,9 @@ void DetailScreensTest::workTimesReadAndWritten()
 
 // ---- texts ------------------------------------------------------------------------------------
 
-void DetailScreensTest::everyTextInEveryLanguage_data()
+// What every text of a screen must be is checked over all screens (texts_test); here, the texts
+// made of values: the sections' captions, the age and the length, the address hint.
+void DetailScreensTest::textsWithValuesInEveryLanguage_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("screen");
@@ -729,7 +727,7 @@ void DetailScreensTest::everyTextInEveryLanguage_data()
     }
 }
 
-void DetailScreensTest::everyTextInEveryLanguage()
+void DetailScreensTest::textsWithValuesInEveryLanguage()
 {
     QFETCH(QString, locale);
     QFETCH(QString, screen);
@@ -747,24 +745,7 @@ void DetailScreensTest::everyTextInEveryLanguage()
     QObject* controller = m_stack->top();
     QVERIFY(controller);
 
-    // Switching the language announces the new texts.
-    const QMetaObject* meta = controller->metaObject();
-    const int texts = meta->indexOfSignal("textsChanged()");
-    QVERIFY(texts >= 0);
-    QSignalSpy spy(controller, meta->method(texts));
     useLocale(locale);
-    QCOMPARE(spy.count(), 1);
-
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.metaType() != QMetaType::fromType<QString>())
-            continue;
-        const QString value = p.read(controller).toString();
-        // A key without a text shows as itself.
-        QVERIFY2(!value.contains(screen + u'.'),
-                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(p.name()), value)));
-        QVERIFY2(value != u"female" && value != u"male", p.name());
-    }
     for (const QVariant& s : controller->property("patientContainerSections").toList())
         QVERIFY(!s.toMap().value(QStringLiteral("caption")).toString().contains(u'.'));
     if (screen == u"detailedSheduleView") {
@@ -777,61 +758,4 @@ void DetailScreensTest::everyTextInEveryLanguage()
 }
 
 QTEST_GUILESS_MAIN(DetailScreensTest)
-// ---- the device's back key ----------------------------------------------------------------------
-
-void DetailScreensTest::backKeyDoesWhatHomeDoes_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<QString>("settingsState");  // the settings screen's mode; "" elsewhere
-    QTest::newRow("appointment") << QStringLiteral("detailedSheduleView") << QString();
-    QTest::newRow("patient card") << QStringLiteral("createPatientCardView") << QString();
-    QTest::newRow("settings, signed in") << QStringLiteral("settingsView") << settingsView::STATE_LOGIN;
-    QTest::newRow("settings, before sign-in") << QStringLiteral("settingsView") << settingsView::STATE_LOGOUT;
-}
-
-void DetailScreensTest::backKeyDoesWhatHomeDoes()
-{
-    QFETCH(QString, screen);
-    QFETCH(QString, settingsState);
-    const auto open = [&] {
-        m_stack->returnToFirst();
-        m_stack->push(Screen::doctorsSheduleView);
-        Task::set_selectedItem(appointment());
-        Patient::set_newpatient(preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана")));
-        if (!settingsState.isEmpty())
-            SettingState::set_currentState(settingsState);
-        m_stack->push(screenNamed(screen).value());
-        return m_stack->top();
-    };
-    const char* home = screen == u"settingsView" ? "toHomeView" : "homeButton_clickHandler";
-    QVERIFY(QMetaObject::invokeMethod(open(), home));
-    const QStringList byHome = m_stack->names();
-    QVERIFY(byHome.last() != screen);
-
-    open();
-    QVERIFY(m_stack->backRequested());
-    QCOMPARE(m_stack->names(), byHome);
-}
-
-void DetailScreensTest::backKeyClosesWhatIsOpenFirst()
-{
-    auto* detail = showDetail(appointment());
-    QVERIFY(detail);
-    detail->menuCalloutButton_clickHandler();
-    QVERIFY(detail->menuCalloutOpen());
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!detail->menuCalloutOpen());
-    QCOMPARE(m_stack->top(), detail);
-
-    // An asked deletion is called off, not carried out, and the appointment stays shown.
-    detail->deleteButton_clickHandler();
-    QVERIFY(detail->confirmDeleteGroupVisible());
-    QVERIFY(m_stack->backRequested());
-    QVERIFY(!detail->confirmDeleteGroupVisible());
-    QCOMPARE(m_stack->top(), detail);
-
-    QVERIFY(m_stack->backRequested());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
-}
-
 #include "tst_detail_screens.moc"

@@ -298,9 +298,10 @@ void ScheduleRowsTest::dayAtAGlance()
         en.startsWith(QString::number(appointments) + (appointments == 1 ? u" appointment "_s : u" appointments"_s)),
         qPrintable(en));
     QCOMPARE(en.contains(u"first visit"_s), firstVisits > 0);
-    const QString free = freeMinutes % 60 == 0 && freeMinutes > 0 ? u"%1 h free"_s.arg(freeMinutes / 60)
-        : freeMinutes < 60                                        ? u"%1 min free"_s.arg(freeMinutes)
-                           : u"%1 h %2 min free"_s.arg(freeMinutes / 60).arg(freeMinutes % 60);
+    // The duration is held on one line (no-break spaces); "free" may go to the next.
+    const QString free = freeMinutes % 60 == 0 && freeMinutes > 0 ? u"%1\u00A0h free"_s.arg(freeMinutes / 60)
+        : freeMinutes < 60                                        ? u"%1\u00A0min free"_s.arg(freeMinutes)
+                           : u"%1\u00A0h\u00A0%2\u00A0min free"_s.arg(freeMinutes / 60).arg(freeMinutes % 60);
     QVERIFY2(en.endsWith(free), qPrintable(en));
     testsupport::useLocale(u"uk_UA"_s);
     const QString uk = view->daySummaryText();

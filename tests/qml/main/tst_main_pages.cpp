@@ -27,10 +27,12 @@
 #include <QPalette>
 #include <QPointingDevice>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace testsupport;
 using orvanta::doctorsSheduleView;
@@ -226,6 +228,37 @@ QString cutText(QQuickItem* label)
             .arg(label->width());
     if (label->mapToScene(QPointF(label->width(), 0)).x() > label->window()->width() + 0.5)
         return QStringLiteral("\"%1\" runs past the window's edge").arg(text);
+    return {};
+}
+
+// Where the label's lines break inside `part`, its last stretch of text: the two pieces, "" when
+// it stands on one line. Laid out as the label lays it out; the line counts must agree.
+QString brokenInside(QQuickItem* label, const QString& part)
+{
+    const QString text = label->property("text").toString();
+    const qsizetype from = text.lastIndexOf(part);
+    if (from < 0)
+        return QStringLiteral("\"%1\" not in \"%2\"").arg(part, text);
+    QTextLayout layout(text, label->property("font").value<QFont>());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal width =
+        label->width() - label->property("leftPadding").toReal() - label->property("rightPadding").toReal();
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    if (layout.lineCount() != label->property("lineCount").toInt())
+        return QStringLiteral("\"%1\" laid out in %2 lines, shown in %3")
+            .arg(text)
+            .arg(layout.lineCount())
+            .arg(label->property("lineCount").toInt());
+    for (int i = 1; i < layout.lineCount(); ++i) {
+        const qsizetype at = layout.lineAt(i).textStart();
+        if (at > from && at < from + part.size())
+            return text.mid(from, at - from) + QStringLiteral(" | ") + text.mid(at, from + part.size() - at);
+    }
     return {};
 }
 
@@ -986,6 +1019,16 @@ void MainPagesTest::textsFitOnAPhone()
             QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 on %2: %3").arg(QLatin1String(name),
                                                                                monday.addDays(d).toString(Qt::ISODate), cut)));
         }
+        // The free time's duration ("4 h 30 min") is read at a glance: never split over two lines.
+        const QString summary = view->daySummaryText();
+        const QString free = summary.mid(summary.lastIndexOf(u'\u00B7') + 2);
+        const QRegularExpression digit(QStringLiteral("\\d"));
+        qsizetype end = free.lastIndexOf(digit) + 1;
+        while (++end < free.size() && free.at(end).isLetter()) { }
+        const qsizetype begin = free.indexOf(digit);
+        const QString duration = free.mid(begin, end - begin);
+        const QString split = brokenInside(shownUnder(page, QStringLiteral("daySummaryLabel")), duration);
+        QVERIFY2(split.isEmpty(), qPrintable(split));
         if (monday.addDays(d) == noon.date())
             shot(QStringLiteral("phone_schedule_") + tag);
     }

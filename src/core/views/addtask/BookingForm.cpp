@@ -53,43 +53,14 @@ BookingForm::BookingForm(ScreenStack& stack, Screen screen)
 
 BookingForm::~BookingForm() = default;
 
-QString BookingForm::homeButtonLabel() const
-{
-    return text("bookingForm.homeButton.label");
-}
-QString BookingForm::roomCaption() const
-{
-    return text("bookingForm.room.caption");
-}
-QString BookingForm::timeCaption() const
-{
-    return text("bookingForm.time.caption");
-}
-QString BookingForm::startCaption() const
-{
-    return text("bookingForm.start.caption");
-}
-QString BookingForm::endCaption() const
-{
-    return text("bookingForm.end.caption");
-}
-QString BookingForm::commentCaption() const
-{
-    return text("bookingForm.comment.caption");
-}
-QString BookingForm::workdescriptionCaption() const
-{
-    return text("bookingForm.workdescription.caption");
-}
-
 QString BookingForm::createtaskButtonLabel() const
 {
     if (m_doubt == Doubt::Booked)
-        return text("bookingForm.createtaskButton.label.toSchedule");
+        return text(Texts::createtaskButtonLabelToSchedule);
     if (m_doubt == Doubt::Unknown)
-        return text("bookingForm.createtaskButton.label.check");
-    return m_retryLabel ? text("createRegularTaskView.createtaskButton.label.retry")
-                        : text("createRegularTaskView.createtaskButton.label.add");
+        return text(Texts::createtaskButtonLabelCheck);
+    return m_retryLabel ? text(Texts::createtaskButtonLabelRetry)
+                        : text(Texts::createtaskButtonLabelAdd);
 }
 
 void BookingForm::setStartTaskTime(const QDateTime& v)
@@ -175,11 +146,6 @@ void BookingForm::setWorkplaceSelectedIndex(int index)
     emit workplaceSelectedIndexChanged();
 }
 
-QString BookingForm::workplaceCaption() const
-{
-    return text("bookingForm.workplace.caption");
-}
-
 OrvantaMobileDoctorService_RoomPtr BookingForm::selectedRoom() const
 {
     return m_roomIndex >= 0 ? m_rooms.value(m_roomIndex) : OrvantaMobileDoctorService_RoomPtr();
@@ -218,8 +184,8 @@ QString BookingForm::noticeText() const
     if (!m_faultReason.isEmpty())
         return m_faultReason;
     switch (m_notice) {
-    case Notice::NoWorkplace: return text("bookingForm.notice.noWorkplace");
-    case Notice::NoPreparedTask: return text("bookingForm.notice.noPreparedTask");
+    case Notice::NoWorkplace: return text(Texts::noticeNoWorkplace);
+    case Notice::NoPreparedTask: return text(Texts::noticeNoPreparedTask);
     case Notice::None: break;
     }
     return {};
@@ -272,7 +238,7 @@ QStringList BookingForm::quickLengthLabels() const
 {
     QStringList out;
     for (int m : quickLengthMinutes())
-        out << QString::number(m) + u' ' + text("bookingForm.quickLength.unit");
+        out << QString::number(m) + u' ' + text(Texts::quickLengthUnit);
     return out;
 }
 
@@ -280,11 +246,6 @@ int BookingForm::checkedQuickLength() const
 {
     const int length = minutesOfDay(m_endTaskTime) - minutesOfDay(m_startTaskTime);
     return quickLengthMinutes().contains(length) ? length : 0;
-}
-
-QString BookingForm::quickLengthCaption() const
-{
-    return text("bookingForm.quickLength.caption");
 }
 
 void BookingForm::quickLength_clickHandler(int minutes)
@@ -301,7 +262,7 @@ void BookingForm::quickLength_clickHandler(int minutes)
 
 QString BookingForm::roomMissingText() const
 {
-    return m_roomMissing ? text("bookingForm.room.missing") : QString();
+    return m_roomMissing ? text(Texts::roomMissing) : QString();
 }
 
 void BookingForm::presetTimesAndRoom()
@@ -435,11 +396,11 @@ void BookingForm::checkResult_resultHandler(const QVariant& result)
     }
     if (found) {
         setDoubt(Doubt::Booked);
-        setFaultReason(text("bookingForm.inDoubt.booked"));
+        setFaultReason(text(Texts::inDoubtBooked));
     } else {
         // Not there: nothing was booked, so the same booking can safely go again.
         setDoubt(Doubt::NotBooked);
-        setFaultReason(text("bookingForm.inDoubt.notBooked"));
+        setFaultReason(text(Texts::inDoubtNotBooked));
         setRetryLabel(true);
     }
     moveFocus(QStringLiteral("createtaskButton"));
@@ -449,7 +410,7 @@ void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
 {
     setSending(false);
     setDoubt(Doubt::Unknown);
-    setFaultReason(text("bookingForm.inDoubt.unknown"));
+    setFaultReason(text(Texts::inDoubtUnknown));
     moveFocus(QStringLiteral("createtaskButton"));
 }
 

@@ -13,6 +13,31 @@
 #include <QVariant>
 #include <optional>
 
+// clang-format off
+#define ORVANTA_BOOKINGFORM_TEXTS(P, K)                                                                                   \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.homeButton.label"))                                  \
+    P(roomCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.room.caption"))                                          \
+    P(roomPrompt, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.room.prompt"))                                            \
+    P(timeCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.time.caption"))                                          \
+    P(startCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.start.caption"))                                        \
+    P(endCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.end.caption"))                                            \
+    P(commentCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.comment.caption"))                                    \
+    P(workdescriptionCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.workdescription.caption"))                    \
+    P(workplaceCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.workplace.caption"))                                \
+    P(quickLengthCaption, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.quickLength.caption"))                            \
+    K(createtaskButtonLabelToSchedule, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.createtaskButton.label.toSchedule")) \
+    K(createtaskButtonLabelCheck, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.createtaskButton.label.check"))           \
+    K(createtaskButtonLabelRetry, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.createtaskButton.label.retry")) \
+    K(createtaskButtonLabelAdd, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.createtaskButton.label.add"))     \
+    K(noticeNoWorkplace, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.notice.noWorkplace"))                              \
+    K(noticeNoPreparedTask, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.notice.noPreparedTask"))                        \
+    K(quickLengthUnit, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.quickLength.unit"))                                  \
+    K(roomMissing, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.room.missing"))                                          \
+    K(inDoubtBooked, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.inDoubt.booked"))                                      \
+    K(inDoubtNotBooked, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.inDoubt.notBooked"))                                \
+    K(inDoubtUnknown, QT_TRANSLATE_NOOP("addtaskView", "bookingForm.inDoubt.unknown"))
+// clang-format on
+
 namespace orvanta {
 
 class CallResponder;
@@ -22,15 +47,8 @@ class BookingForm : public orvanta::BookingScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::BookingScreen, ORVANTA_BOOKINGFORM_TEXTS)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString roomPrompt READ roomPrompt NOTIFY textsChanged)
-    Q_PROPERTY(QString timeCaption READ timeCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString startCaption READ startCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString endCaption READ endCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString commentCaption READ commentCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString workdescriptionCaption READ workdescriptionCaption NOTIFY textsChanged)
     Q_PROPERTY(QString createtaskButtonLabel READ createtaskButtonLabel NOTIFY createtaskButtonLabelChanged)
 
     Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible NOTIFY sendingChanged)
@@ -55,7 +73,6 @@ class BookingForm : public orvanta::BookingScreen {
     Q_PROPERTY(bool workplaceChoiceVisible READ workplaceChoiceVisible NOTIFY workRoomSelectedIndexChanged)
     Q_PROPERTY(int workplaceSelectedIndex READ workplaceSelectedIndex WRITE setWorkplaceSelectedIndex NOTIFY
                    workplaceSelectedIndexChanged)
-    Q_PROPERTY(QString workplaceCaption READ workplaceCaption NOTIFY textsChanged)
 
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
     Q_PROPERTY(QString workdescriptionText READ workdescriptionText WRITE setWorkdescriptionText NOTIFY
@@ -74,7 +91,6 @@ class BookingForm : public orvanta::BookingScreen {
     Q_PROPERTY(QVariantList quickLengths READ quickLengths CONSTANT)
     Q_PROPERTY(QStringList quickLengthLabels READ quickLengthLabels NOTIFY textsChanged)
     Q_PROPERTY(int checkedQuickLength READ checkedQuickLength NOTIFY timesChanged)
-    Q_PROPERTY(QString quickLengthCaption READ quickLengthCaption NOTIFY textsChanged)
 
     // Said at the room list after a create that had no room to book in; "" otherwise.
     Q_PROPERTY(QString roomMissingText READ roomMissingText NOTIFY roomMissingChanged)
@@ -87,14 +103,6 @@ public:
     ~BookingForm() override;
 
     virtual QString title() const = 0;
-    QString homeButtonLabel() const;
-    QString roomCaption() const;
-    QString roomPrompt() const { return text("bookingForm.room.prompt"); }
-    QString timeCaption() const;
-    QString startCaption() const;
-    QString endCaption() const;
-    QString commentCaption() const;
-    QString workdescriptionCaption() const;
     QString createtaskButtonLabel() const;
 
     bool busyIndicatorVisible() const { return m_sending; }
@@ -119,7 +127,6 @@ public:
     bool workplaceChoiceVisible() const { return workplaceLabels().size() > 1; }
     int workplaceSelectedIndex() const { return m_workplaceIndex; }
     void setWorkplaceSelectedIndex(int index);
-    QString workplaceCaption() const;
     void setWorkRoomSelectedIndex(int index);
     OrvantaMobileDoctorService_RoomPtr selectedRoom() const;
     Q_INVOKABLE static QString roomsLabelFunction(const QVariant& room);
@@ -139,7 +146,6 @@ public:
     QStringList quickLengthLabels() const;
     // The quick length the times give now; 0 when none does.
     int checkedQuickLength() const;
-    QString quickLengthCaption() const;
     // The end becomes the start plus `minutes`, but no later than the slot's end while the start
     // lies inside the slot.
     Q_INVOKABLE void quickLength_clickHandler(int minutes);

@@ -8,26 +8,6 @@ namespace orvanta {
 
 addtaskView::addtaskView(ScreenStack& stack) : BookingScreen(stack, Screen::addtaskView) { }
 
-QString addtaskView::title() const
-{
-    return text("addtaskView.title");
-}
-
-QString addtaskView::homeButtonLabel() const
-{
-    return text("addtaskView.homeButton.label");
-}
-
-QString addtaskView::regularPatientCreateTaskButtonLabel() const
-{
-    return text("addtaskView.regularPatientCreateTaskButton.label");
-}
-
-QString addtaskView::primaryPatientCreateTaskButtonLabel() const
-{
-    return text("addtaskView.primaryPatientCreateTaskButton.label");
-}
-
 QString addtaskView::slotDateText() const
 {
     return OrvantaDate::dateToOrvantaDateStringWithDayName(m_day);

@@ -3,20 +3,25 @@
 
 #include "views/addtask/BookingScreen.h"
 
+// clang-format off
+#define ORVANTA_ADDTASKVIEW_TEXTS(P, K)                                                                                          \
+    P(title, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.title"))                                                              \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.homeButton.label"))                                         \
+    P(regularPatientCreateTaskButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.regularPatientCreateTaskButton.label")) \
+    P(primaryPatientCreateTaskButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.primaryPatientCreateTaskButton.label")) \
+    P(slotCaption, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.slot.caption"))                                                 \
+    P(choiceCaption, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.choice.caption"))                                             \
+    P(regularPatientCreateTaskButtonHint, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.regularPatientCreateTaskButton.hint"))   \
+    P(primaryPatientCreateTaskButtonHint, QT_TRANSLATE_NOOP("addtaskView", "addtaskView.primaryPatientCreateTaskButton.hint"))
+// clang-format on
+
 namespace orvanta {
 
 class addtaskView : public orvanta::BookingScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(AddtaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString regularPatientCreateTaskButtonLabel READ regularPatientCreateTaskButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString primaryPatientCreateTaskButtonLabel READ primaryPatientCreateTaskButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString slotCaption READ slotCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString choiceCaption READ choiceCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString regularPatientCreateTaskButtonHint READ regularPatientCreateTaskButtonHint NOTIFY textsChanged)
-    Q_PROPERTY(QString primaryPatientCreateTaskButtonHint READ primaryPatientCreateTaskButtonHint NOTIFY textsChanged)
+    ORVANTA_TEXTS(orvanta::BookingScreen, ORVANTA_ADDTASKVIEW_TEXTS)
     // The slot being booked, so the doctor sees what he tapped: date with weekday, and its times.
     Q_PROPERTY(QString slotDateText READ slotDateText NOTIFY textsChanged)
     Q_PROPERTY(QString slotTimeText READ slotTimeText NOTIFY textsChanged)
@@ -24,20 +29,6 @@ class addtaskView : public orvanta::BookingScreen {
 public:
     explicit addtaskView(ScreenStack& stack);
 
-    QString title() const;
-    QString homeButtonLabel() const;
-    QString regularPatientCreateTaskButtonLabel() const;
-    QString primaryPatientCreateTaskButtonLabel() const;
-    QString slotCaption() const { return text("addtaskView.slot.caption"); }
-    QString choiceCaption() const { return text("addtaskView.choice.caption"); }
-    QString regularPatientCreateTaskButtonHint() const
-    {
-        return text("addtaskView.regularPatientCreateTaskButton.hint");
-    }
-    QString primaryPatientCreateTaskButtonHint() const
-    {
-        return text("addtaskView.primaryPatientCreateTaskButton.hint");
-    }
     QString slotDateText() const;
     QString slotTimeText() const;
 

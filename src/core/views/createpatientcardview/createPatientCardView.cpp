@@ -17,7 +17,7 @@
 namespace orvanta {
 
 namespace {
-const QString kSexBundle = QStringLiteral("SexToggleSwitchSkin");
+const char* const kSexBundle = "SexToggleSwitchSkin";
 
 using P = OrvantaMobileDoctorService_Patient;
 
@@ -103,12 +103,12 @@ void createPatientCardView::setPatient_comment_text(const QString& v)
 
 QString createPatientCardView::lnameValidatorError() const
 {
-    return m_validated && !m_lnameValid ? text("createPatientCardView.lnameValidator.error") : QString();
+    return m_validated && !m_lnameValid ? text(Texts::lnameValidatorError) : QString();
 }
 
 QString createPatientCardView::fnameValidatorError() const
 {
-    return m_validated && !m_fnameValid ? text("createPatientCardView.fnameValidator.error") : QString();
+    return m_validated && !m_fnameValid ? text(Texts::fnameValidatorError) : QString();
 }
 
 int createPatientCardView::dobMaximumYear() const
@@ -119,7 +119,7 @@ int createPatientCardView::dobMaximumYear() const
 QString createPatientCardView::dobText() const
 {
     if (!m_dobChosen)
-        return text("createPatientCardView.dob.notChosen");
+        return text(Texts::dobNotChosen);
     return OrvantaDate::dateToOrvantaDateString(TimeOfDay::local(m_dob, QTime(0, 0)));
 }
 
@@ -134,12 +134,12 @@ QStringList createPatientCardView::monthNames() const
 
 QString createPatientCardView::sexToggleSwitchSelectedLabel() const
 {
-    return Localizer::text(kSexBundle, QStringLiteral("female"));
+    return Localizer::text(kSexBundle, QT_TRANSLATE_NOOP("SexToggleSwitchSkin", "female"));
 }
 
 QString createPatientCardView::sexToggleSwitchUnselectedLabel() const
 {
-    return Localizer::text(kSexBundle, QStringLiteral("male"));
+    return Localizer::text(kSexBundle, QT_TRANSLATE_NOOP("SexToggleSwitchSkin", "male"));
 }
 
 void createPatientCardView::setSexSelected(bool v)
@@ -301,55 +301,6 @@ void createPatientCardView::homeButton_clickHandler()
 {
     Patient::set_newpatient({});
     stack().push(Screen::detailedSheduleView);
-}
-
-QString createPatientCardView::title() const
-{
-    return text("createPatientCardView.title");
-}
-QString createPatientCardView::homeButtonLabel() const
-{
-    return text("createPatientCardView.homeButton.label");
-}
-QString createPatientCardView::saveButtonLabel() const
-{
-    return text("createPatientCardView.saveButton.label");
-}
-QString createPatientCardView::lnameCaption() const
-{
-    return text("createPatientCardView.lname.caption");
-}
-QString createPatientCardView::fnameCaption() const
-{
-    return text("createPatientCardView.fname.caption");
-}
-QString createPatientCardView::snameCaption() const
-{
-    return text("createPatientCardView.sname.caption");
-}
-QString createPatientCardView::dobCaption() const
-{
-    return text("createPatientCardView.dob.caption");
-}
-QString createPatientCardView::sexCaption() const
-{
-    return text("createPatientCardView.sex.caption");
-}
-QString createPatientCardView::mphoneCaption() const
-{
-    return text("createPatientCardView.mphone.caption");
-}
-QString createPatientCardView::phoneCaption() const
-{
-    return text("createPatientCardView.phone.caption");
-}
-QString createPatientCardView::commentCaption() const
-{
-    return text("createPatientCardView.comment.caption");
-}
-QString createPatientCardView::cardNumberCaption() const
-{
-    return text("createPatientCardView.cardNumber.caption");
 }
 
 }  // namespace orvanta

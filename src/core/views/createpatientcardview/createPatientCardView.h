@@ -12,6 +12,25 @@
 #include <QStringList>
 #include <QVariant>
 
+// clang-format off
+#define ORVANTA_CREATEPATIENTCARDVIEW_TEXTS(P, K)                                                                    \
+    P(title, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.title"))                              \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.homeButton.label"))         \
+    P(saveButtonLabel, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.saveButton.label"))         \
+    P(lnameCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.lname.caption"))               \
+    P(fnameCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.fname.caption"))               \
+    P(snameCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.sname.caption"))               \
+    P(dobCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.dob.caption"))                   \
+    P(sexCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.sex.caption"))                   \
+    P(mphoneCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.mphone.caption"))             \
+    P(phoneCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.phone.caption"))               \
+    P(commentCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.comment.caption"))           \
+    P(cardNumberCaption, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.cardNumber.caption"))     \
+    K(lnameValidatorError, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.lnameValidator.error")) \
+    K(fnameValidatorError, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.fnameValidator.error")) \
+    K(dobNotChosen, QT_TRANSLATE_NOOP("createPatientCardView", "createPatientCardView.dob.notChosen"))
+// clang-format on
+
 namespace orvanta {
 
 class CallResponder;
@@ -21,6 +40,7 @@ class createPatientCardView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreatePatientCardViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_CREATEPATIENTCARDVIEW_TEXTS)
     // The six text controls, read from and written into the prepared card.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY formChanged)
     Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY formChanged)
@@ -57,19 +77,6 @@ class createPatientCardView : public orvanta::ScreenController {
                    sexToggleSwitchSelectedChanged)
     Q_PROPERTY(QString sexToggleSwitchSelectedLabel READ sexToggleSwitchSelectedLabel NOTIFY textsChanged)
     Q_PROPERTY(QString sexToggleSwitchUnselectedLabel READ sexToggleSwitchUnselectedLabel NOTIFY textsChanged)
-
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString saveButtonLabel READ saveButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString fnameCaption READ fnameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString snameCaption READ snameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString dobCaption READ dobCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString sexCaption READ sexCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString mphoneCaption READ mphoneCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString commentCaption READ commentCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString cardNumberCaption READ cardNumberCaption NOTIFY textsChanged)
 
 public:
     static constexpr int DOB_START_AGE = 35;
@@ -114,19 +121,6 @@ public:
     void setSexToggleSwitchSelected(bool v);
     QString sexToggleSwitchSelectedLabel() const;
     QString sexToggleSwitchUnselectedLabel() const;
-
-    QString title() const;
-    QString homeButtonLabel() const;
-    QString saveButtonLabel() const;
-    QString lnameCaption() const;
-    QString fnameCaption() const;
-    QString snameCaption() const;
-    QString dobCaption() const;
-    QString sexCaption() const;
-    QString mphoneCaption() const;
-    QString phoneCaption() const;
-    QString commentCaption() const;
-    QString cardNumberCaption() const;
 
     void show() override { createPatientCardView_showHandler(); }
 

@@ -18,43 +18,14 @@ addPrimaryPatientView::addPrimaryPatientView(ScreenStack& stack) : BookingScreen
     connect(this, &BookingScreen::textsChanged, this, &addPrimaryPatientView::validationChanged);
 }
 
-QString addPrimaryPatientView::title() const
-{
-    return text("addPrimaryPatientView.title");
-}
-QString addPrimaryPatientView::homeButtonLabel() const
-{
-    return text("addPrimaryPatientView.homeButton.label");
-}
-QString addPrimaryPatientView::lnameCaption() const
-{
-    return text("addPrimaryPatientView.lname.caption");
-}
-QString addPrimaryPatientView::fnameCaption() const
-{
-    return text("addPrimaryPatientView.fname.caption");
-}
-QString addPrimaryPatientView::snameCaption() const
-{
-    return text("addPrimaryPatientView.sname.caption");
-}
-QString addPrimaryPatientView::phoneCaption() const
-{
-    return text("addPrimaryPatientView.phone.caption");
-}
-QString addPrimaryPatientView::nextButtonLabel() const
-{
-    return text("addPrimaryPatientView.nextButton.label");
-}
-
 QString addPrimaryPatientView::lnameValidatorError() const
 {
-    return m_lnameValid ? QString() : text("addPrimaryPatientView.lnameValidator.error");
+    return m_lnameValid ? QString() : text(Texts::lnameValidatorError);
 }
 
 QString addPrimaryPatientView::fnameValidatorError() const
 {
-    return m_fnameValid ? QString() : text("addPrimaryPatientView.fnameValidator.error");
+    return m_fnameValid ? QString() : text(Texts::fnameValidatorError);
 }
 
 void addPrimaryPatientView::setPatient_lname_text(const QString& v)

@@ -3,19 +3,26 @@
 
 #include "views/addtask/BookingScreen.h"
 
+// clang-format off
+#define ORVANTA_ADDPRIMARYPATIENTVIEW_TEXTS(P, K)                                                          \
+    P(title, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.title"))                              \
+    P(homeButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.homeButton.label"))         \
+    P(lnameCaption, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.lname.caption"))               \
+    P(fnameCaption, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.fname.caption"))               \
+    P(snameCaption, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.sname.caption"))               \
+    P(phoneCaption, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.phone.caption"))               \
+    P(nextButtonLabel, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.nextButton.label"))         \
+    K(lnameValidatorError, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.lnameValidator.error")) \
+    K(fnameValidatorError, QT_TRANSLATE_NOOP("addtaskView", "addPrimaryPatientView.fnameValidator.error"))
+// clang-format on
+
 namespace orvanta {
 
 class addPrimaryPatientView : public orvanta::BookingScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(AddPrimaryPatientViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
-    Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString fnameCaption READ fnameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString snameCaption READ snameCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString phoneCaption READ phoneCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString nextButtonLabel READ nextButtonLabel NOTIFY textsChanged)
+    ORVANTA_TEXTS(orvanta::BookingScreen, ORVANTA_ADDPRIMARYPATIENTVIEW_TEXTS)
 
     // The four inputs. A change of either name by the doctor runs the validation batch.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY inputsChanged)
@@ -30,14 +37,6 @@ class addPrimaryPatientView : public orvanta::BookingScreen {
 
 public:
     explicit addPrimaryPatientView(ScreenStack& stack);
-
-    QString title() const;
-    QString homeButtonLabel() const;
-    QString lnameCaption() const;
-    QString fnameCaption() const;
-    QString snameCaption() const;
-    QString phoneCaption() const;
-    QString nextButtonLabel() const;
 
     QString patient_lname_text() const { return m_lname; }
     QString patient_fname_text() const { return m_fname; }

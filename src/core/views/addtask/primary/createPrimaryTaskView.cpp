@@ -14,13 +14,8 @@ createPrimaryTaskView::~createPrimaryTaskView() = default;
 
 QString createPrimaryTaskView::title() const
 {
-    return text("createPrimaryTaskView.title");
+    return text(Texts::title);
 }
-QString createPrimaryTaskView::patientCaption() const
-{
-    return text("createPrimaryTaskView.patient.caption");
-}
-
 QString createPrimaryTaskView::patientNameText() const
 {
     const auto task = PrimaryTask::task();

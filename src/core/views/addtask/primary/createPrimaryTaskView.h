@@ -4,13 +4,19 @@
 
 #include "views/addtask/BookingForm.h"
 
+// clang-format off
+#define ORVANTA_CREATEPRIMARYTASKVIEW_TEXTS(P, K)                                                \
+    P(patientCaption, QT_TRANSLATE_NOOP("addtaskView", "createPrimaryTaskView.patient.caption")) \
+    K(title, QT_TRANSLATE_NOOP("addtaskView", "createPrimaryTaskView.title"))
+// clang-format on
+
 namespace orvanta {
 
 class createPrimaryTaskView : public orvanta::BookingForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreatePrimaryTaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
-    Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
+    ORVANTA_TEXTS(orvanta::BookingForm, ORVANTA_CREATEPRIMARYTASKVIEW_TEXTS)
     // The prepared patient as the doctor entered him: names, then the phone; "" when none is prepared.
     Q_PROPERTY(QString patientNameText READ patientNameText NOTIFY preparedTaskChanged)
     Q_PROPERTY(QString patientPhoneText READ patientPhoneText NOTIFY preparedTaskChanged)
@@ -20,7 +26,6 @@ public:
     ~createPrimaryTaskView() override;
 
     QString title() const override;
-    QString patientCaption() const;
     QString patientNameText() const;
     QString patientPhoneText() const;
 

@@ -61,17 +61,8 @@ createRegularTaskView::~createRegularTaskView() = default;
 
 QString createRegularTaskView::title() const
 {
-    return text("createRegularTaskView.title");
+    return text(Texts::title);
 }
-QString createRegularTaskView::patientCaption() const
-{
-    return text("createRegularTaskView.patient.caption");
-}
-QString createRegularTaskView::patientsComboBoxPrompt() const
-{
-    return text("createRegularTaskView.patientsComboBox.prompt");
-}
-
 QVariantList createRegularTaskView::patientCollectionValues() const
 {
     QVariantList out;
@@ -128,11 +119,11 @@ QString createRegularTaskView::patientHintText() const
         return {};
     const QString typed = m_typedText.trimmed();
     if (!typed.isEmpty() && m_typedText.size() < SEARCH_MIN_LENGTH)
-        return text("createRegularTaskView.search.tooShort");
+        return text(Texts::searchTooShort);
     if (!typed.isEmpty() && m_answeredSerial == m_searchSerial && m_searchSerial > 0 && patientsShownItems().isEmpty())
-        return text("createRegularTaskView.search.nothingFound");
+        return text(Texts::searchNothingFound);
     if (m_patientMissing)
-        return text("createRegularTaskView.patient.missing");
+        return text(Texts::patientMissing);
     return {};
 }
 
@@ -146,7 +137,7 @@ bool createRegularTaskView::newPatientOfferVisible() const
 
 QString createRegularTaskView::newPatientOfferLabel() const
 {
-    return text("createRegularTaskView.newPatientOffer.label") + u' ' + m_typedText.simplified();
+    return text(Texts::newPatientOfferLabel) + u' ' + m_typedText.simplified();
 }
 
 void createRegularTaskView::newPatientOffer_clickHandler()

@@ -6,14 +6,24 @@
 
 #include <QPointer>
 
+// clang-format off
+#define ORVANTA_CREATEREGULARTASKVIEW_TEXTS(P, K)                                                                \
+    P(patientCaption, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.patient.caption"))                 \
+    P(patientsComboBoxPrompt, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.patientsComboBox.prompt")) \
+    K(title, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.title"))                                    \
+    K(searchTooShort, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.search.tooShort"))                 \
+    K(searchNothingFound, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.search.nothingFound"))         \
+    K(patientMissing, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.patient.missing"))                 \
+    K(newPatientOfferLabel, QT_TRANSLATE_NOOP("addtaskView", "createRegularTaskView.newPatientOffer.label"))
+// clang-format on
+
 namespace orvanta {
 
 class createRegularTaskView : public orvanta::BookingForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreateRegularTaskViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
-    Q_PROPERTY(QString patientCaption READ patientCaption NOTIFY textsChanged)
-    Q_PROPERTY(QString patientsComboBoxPrompt READ patientsComboBoxPrompt NOTIFY textsChanged)
+    ORVANTA_TEXTS(orvanta::BookingForm, ORVANTA_CREATEREGULARTASKVIEW_TEXTS)
 
     // The current search hits (OrvantaMobileDoctorService_LazyPatient records).
     Q_PROPERTY(QVariantList patientCollection READ patientCollectionValues NOTIFY patientCollectionChanged)
@@ -46,8 +56,6 @@ public:
     ~createRegularTaskView() override;
 
     QString title() const override;
-    QString patientCaption() const;
-    QString patientsComboBoxPrompt() const;
 
     QList<OrvantaMobileDoctorService_LazyPatientPtr> patientCollection() const { return m_patients; }
     QVariantList patientCollectionValues() const;

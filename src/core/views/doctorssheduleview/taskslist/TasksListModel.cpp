@@ -2,7 +2,7 @@
 
 #include "renderers/addtask/addtask_itemrenderer.h"
 #include "renderers/task/taskpatient_itemrenderer.h"
-#include "views/Localizer.h"
+#include "views/doctorsSheduleView.h"
 
 namespace orvanta {
 
@@ -65,7 +65,7 @@ QVariant TasksListModel::data(const QModelIndex& index, int role) const
     case AccessibleTextRole:
         if (index.row() == m_now.nextAppointment)
             return accessibleText(*entry) + QStringLiteral(", ")
-                + Localizer::text("doctorsSheduleView", "row.accessible.next");
+                + doctorsSheduleView::scheduleText(doctorsSheduleView::Texts::rowAccessibleNext);
         return accessibleText(*entry);
     case IsNextRole: return index.row() == m_now.nextAppointment;
     case NowFractionRole: return index.row() == m_now.row ? m_now.fraction : -1.0;
@@ -111,15 +111,16 @@ void TasksListModel::setNowMark(const NowMark& mark)
 
 QString TasksListModel::accessibleText(const OrvantaMobileDoctorService_TaskPatient& entry)
 {
-    const auto tr = [](const char* key) { return Localizer::text("doctorsSheduleView", key); };
+    using T = doctorsSheduleView::Texts;
+    const auto text = doctorsSheduleView::scheduleText;
     const QString start = entry.task_startTime().toString();
     const QString end = entry.task_endTime().toString();
-    const QString range = end.isEmpty() ? tr("row.accessible.from").arg(start) : start + u'\u2013' + end;
+    const QString range = end.isEmpty() ? text(T::rowAccessibleFrom).arg(start) : start + u'\u2013' + end;
     if (tasksList_itemRendererFunction(entry) != taskRenderer)
-        return tr("row.accessible.free").arg(range);
+        return text(T::rowAccessibleFree).arg(range);
     QStringList parts{range, entry.patient_fio().toString()};
     if (entry.patient_primaryflag() == 0)
-        parts << tr("row.accessible.firstVisit");
+        parts << text(T::rowAccessibleFirstVisit);
     const QString work = entry.task_workdescription().toString();
     if (!work.isEmpty())
         parts << work;

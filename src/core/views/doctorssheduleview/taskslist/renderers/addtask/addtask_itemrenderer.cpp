@@ -1,12 +1,12 @@
 #include "addtask_itemrenderer.h"
 
-#include "views/Localizer.h"
+#include "views/doctorsSheduleView.h"
 
 namespace orvanta {
 
 QString addtask_itemrenderer::getLabel()
 {
-    return Localizer::text("doctorsSheduleView", "addtask_itemrenderer.getLabelString");
+    return doctorsSheduleView::scheduleText(doctorsSheduleView::Texts::freeSlotLabel);
 }
 
 QString addtask_itemrenderer::getMessage(const OrvantaMobileDoctorService_TaskPatient& entry)

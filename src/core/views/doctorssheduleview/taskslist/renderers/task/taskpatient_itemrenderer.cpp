@@ -1,6 +1,6 @@
 #include "taskpatient_itemrenderer.h"
 
-#include "views/Localizer.h"
+#include "views/doctorsSheduleView.h"
 #include "views/doctorssheduleview/taskslist/TasksListModel.h"
 
 namespace orvanta {
@@ -13,7 +13,7 @@ QString taskpatient_itemrenderer::getLabel(const OrvantaMobileDoctorService_Task
 QString taskpatient_itemrenderer::getMessage(const OrvantaMobileDoctorService_TaskPatient& entry)
 {
     QString m = entry.task_range().toString() + QStringLiteral(" (") + QString::number(entry.task_interval_minutes())
-        + u' ' + Localizer::text("doctorsSheduleView", "taskpatient_itemrenderer.task_interval_minutesLabel") + u')';
+        + u' ' + doctorsSheduleView::scheduleText(doctorsSheduleView::Texts::intervalMinutesLabel) + u')';
     const QString work = entry.task_workdescription().toString();
     if (!work.isEmpty())
         m += QStringLiteral(" : ") + work;
