@@ -1,7 +1,8 @@
 // The demo server as a real process: every operation over real HTTP, its refusals, the sign-in
 // rule, bad input, and what the answers leave in the database.
 
-#include "ServerProcess.h"
+#include "Fixtures.h"
+#include "GatewayClient.h"
 #include "SqlScalar.h"
 
 #include "AmfJson.h"
@@ -197,7 +198,7 @@ private:
     QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
     void openDatabase();
 
-    ServerProcess m_server;
+    DemoServerProcess m_server;
     std::unique_ptr<GatewayClient> m_demo;
     std::unique_ptr<GatewayClient> m_colleague;
     QString m_demoId;
@@ -213,10 +214,10 @@ void DemoServerTest::initTestCase()
     openDatabase();
     m_demo = std::make_unique<GatewayClient>(m_server);
     m_colleague = std::make_unique<GatewayClient>(m_server);
-    const CallOutcome demoCheck = m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome demoCheck = m_demo->signIn(accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(demoCheck.isResult(), qPrintable(demoCheck.decodeError));
     m_demoId = text(demoCheck.reply.result[u"user_id"]);
-    const CallOutcome colleagueCheck = m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    const CallOutcome colleagueCheck = m_colleague->signIn(accounts::colleagueLogin, accounts::staffPassword);
     QVERIFY(colleagueCheck.isResult());
     m_colleagueId = text(colleagueCheck.reply.result[u"user_id"]);
     QVERIFY(!m_demoId.isEmpty() && !m_colleagueId.isEmpty() && m_demoId != m_colleagueId);
@@ -284,22 +285,22 @@ void DemoServerTest::check_data()
     QTest::addColumn<QString>("lastName");
 
     QTest::newRow("demonstration account")
-        << TestAccounts::demoLogin << TestAccounts::demoPassword << QString() << QStringLiteral("Коваленко");
-    QTest::newRow("colleague") << TestAccounts::colleagueLogin << TestAccounts::staffPassword << QString()
+        << accounts::demoLogin << accounts::demoPassword << QString() << QStringLiteral("Коваленко");
+    QTest::newRow("colleague") << accounts::colleagueLogin << accounts::staffPassword << QString()
                                << QStringLiteral("Мельник");
-    QTest::newRow("login in other case") << TestAccounts::demoLogin.toUpper() << TestAccounts::demoPassword << QString()
+    QTest::newRow("login in other case") << accounts::demoLogin.toUpper() << accounts::demoPassword << QString()
                                          << QStringLiteral("Коваленко");
-    QTest::newRow("wrong password") << TestAccounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
+    QTest::newRow("wrong password") << accounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
                                     << QString();
     QTest::newRow("password in other case")
-        << TestAccounts::demoLogin << TestAccounts::demoPassword.toUpper() << QStringLiteral("x101") << QString();
-    QTest::newRow("unknown login") << QStringLiteral("nobody") << TestAccounts::demoPassword << QStringLiteral("x101")
+        << accounts::demoLogin << accounts::demoPassword.toUpper() << QStringLiteral("x101") << QString();
+    QTest::newRow("unknown login") << QStringLiteral("nobody") << accounts::demoPassword << QStringLiteral("x101")
                                    << QString();
     QTest::newRow("empty credentials") << QString() << QString() << QStringLiteral("x101") << QString();
-    QTest::newRow("disabled doctor") << TestAccounts::disabledLogin << TestAccounts::staffPassword
+    QTest::newRow("disabled doctor") << accounts::disabledLogin << accounts::staffPassword
                                      << QStringLiteral("x102") << QString();
     QTest::newRow("disabled doctor, wrong password")
-        << TestAccounts::disabledLogin << QStringLiteral("wrong") << QStringLiteral("x101") << QString();
+        << accounts::disabledLogin << QStringLiteral("wrong") << QStringLiteral("x101") << QString();
 }
 
 void DemoServerTest::check()
@@ -334,7 +335,7 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
 {
     // Records travel under the same aliases with the same sealed members, in the same order.
     const QDate day = nextWeekday(QDate::currentDate().addDays(1), 2);
-    const CallOutcome user = GatewayClient(m_server).signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome user = GatewayClient(m_server).signIn(accounts::demoLogin, accounts::demoPassword);
     const CallOutcome schedule =
         demo().doctor(QStringLiteral("getPatientsShedule"),
                       {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
@@ -348,9 +349,7 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
         {QStringLiteral("lazy_patients"), items(search.reply.result).value(0)},
     };
     for (const auto& [fixture, value] : ours) {
-        QFile file(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/amfphp/%1.response.amf").arg(fixture));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const auto decoded = amf::decodePacket(file.readAll());
+        const auto decoded = amf::decodePacket(testsupport::readFixture(QStringLiteral("amfphp/%1.response.amf").arg(fixture)));
         QVERIFY(decoded && decoded->bodies.size() == 1);
         const amf::Value& body = decoded->bodies[0].value[u"body"];
         const amf::Value referenceRecord = body.isArray() ? body[0] : body;
@@ -401,17 +400,17 @@ void DemoServerTest::doctorServiceNeedsSignIn()
 
     // Without an identifier a sign-in would bind nothing: it is refused rather than answered as done.
     GatewayClient anonymous(m_server, QString());
-    QCOMPARE(anonymous.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).faultCode(),
+    QCOMPARE(anonymous.signIn(accounts::demoLogin, accounts::demoPassword).faultCode(),
              QStringLiteral("Client.Request"));
     const CallOutcome withoutId = anonymous.doctor(operation, arguments);
     QVERIFY(withoutId.isFault());
     QCOMPARE(withoutId.faultCode(), QStringLiteral("Client.Authentication"));
 
     GatewayClient failed(m_server);
-    QVERIFY(failed.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(failed.signIn(accounts::demoLogin, QStringLiteral("wrong")).isResult());
     QCOMPARE(failed.doctor(operation, arguments).faultCode(), QStringLiteral("Client.Authentication"));
     // Its right password clears the failure, so that the cases together stay below the lock.
-    QVERIFY(failed.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(failed.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), appointments);
     QCOMPARE(count(QStringLiteral("SELECT SUM(last_number) FROM card_counters")), counters);
@@ -456,22 +455,22 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
     const Args colleagueDay = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"),
                                QStringLiteral("21:00")};
 
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
 
     // Another login on the same installation replaces the doctor.
-    QVERIFY(client.signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+    QVERIFY(client.signIn(accounts::colleagueLogin, accounts::staffPassword).isResult());
     QCOMPARE(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).faultCode(),
              QStringLiteral("Client.Authorization"));
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
 
     // A failed sign-in leaves the binding as it was (anyone knowing the identifier could send
     // one); a denied one, whose password was right, ends it.
-    QVERIFY(client.signIn(TestAccounts::colleagueLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(client.signIn(accounts::colleagueLogin, QStringLiteral("wrong")).isResult());
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
-    QCOMPARE(text(client.signIn(TestAccounts::disabledLogin, TestAccounts::staffPassword).reply.result[u"err_msg"]),
+    QCOMPARE(text(client.signIn(accounts::disabledLogin, accounts::staffPassword).reply.result[u"err_msg"]),
              QStringLiteral("x102"));
     QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
 
@@ -482,7 +481,7 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
 {
     GatewayClient client(m_server);
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     const QString id = client.clientId();
     for (const QString& other : {id.toLower(), u'{' + id + u'}', id + u'x', id + QStringLiteral("%00")}) {
         client.setClientId(other);
@@ -491,7 +490,7 @@ void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
     client.setClientId(id);
     // A wrong password sent with the identifier does not sign its installation out.
     GatewayClient stranger(m_server, id);
-    QVERIFY(stranger.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(stranger.signIn(accounts::demoLogin, QStringLiteral("wrong")).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
 
     // The app's sign-out, as its channel encodes it, ends the sign-in at once.
@@ -1310,7 +1309,7 @@ void DemoServerTest::requestsOfOtherClientsAreAnswered()
     QStringList files;
     for (const QString& folder : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
                                   QStringLiteral("flex-client-captures")}) {
-        const QDir dir(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/") + folder);
+        const QDir dir(testsupport::fixturePath(folder));
         for (const QString& name : dir.entryList(
                  {QStringLiteral("*.request.amf"), QStringLiteral("*Request.bin"), QStringLiteral("*Amf0.bin")},
                  QDir::Files))
@@ -1455,12 +1454,12 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients")), 60);
     QCOMPARE(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {TestAccounts::demoLogin})
+    QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {accounts::demoLogin})
                 .toString()
                 .startsWith(u"pbkdf2-sha256$"));
     // Fresh data knows no sign-in: the cases that run after this one find their clients signed in.
-    QVERIFY(m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
-    QVERIFY(m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+    QVERIFY(m_demo->signIn(accounts::demoLogin, accounts::demoPassword).isResult());
+    QVERIFY(m_colleague->signIn(accounts::colleagueLogin, accounts::staffPassword).isResult());
 }
 
 void DemoServerTest::databaseIsTheServerUsersAlone()

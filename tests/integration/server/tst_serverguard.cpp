@@ -1,7 +1,7 @@
 // The demo server as a real process against clients that misbehave: connections that never end,
 // malformed or oversized requests, stalled uploads, floods of sign-ins; and its https listener.
 
-#include "ServerProcess.h"
+#include "GatewayClient.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -128,7 +128,7 @@ QByteArray checkPacket(int calls, const QString& login)
 // Posts wrong sign-ins over and over, each again as soon as the last is answered.
 class SignInFlood {
 public:
-    SignInFlood(const ServerProcess& server, const QByteArray& packet) : m_server(server), m_packet(packet) { }
+    SignInFlood(const DemoServerProcess& server, const QByteArray& packet) : m_server(server), m_packet(packet) { }
     void start() { post(); }
     void stop() { m_stopped = true; }
     int answered() const { return m_answered; }
@@ -149,7 +149,7 @@ private:
         });
     }
 
-    const ServerProcess& m_server;
+    const DemoServerProcess& m_server;
     QByteArray m_packet;
     QNetworkAccessManager m_manager;
     QByteArray m_last;
@@ -216,14 +216,14 @@ void ServerGuardTest::tlsListenerAnswersACall()
     QVERIFY(dir.isValid());
     QVERIFY(makeCertificates(dir));
 
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
                            QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}),
              qPrintable(server.errorText()));
     QCOMPARE(server.gatewayUrl(QString()).scheme(), QStringLiteral("https"));
     GatewayClient client(server);
     client.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
-    const CallOutcome signIn = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome signIn = client.signIn(accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(signIn.isResult(), qPrintable(signIn.http.networkError + signIn.decodeError));
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
     // A plain-text request to the https port is not answered as a call.
@@ -260,7 +260,7 @@ void ServerGuardTest::tlsFilesThatDoNotFitAreRefused()
 
 void ServerGuardTest::idleAndSlowConnectionsAreClosed()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("0.5"), QStringLiteral("--header-timeout"),
                            QStringLiteral("0.5"), QStringLiteral("--body-timeout"), QStringLiteral("0.5")}),
              qPrintable(server.errorText()));
@@ -347,7 +347,7 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, status);
     QFETCH(int, splitAt);
-    static ServerProcess server;
+    static DemoServerProcess server;
     if (!server.isRunning())
         QVERIFY2(server.start(), qPrintable(server.errorText()));
     const RawOutcome outcome = exchange(server.port(), bytes, 3000, splitAt);
@@ -358,7 +358,7 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
 
 void ServerGuardTest::connectionCloseAndHttp10AreHonoured()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     const QByteArray body = getRoomsPacket();
     for (const QByteArray& request : {post(body, "Connection: close\r\n"), post(body, {}, "HTTP/1.0"),
@@ -384,7 +384,7 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
     // No idle connection may time out while they are counted, however slowly a loaded machine
     // opens them; the timeouts have their own case.
-    ServerProcess server;
+    DemoServerProcess server;
     const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60"),
                                        QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
@@ -410,12 +410,12 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     // Once the idle ones are gone, calls are answered again.
     idle.clear();
     GatewayClient client(server);
-    QTRY_VERIFY_WITH_TIMEOUT(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult(), 10000);
 }
 
 void ServerGuardTest::oneAddressGetsItsShareOfConnections()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("4"),
                            QStringLiteral("--header-timeout"), QStringLiteral("60")}),
              qPrintable(server.errorText()));
@@ -464,7 +464,7 @@ void ServerGuardTest::unreadAnswersStopTheReading()
                   << QStringLiteral("--tls-key") << dir.filePath(QStringLiteral("server.key"));
         authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
     }
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start(arguments), qPrintable(server.errorText()));
     const QByteArray request = post(getRoomsPacket(8));
     const qint64 before = server.residentKb();
@@ -521,7 +521,7 @@ void ServerGuardTest::headTimeRunsFromTheFirstByte_data()
 void ServerGuardTest::headTimeRunsFromTheFirstByte()
 {
     QFETCH(bool, afterAnAnswer);
-    static ServerProcess server;
+    static DemoServerProcess server;
     if (!server.isRunning())
         QVERIFY2(server.start({QStringLiteral("--header-timeout"), QStringLiteral("1.5"),
                                QStringLiteral("--idle-timeout"), QStringLiteral("10")}),
@@ -558,7 +558,7 @@ void ServerGuardTest::headTimeRunsFromTheFirstByte()
 
 void ServerGuardTest::verboseLogLinesCannotBeForged()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--verbose")}), qPrintable(server.errorText()));
     const QByteArray forged = "gateway:%20POST%20/demo/orvanta/gateway.php%20-%3E%20200";
     const QByteArray id = GatewayClient::newClientId().toLatin1();
@@ -579,7 +579,7 @@ void ServerGuardTest::verboseLogLinesCannotBeForged()
 
 void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")}),
              qPrintable(server.errorText()));
     const qint64 before = server.residentKb();
@@ -606,7 +606,7 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
     QTRY_VERIFY2_WITH_TIMEOUT(refused() >= 100, qPrintable(QString::number(refused())), 60000);
     // A normal call still goes through; once it has, the server has also read what the uploads sent.
     GatewayClient client(server);
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     const qint64 grownKb = server.residentKb() - before;
     qInfo("%lld kB grown", grownKb);
 #ifndef ORVANTA_SANITIZED
@@ -619,15 +619,15 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 void ServerGuardTest::signInFloodDoesNotStallOtherClients()
 {
     // Hashing at a real cost, so that guesses are as expensive as they are in use.
-    ServerProcess server;
+    DemoServerProcess server;
     server.setEnvironment(QStringLiteral("ORVANTA_TEST_PBKDF2_ITERATIONS"), QStringLiteral("120000"));
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     GatewayClient doctor(server);
-    QVERIFY(doctor.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(doctor.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
 
     // Several clients guessing: one guess a packet for a real and an unknown login, and packets of many.
     std::vector<std::unique_ptr<SignInFlood>> floods;
-    for (const QString& login : {TestAccounts::colleagueLogin, QStringLiteral("nobody")}) {
+    for (const QString& login : {accounts::colleagueLogin, QStringLiteral("nobody")}) {
         for (int i = 0; i < 3; ++i)
             floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(1, login)));
         floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(8, login)));
@@ -648,7 +648,7 @@ void ServerGuardTest::signInFloodDoesNotStallOtherClients()
         flood->stop();
     QVERIFY2(slowestMs < 250, qPrintable(QStringLiteral("getRooms took %1 ms").arg(slowestMs)));
     // The guessing ends in a lock that says how long to wait.
-    const CallOutcome locked = GatewayClient(server).signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    const CallOutcome locked = GatewayClient(server).signIn(accounts::colleagueLogin, accounts::staffPassword);
     QCOMPARE(locked.faultCode(), QStringLiteral("Client.Authentication.Locked"));
     QVERIFY2(locked.reply.fault.faultString.asString().contains(u"Wait"),
              qPrintable(locked.reply.fault.faultString.asString()));
