@@ -2,19 +2,19 @@
 // malformed or oversized requests, stalled uploads, floods of sign-ins; and its https listener.
 
 #include "GatewayClient.h"
+#include "TestPki.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -157,12 +157,11 @@ private:
     bool m_stopped = false;
 };
 
-bool runOpenssl(const QTemporaryDir& dir, const char* arguments)
+// What makes the server listen with https: a certificate for 127.0.0.1 signed by the test's authority.
+QStringList tlsArguments(testsupport::TestPki& pki)
 {
-    QProcess openssl;
-    openssl.setWorkingDirectory(dir.path());
-    openssl.start(QStringLiteral("openssl"), QString::fromLatin1(arguments).split(u' '));
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    const testsupport::TestPki::Pair pair = pki.issue(QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1")});
+    return {QStringLiteral("--tls-cert"), pair.certFile, QStringLiteral("--tls-key"), pair.keyFile};
 }
 
 }  // namespace
@@ -186,43 +185,19 @@ private slots:
     void verboseLogLinesCannotBeForged();
     void stalledUploadsHoldBoundedMemory();
     void signInFloodDoesNotStallOtherClients();
-
-private:
-    // A test authority (ca.pem) and a certificate for 127.0.0.1 signed by it (server.pem, server.key),
-    // made in `dir`.
-    static bool makeCertificates(const QTemporaryDir& dir);
 };
-
-bool ServerGuardTest::makeCertificates(const QTemporaryDir& dir)
-{
-    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
-    if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName = IP:127.0.0.1\n") < 0)
-        return false;
-    ext.close();
-    return runOpenssl(dir,
-                      "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
-                      "-days 3650 -subj /CN=TestClinicCA")
-        && runOpenssl(dir,
-                      "req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
-                      "-subj /CN=127.0.0.1")
-        && runOpenssl(dir,
-                      "x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 3650 "
-                      "-extfile ext.cnf");
-}
 
 void ServerGuardTest::tlsListenerAnswersACall()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(makeCertificates(dir));
+    testsupport::TestPki pki(QStringLiteral("TestClinicCA"));
+    const QStringList tls = tlsArguments(pki);
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorText()));
 
     DemoServerProcess server;
-    QVERIFY2(server.start({QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
-                           QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}),
-             qPrintable(server.errorText()));
+    QVERIFY2(server.start(tls), qPrintable(server.errorText()));
     QCOMPARE(server.gatewayUrl(QString()).scheme(), QStringLiteral("https"));
     GatewayClient client(server);
-    client.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
+    client.setCaCertificates(QSslCertificate::fromPath(pki.caFile()));
     const CallOutcome signIn = client.signIn(accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(signIn.isResult(), qPrintable(signIn.http.networkError + signIn.decodeError));
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
@@ -232,30 +207,20 @@ void ServerGuardTest::tlsListenerAnswersACall()
 
 void ServerGuardTest::tlsFilesThatDoNotFitAreRefused()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(runOpenssl(dir,
-                       "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout a.key -out a.pem "
-                       "-days 30 -subj /CN=a"));
-    QVERIFY(runOpenssl(dir, "genpkey -algorithm ec -pkeyopt ec_paramgen_curve:prime256v1 -out b.key"));
-    const auto refusal = [&](const QString& cert, const QString& key) {
-        QProcess process;
-        process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                       dir.filePath(QStringLiteral("clinic.sqlite")), QStringLiteral("--tls-cert"), dir.filePath(cert),
-                       QStringLiteral("--tls-key"), dir.filePath(key)});
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            return QString();
-        }
-        return process.exitCode() != 0 ? QString::fromUtf8(process.readAllStandardError()) : QString();
+    testsupport::TestPki pki(QStringLiteral("TestClinicCA"));
+    const testsupport::TestPki::Pair a = pki.selfSigned(QStringLiteral("a"), {QStringLiteral("DNS:a")});
+    const testsupport::TestPki::Pair b = pki.selfSigned(QStringLiteral("b"), {QStringLiteral("DNS:b")});
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorText()));
+    const auto refusal = [](const QString& cert, const QString& key) {
+        DemoServerProcess server;
+        return server.start({QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key})
+            ? QString()
+            : server.errorText();
     };
-    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("b.key")).contains(u"does not belong to the certificate"));
-    QVERIFY(
-        refusal(QStringLiteral("missing.pem"), QStringLiteral("a.key")).contains(u"cannot read the TLS certificate"));
-    QVERIFY(refusal(QStringLiteral("a.key"), QStringLiteral("a.key")).contains(u"no PEM certificate"));
-    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("a.pem")).contains(u"no unencrypted PEM private key"));
+    QVERIFY(refusal(a.certFile, b.keyFile).contains(u"does not belong to the certificate"));
+    QVERIFY(refusal(a.certFile + QStringLiteral(".missing"), a.keyFile).contains(u"cannot read the TLS certificate"));
+    QVERIFY(refusal(a.keyFile, a.keyFile).contains(u"no PEM certificate"));
+    QVERIFY(refusal(a.certFile, a.certFile).contains(u"no unencrypted PEM private key"));
 }
 
 void ServerGuardTest::idleAndSlowConnectionsAreClosed()
@@ -455,14 +420,14 @@ void ServerGuardTest::unreadAnswersStopTheReading_data()
 void ServerGuardTest::unreadAnswersStopTheReading()
 {
     QFETCH(bool, tls);
-    QTemporaryDir dir;
     QStringList arguments = {QStringLiteral("--body-timeout"), QStringLiteral("1.5")};
     QList<QSslCertificate> authority;
+    std::optional<testsupport::TestPki> pki;
     if (tls) {
-        QVERIFY(makeCertificates(dir));
-        arguments << QStringLiteral("--tls-cert") << dir.filePath(QStringLiteral("server.pem"))
-                  << QStringLiteral("--tls-key") << dir.filePath(QStringLiteral("server.key"));
-        authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+        pki.emplace(QStringLiteral("TestClinicCA"));
+        arguments << tlsArguments(*pki);
+        QVERIFY2(pki->isValid(), qPrintable(pki->errorText()));
+        authority = QSslCertificate::fromPath(pki->caFile());
     }
     DemoServerProcess server;
     QVERIFY2(server.start(arguments), qPrintable(server.errorText()));
