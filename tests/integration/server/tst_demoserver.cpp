@@ -17,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <cstdio>
@@ -181,8 +180,6 @@ private slots:
     void malformedPacketsAnswerBadRequest();
     void requestsOfOtherClientsAreAnswered();
     void tooManyCallsInOnePacket();
-    void httpLevelRefusals();
-    void oversizedBodiesAreCutOff();
     void restartKeepsDataAndResetStartsAfresh();
     void databaseIsTheServerUsersAlone();
 
@@ -1370,59 +1367,6 @@ void DemoServerTest::tooManyCallsInOnePacket()
                  .send(QByteArrayLiteral("POST"), gateway, packetOf(2, authService, QStringLiteral("check"), guess))
                  .status,
              400);
-}
-
-void DemoServerTest::httpLevelRefusals()
-{
-    amf::RemotingCall call;
-    call.destination = doctorService;
-    call.operation = QStringLiteral("getRooms");
-    const QByteArray packet = amf::encodeRemotingCall(call).bytes;
-    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
-
-    QCOMPARE(demo().send(QByteArrayLiteral("GET"), gateway, {}).status, 405);
-    QCOMPARE(demo().send(QByteArrayLiteral("PUT"), gateway, packet).status, 405);
-    QUrl elsewhere = gateway;
-    elsewhere.setPath(QStringLiteral("/demo/orvanta/other.php"));
-    QCOMPARE(demo().send(QByteArrayLiteral("POST"), elsewhere, packet).status, 404);
-    elsewhere.setPath(QStringLiteral("/"));
-    QCOMPARE(demo().send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
-    // Any prefix, none included, reaches the gateway.
-    for (const QString& prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
-        const HttpOutcome outcome =
-            demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId(), prefix), packet);
-        QCOMPARE(outcome.status, 200);
-        QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
-    }
-}
-
-void DemoServerTest::oversizedBodiesAreCutOff()
-{
-    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
-    const HttpOutcome declared = demo().send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
-    QCOMPARE(declared.status, 413);
-
-    // A chunked body declares no length: it is refused before any of it is buffered.
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write(
-        "POST /demo/orvanta/gateway.php?" + demo().clientId().toLatin1()
-        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
-    const QByteArray chunk = QByteArray(64 * 1024, 'y');
-    QByteArray answer;
-    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
-        socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-        socket.waitForBytesWritten(1000);
-        if (socket.waitForReadyRead(10))
-            answer += socket.readAll();
-    }
-    while (socket.waitForReadyRead(2000))
-        answer += socket.readAll();
-    QVERIFY2(answer.startsWith("HTTP/1.1 411"), answer.left(80).constData());
-
-    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
-    QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void DemoServerTest::restartKeepsDataAndResetStartsAfresh()

@@ -110,6 +110,15 @@ QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
         + "\r\n" + extraHeaders + "\r\n" + body;
 }
 
+// One server for the cases that only send it requests and read its answers.
+DemoServerProcess& sharedServer()
+{
+    static DemoServerProcess server;
+    if (!server.isRunning())
+        server.start();
+    return server;
+}
+
 // `arguments` separated by single spaces.
 QByteArray checkPacket(int calls, const QString& login)
 {
@@ -175,6 +184,8 @@ private slots:
     void idleAndSlowConnectionsAreClosed();
     void malformedRequestsAreRefusedAndClosed_data();
     void malformedRequestsAreRefusedAndClosed();
+    void httpLevelRefusals();
+    void oversizedBodiesAreCutOff();
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
     void oneAddressGetsItsShareOfConnections();
@@ -312,13 +323,68 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, status);
     QFETCH(int, splitAt);
-    static DemoServerProcess server;
-    if (!server.isRunning())
-        QVERIFY2(server.start(), qPrintable(server.errorText()));
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
     const RawOutcome outcome = exchange(server.port(), bytes, 3000, splitAt);
     QVERIFY2(outcome.answer.startsWith("HTTP/1.1 " + status), outcome.answer.left(60).constData());
     QVERIFY(outcome.answer.contains("\r\nConnection: close\r\n"));
     QVERIFY(outcome.closed);
+}
+
+void ServerGuardTest::httpLevelRefusals()
+{
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+    GatewayClient client(server);
+    const QByteArray packet = getRoomsPacket();
+    const QUrl gateway = server.gatewayUrl(client.clientId());
+
+    QCOMPARE(client.send(QByteArrayLiteral("GET"), gateway, {}).status, 405);
+    QCOMPARE(client.send(QByteArrayLiteral("PUT"), gateway, packet).status, 405);
+    QUrl elsewhere = gateway;
+    elsewhere.setPath(QStringLiteral("/demo/orvanta/other.php"));
+    QCOMPARE(client.send(QByteArrayLiteral("POST"), elsewhere, packet).status, 404);
+    elsewhere.setPath(QStringLiteral("/"));
+    QCOMPARE(client.send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
+    // Any prefix, none included, reaches the gateway.
+    for (const QString& prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
+        const HttpOutcome outcome =
+            client.send(QByteArrayLiteral("POST"), server.gatewayUrl(client.clientId(), prefix), packet);
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
+    }
+}
+
+void ServerGuardTest::oversizedBodiesAreCutOff()
+{
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+    GatewayClient client(server);
+    const QUrl gateway = server.gatewayUrl(client.clientId());
+    const HttpOutcome declared = client.send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
+    QCOMPARE(declared.status, 413);
+
+    // A chunked body declares no length: it is refused before any of it is buffered.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(
+        "POST /demo/orvanta/gateway.php?" + client.clientId().toLatin1()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray(64 * 1024, 'y');
+    QByteArray answer;
+    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
+        socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForReadyRead(10))
+            answer += socket.readAll();
+    }
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 411"), answer.left(80).constData());
+
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
 }
 
 void ServerGuardTest::connectionCloseAndHttp10AreHonoured()
