@@ -98,6 +98,8 @@ void StandInServer::accept()
 // A connection the handler keeps open may bring the next request once it has answered.
 void StandInServer::read(QTcpSocket* socket, QByteArray* buffer)
 {
+    if (m_bytesHandler)
+        return m_bytesHandler(socket->readAll(), socket);
     *buffer += socket->readAll();
     for (;;) {
         const qsizetype end = buffer->indexOf("\r\n\r\n");

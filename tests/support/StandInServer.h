@@ -53,6 +53,11 @@ public:
     QString serverIp() const { return address(); }
     QString gatewayUrl(const QString& clientId = QStringLiteral("TEST-CLIENT")) const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Instead of requests, the bytes as they arrive, HTTP or not (a web server answers even those).
+    void setBytesHandler(std::function<void(const QByteArray&, QTcpSocket*)> handler)
+    {
+        m_bytesHandler = std::move(handler);
+    }
     // Runs as a connection closes, from either end.
     void setClosedHandler(std::function<void(QTcpSocket*)> handler) { m_closed = std::move(handler); }
     const QList<HttpRequest>& requests() const { return m_requests; }
@@ -72,6 +77,7 @@ private:
 
     std::unique_ptr<QTcpServer> m_server;
     Handler m_handler;
+    std::function<void(const QByteArray&, QTcpSocket*)> m_bytesHandler;
     std::function<void(QTcpSocket*)> m_closed;
     bool m_secure = false;
     QList<HttpRequest> m_requests;
