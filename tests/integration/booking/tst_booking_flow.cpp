@@ -595,6 +595,9 @@ void BookingFlowTest::falseAnswerStillLeadsToTheSchedule()
     QTRY_COMPARE_WITH_TIMEOUT(addTasksSent(), 1, kAnswerMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
+    // The false came from the relay: the server never saw the booking.
+    for (const auto& entry : scheduleOfShownDay())
+        QVERIFY(entry->patient_lname() != u"Фальш"_s);
 }
 
 void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs_data()
