@@ -101,29 +101,34 @@ void StandInServer::read(QTcpSocket* socket, QByteArray* buffer)
     if (m_bytesHandler)
         return m_bytesHandler(socket->readAll(), socket);
     *buffer += socket->readAll();
-    for (;;) {
-        const qsizetype end = buffer->indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        HttpRequest r;
-        const QList<QByteArray> lines = buffer->left(end).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        r.method = first.value(0);
-        r.target = first.value(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0)
-                r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-        }
-        const qsizetype length = r.headers.value("content-length").toLongLong();
-        if (buffer->size() < end + 4 + length)
-            return;
-        r.body = buffer->mid(end + 4, length);
-        buffer->remove(0, end + 4 + length);
-        m_requests.append(r);
+    while (std::optional<HttpRequest> r = takeRequest(buffer)) {
+        m_requests.append(*r);
         if (m_handler)
-            m_handler(r, socket);
+            m_handler(*r, socket);
     }
+}
+
+std::optional<HttpRequest> takeRequest(QByteArray* buffer)
+{
+    const qsizetype end = buffer->indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    HttpRequest r;
+    const QList<QByteArray> lines = buffer->left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    r.method = first.value(0);
+    r.target = first.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = r.headers.value("content-length").toLongLong();
+    if (buffer->size() < end + 4 + length)
+        return std::nullopt;
+    r.body = buffer->mid(end + 4, length);
+    buffer->remove(0, end + 4 + length);
+    return r;
 }
 
 }  // namespace testsupport

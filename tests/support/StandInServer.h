@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 
@@ -33,6 +34,10 @@ struct HttpRequest {
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };
+
+// Takes the first whole request off the front of `buffer`; nothing while its head or body is
+// still on the way.
+std::optional<HttpRequest> takeRequest(QByteArray* buffer);
 
 class StandInServer {
 public:
