@@ -5,6 +5,9 @@
 #include "services/ipClass.h"
 #include "statics/Setting.h"
 #include "views/Localizer.h"
+#include "views/ScreenStack.h"
+#include "views/doctorsSheduleView.h"
+#include "views/loginView.h"
 
 #include <QFile>
 #include <QSettings>
@@ -55,6 +58,30 @@ void useLocale(const QString& locale)
 bool hasScratchKeyring()
 {
     return qEnvironmentVariableIsSet("ORVANTA_SCRATCH_KEYRING");
+}
+
+std::unique_ptr<orvanta::ScreenStack> startAtLogin(std::initializer_list<orvanta::Screen> screens)
+{
+    auto stack = std::make_unique<orvanta::ScreenStack>();
+    orvanta::registerScreens(*stack, screens);
+    orvanta::Localizer::instance()->setLocaleChain(orvanta::Setting::initSettings());
+    orvanta::ipClass::initEndPoints();
+    stack->start(orvanta::Screen::loginView);
+    return stack;
+}
+
+bool signInThroughLogin(orvanta::ScreenStack& stack, const QString& login, const QString& password, bool remember)
+{
+    auto* v = qobject_cast<orvanta::loginView*>(stack.first());
+    if (!v)
+        return false;
+    v->setLoginText(login);
+    v->setPasswordText(password);
+    v->setAutoLoginSelected(remember);
+    v->loginButton_clickHandler();
+    const auto scheduleOnTop = [&stack] { return qobject_cast<orvanta::doctorsSheduleView*>(stack.top()) != nullptr; };
+    return QTest::qWaitFor([&] { return scheduleOnTop() || v->viewState() == orvanta::loginView::STATE_IDLE; }, 10000)
+        && scheduleOnTop();
 }
 
 }  // namespace testsupport

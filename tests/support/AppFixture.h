@@ -8,8 +8,17 @@
 // Remembering a password needs protected storage: such cases call requireScratchKeyring(), which
 // skips them unless the test runs under scripts/with-keyring (as scripts/test runs the suite).
 
+#include "views/Screens.h"
+
 #include <QString>
 #include <QTest>
+
+#include <initializer_list>
+#include <memory>
+
+namespace orvanta {
+class ScreenStack;
+}
 
 namespace testsupport {
 
@@ -22,6 +31,14 @@ void resetAll();
 void pointAt(const QString& serverIp);
 // The interface language, stored and installed as the app does at start-up.
 void useLocale(const QString& locale);
+
+// The app as it starts, without a window: the stored language and server address taken, then a
+// stack of the given screens shown on the login screen.
+std::unique_ptr<orvanta::ScreenStack> startAtLogin(std::initializer_list<orvanta::Screen> screens);
+// The login screen, first on the stack, filled in and sent as the doctor does; true once the
+// schedule is on top, false when the screen went back to waiting (or 10 s passed).
+bool signInThroughLogin(orvanta::ScreenStack& stack, const QString& login, const QString& password,
+                        bool remember = false);
 
 bool hasScratchKeyring();
 // clang-format off

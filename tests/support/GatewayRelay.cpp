@@ -6,32 +6,33 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace testsupport {
 
-GatewayRelay::GatewayRelay(QObject* parent) : QObject(parent)
+GatewayRelay::GatewayRelay(QObject* parent)
+    : QObject(parent), m_server([this](const HttpRequest& r, QTcpSocket* s) { onRequest(r, s); })
 {
     m_upstream.setProxy(QNetworkProxy::NoProxy);
-    connect(&m_server, &QTcpServer::newConnection, this, &GatewayRelay::onConnection);
+    m_server.setClosedHandler([this](QTcpSocket* socket) {
+        if (m_operationOf.contains(socket))
+            m_closed[m_operationOf.take(socket)] += 1;
+    });
 }
 
 GatewayRelay::~GatewayRelay()
 {
-    // Open connections go first, while what their handlers touch still exists.
-    m_server.close();
-    const auto sockets = m_server.findChildren<QTcpSocket*>();
-    for (QTcpSocket* socket : sockets) {
-        socket->disconnect(this);
-        delete socket;
-    }
+    // Answers still on their way from the server report to nobody.
+    for (QNetworkReply* reply : m_upstream.findChildren<QNetworkReply*>())
+        reply->disconnect(this);
     qDeleteAll(m_pending);
 }
 
 bool GatewayRelay::listen(quint16 upstreamPort)
 {
     m_upstreamPort = upstreamPort;
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.port() != 0;
 }
 
 bool GatewayRelay::listenAtDemoAddress(quint16 upstreamPort)
@@ -41,9 +42,9 @@ bool GatewayRelay::listenAtDemoAddress(quint16 upstreamPort)
     return m_server.listen(QHostAddress(demo.host()), quint16(demo.port(80)));
 }
 
-QString GatewayRelay::serverIp() const
+void GatewayRelay::spoil(const QString& operation, Spoil how, const amf::Value& value, int delayMs)
 {
-    return QStringLiteral("127.0.0.1:%1").arg(port());
+    m_rules.insert(operation, Rule{how, value, delayMs});
 }
 
 void GatewayRelay::clearRules()
@@ -52,6 +53,7 @@ void GatewayRelay::clearRules()
     m_hold.clear();
     m_lose.clear();
     m_forget.clear();
+    m_rules.clear();
 }
 
 int GatewayRelay::heldCount() const
@@ -85,44 +87,11 @@ int GatewayRelay::release(const QByteArray& needle)
     return n;
 }
 
-void GatewayRelay::onConnection()
+void GatewayRelay::onRequest(const HttpRequest& http, QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void GatewayRelay::onReadable(QTcpSocket* socket)
-{
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    qsizetype length = 0;
-    QByteArray contentType;
-    for (const QByteArray& line : lines.mid(1)) {
-        const qsizetype colon = line.indexOf(':');
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            length = value.toLongLong();
-        else if (name == "content-type")
-            contentType = value;
-    }
-    if (buffer.size() < headerEnd + 4 + length)
-        return;
-    const QByteArray body = buffer.mid(headerEnd + 4, length);
-    buffer.remove(0, headerEnd + 4 + length);
-
+    const QByteArray& body = http.body;
     // A proxy request names the whole URL; only its path matters to the demo server.
-    QByteArray target = requestLine.value(1);
+    QByteArray target = http.target;
     if (target.startsWith("http://")) {
         const QUrl url(QString::fromLatin1(target));
         target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -132,54 +101,67 @@ void GatewayRelay::onReadable(QTcpSocket* socket)
 
     m_requests.append(body);
     emit requestSeen(body);
-    auto* pending = new Pending{socket, body, {}, false, false};
-    m_pending.append(pending);
+    const amf::Result<amf::IncomingRequest> request = amf::decodeIncomingRequest(body);
+    const amf::IncomingCall call =
+        request.ok() && !request->calls.empty() ? request->calls.front() : amf::IncomingCall();
+    m_seen[call.operation] += 1;
+    m_operationOf.insert(socket, call.operation);
+    if (onCall)
+        onCall(call.operation);
+
     for (const QByteArray& needle : std::as_const(m_fail)) {
-        if (body.contains(needle)) {
-            pending->answer = response(503, "text/plain", "relay: failed on purpose");
-            pending->done = true;
-            deliver(pending);
-            return;
-        }
+        if (body.contains(needle))
+            return StandInServer::send(socket, StandInServer::response(503, "relay: failed on purpose", "text/plain"));
     }
     for (qsizetype i = 0; i < m_forget.size(); ++i) {
         if (!body.contains(m_forget[i]))
             continue;
         m_forget.removeAt(i);
         // The demo server's own refusal of a client it has no sign-in for.
-        const auto request = amf::decodeIncomingRequest(body);
         std::vector<amf::Body> bodies;
         if (request.ok()) {
             amf::ServerFault fault;
             fault.faultCode = QStringLiteral("Client.Authentication");
             fault.faultString = QStringLiteral("Not signed in.");
-            for (const amf::IncomingCall& call : request->calls)
-                bodies.push_back(amf::errorBody(call, fault));
+            for (const amf::IncomingCall& each : request->calls)
+                bodies.push_back(amf::errorBody(each, fault));
         }
-        pending->answer = response(200, "application/x-amf", amf::encodeReply(bodies));
-        pending->done = true;
-        deliver(pending);
-        return;
+        return StandInServer::send(socket, StandInServer::response(200, amf::encodeReply(bodies)));
     }
+    const Rule rule = m_rules.value(call.operation);
+    switch (rule.how) {
+    case Spoil::Status500Empty: return StandInServer::send(socket, StandInServer::response(500, {}, {}));
+    case Spoil::Value: {
+        amf::ReplyInfo info;
+        const qsizetype q = target.indexOf('?');
+        info.dsId = q >= 0 ? QString::fromLatin1(target.mid(q + 1)) : amf::newMessageId();
+        return StandInServer::send(socket,
+                         StandInServer::response(200, amf::encodeReply({amf::acknowledgeBody(call, rule.value, info)})));
+    }
+    case Spoil::Silence: return;
+    default: break;
+    }
+
+    auto* pending = new Pending{socket, body, rule};
+    m_pending.append(pending);
     for (const QByteArray& needle : std::as_const(m_hold))
         pending->held = pending->held || body.contains(needle);
     for (const QByteArray& needle : std::as_const(m_lose))
         pending->lose = pending->lose || body.contains(needle);
-    forward(target, contentType, pending);
+    forward(target, http.headers.value("content-type"), pending);
 }
 
-void GatewayRelay::forward(const QByteArray& path, const QByteArray& contentType, Pending* pending)
+void GatewayRelay::forward(const QByteArray& target, const QByteArray& contentType, Pending* pending)
 {
     QNetworkRequest request(
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(path)));
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_upstreamPort) + QString::fromLatin1(target)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply* reply = m_upstream.post(request, pending->body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, pending] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        pending->answer = status == 0
-            ? response(502, "text/plain", "relay: no answer upstream")
-            : response(status, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll());
+        pending->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        pending->contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        pending->answer = reply->readAll();
         pending->done = true;
         if (!pending->held)
             deliver(pending);
@@ -188,23 +170,29 @@ void GatewayRelay::forward(const QByteArray& path, const QByteArray& contentType
 
 void GatewayRelay::deliver(Pending* pending)
 {
-    if (pending->socket && pending->lose) {
-        pending->socket->abort();
-    } else if (pending->socket) {
-        pending->socket->write(pending->answer);
-        pending->socket->disconnectFromHost();
-    }
+    const QPointer<QTcpSocket> client = pending->socket;
+    const int status = pending->status;
+    const QByteArray contentType = pending->contentType;
+    const QByteArray answer = pending->answer;
+    const QByteArray whole = StandInServer::response(status, answer, contentType);
+    const Rule rule = pending->rule;
+    // The server went away without answering: so does the relay.
+    const bool lose = pending->lose || status == 0;
     m_pending.removeOne(pending);
     delete pending;
-}
-
-QByteArray GatewayRelay::response(int status, const QByteArray& contentType, const QByteArray& body)
-{
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + (status < 400 ? " OK" : " Error") + "\r\n";
-    if (!contentType.isEmpty())
-        out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    return out;
+    if (!client)
+        return;
+    if (lose)
+        return client->abort();
+    switch (rule.how) {
+    case Spoil::CutConnection: return StandInServer::send(client, whole.chopped(answer.size() - answer.size() / 2));
+    case Spoil::CutPacket:
+        return StandInServer::send(client, StandInServer::response(status, answer.left(answer.size() / 2), contentType));
+    case Spoil::Late:
+        QTimer::singleShot(rule.delayMs, client, [client, whole] { StandInServer::send(client, whole); });
+        return;
+    default: StandInServer::send(client, whole);
+    }
 }
 
 }  // namespace testsupport

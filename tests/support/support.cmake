@@ -1,6 +1,8 @@
 # Shared test support; include() it from a test folder's CMakeLists.txt (safe to include twice):
 #   include(${CMAKE_SOURCE_DIR}/tests/support/support.cmake)
 # Targets:
+#   orvanta_fixtures        Fixtures.h: the recorded AMF fixtures (header only)
+#   orvanta_standin         StandInServer: the raw HTTP server every stand-in gateway is built on
 #   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture, TestPki, ByteTap (core tests,
 #                           no window)
 #   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app)
@@ -12,6 +14,16 @@ if(TARGET orvanta_testsupport)
 endif()
 
 set(ORVANTA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_library(orvanta_fixtures INTERFACE)
+target_include_directories(orvanta_fixtures INTERFACE ${ORVANTA_SUPPORT_DIR})
+target_link_libraries(orvanta_fixtures INTERFACE Qt6::Core)
+target_compile_definitions(orvanta_fixtures INTERFACE ORVANTA_AMF_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/amf")
+
+add_library(orvanta_standin STATIC ${ORVANTA_SUPPORT_DIR}/StandInServer.cpp ${ORVANTA_SUPPORT_DIR}/StandInServer.h)
+target_include_directories(orvanta_standin PUBLIC ${ORVANTA_SUPPORT_DIR})
+target_link_libraries(orvanta_standin PUBLIC Qt6::Core Qt6::Network)
+orvanta_target_defaults(orvanta_standin)
+
 add_library(orvanta_testsupport STATIC
   ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.cpp ${ORVANTA_SUPPORT_DIR}/DemoServerProcess.h
   ${ORVANTA_SUPPORT_DIR}/GatewayRelay.cpp ${ORVANTA_SUPPORT_DIR}/GatewayRelay.h
@@ -19,7 +31,7 @@ add_library(orvanta_testsupport STATIC
   ${ORVANTA_SUPPORT_DIR}/TestPki.cpp ${ORVANTA_SUPPORT_DIR}/TestPki.h
   ${ORVANTA_SUPPORT_DIR}/ByteTap.cpp ${ORVANTA_SUPPORT_DIR}/ByteTap.h)
 target_include_directories(orvanta_testsupport PUBLIC ${ORVANTA_SUPPORT_DIR})
-target_link_libraries(orvanta_testsupport PUBLIC orvanta_core Qt6::Core Qt6::Network Qt6::Test)
+target_link_libraries(orvanta_testsupport PUBLIC orvanta_standin orvanta_fixtures orvanta_core Qt6::Core Qt6::Network Qt6::Test)
 if(TARGET orvanta_i18n)
   target_link_libraries(orvanta_testsupport PUBLIC orvanta_i18n)
 endif()

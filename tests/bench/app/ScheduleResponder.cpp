@@ -136,45 +136,12 @@ amf::Value ScheduleResponder::scheduleOf(int entries, const QString& date)
     return it->second;
 }
 
-bool ScheduleResponder::listen()
+ScheduleResponder::ScheduleResponder()
+    // Keeps the connection open between calls, as a real gateway does.
+    : m_server([this](const testsupport::HttpRequest& r, QTcpSocket* s) {
+          s->write(testsupport::StandInServer::response(200, answer(r.target, r.body), "application/x-amf", {}, false));
+      })
 {
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_buffers.remove(socket);
-                socket->deleteLater();
-            });
-        }
-    });
-    return m_server.listen(QHostAddress::LocalHost, 0);
-}
-
-// Keeps the connection open between calls, as a real gateway does.
-void ScheduleResponder::onReadable(QTcpSocket* socket)
-{
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        qsizetype length = 0;
-        for (const QByteArray& line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            if (line.left(colon).trimmed().toLower() == "content-length")
-                length = line.mid(colon + 1).trimmed().toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QByteArray target = lines.value(0).trimmed().split(' ').value(1);
-        const QByteArray body = buffer.mid(headerEnd + 4, length);
-        buffer.remove(0, headerEnd + 4 + length);
-        const QByteArray reply = answer(target, body);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nContent-Length: "
-                      + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
-    }
 }
 
 QByteArray ScheduleResponder::answer(const QByteArray& target, const QByteArray& body)
@@ -210,7 +177,7 @@ int runResponder()
     for (const orvanta::RecordKind* kind : orvanta::allRecordKinds())
         kind->registerAlias();
     ScheduleResponder responder;
-    if (!responder.listen())
+    if (responder.port() == 0)
         return 1;
     std::printf("listening %u\n", unsigned(responder.port()));
     std::fflush(stdout);

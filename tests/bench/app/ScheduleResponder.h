@@ -4,22 +4,18 @@
 // schedule's length is chosen by the login: "n1000" signs in a doctor whose every day has 1000
 // entries. It runs in its own process, as a real server would.
 
-#include "services/amf/AmfValue.h"
+#include "StandInServer.h"
 
-#include <QHash>
-#include <QTcpServer>
+#include "services/amf/AmfValue.h"
 
 #include <map>
 
-class QTcpSocket;
-
 namespace appbench {
 
-class ScheduleResponder : public QObject {
-    Q_OBJECT
+class ScheduleResponder {
 public:
-    bool listen();
-    quint16 port() const { return m_server.serverPort(); }
+    ScheduleResponder();  // listens on loopback at once
+    quint16 port() const { return m_server.port(); }
 
     // The generated day: appointments with free slots between them, across the working hours.
     static amf::Value schedule(int entries, const QString& date);
@@ -31,12 +27,10 @@ private:
     // building and freeing a day of 1000 records took the stand-in about 8 ms a request, which no
     // figure of the app should carry.
     amf::Value scheduleOf(int entries, const QString& date);
-    void onReadable(QTcpSocket* socket);
     QByteArray answer(const QByteArray& target, const QByteArray& body);
 
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     std::map<std::pair<int, QString>, amf::Value> m_schedules;
+    testsupport::StandInServer m_server;
 };
 
 // The child process: listens, prints "listening PORT", serves until killed.

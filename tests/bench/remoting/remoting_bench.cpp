@@ -1,6 +1,7 @@
 // From the bytes of the largest real answer (1000 schedule entries) to our list of records, the
 // way the channel reads every answer; beside it, in the same run, the generic reading it replaced
 // and a plain reference reader (PlainReference.h) of the same bytes, with the ratios printed last.
+#include "Fixtures.h"
 #include "PlainReference.h"
 
 #include "services/amf/AmfCodec.h"
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QtEndian>
 
 #include <cstdio>
@@ -21,12 +21,7 @@ namespace {
 
 QByteArray fixture(const char* relative)
 {
-    QFile f(QStringLiteral(ORVANTA_AMF_FIXTURES "/") + QString::fromUtf8(relative));
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read fixture %s\n", relative);
-        std::exit(1);
-    }
-    return f.readAll();
+    return testsupport::readFixture(QString::fromUtf8(relative));
 }
 
 void BM_DecodeSchedule1000(benchmark::State& state)

@@ -4,7 +4,6 @@
 #include "BookingServerSteps.h"
 #include "BookingTestRooms.h"
 #include "DemoServerProcess.h"
-#include "FalseGateway.h"
 #include "GatewayRelay.h"
 
 #include "Clock.h"
@@ -111,7 +110,6 @@ private:
 
     testsupport::DemoServerProcess m_server;
     testsupport::GatewayRelay m_relay;
-    FalseGateway m_falseGateway;
     std::unique_ptr<ScreenStack> m_stack;
     std::unique_ptr<WideLayout> m_layout;
     OrvantaMobileDoctorService_TaskPatientPtr m_slot;
@@ -124,7 +122,6 @@ void BookingFlowTest::initTestCase()
     testsupport::useScratchStore();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     QVERIFY(m_relay.listen(m_server.port()));
-    QVERIFY(m_falseGateway.listen());
 }
 
 void BookingFlowTest::init()
@@ -587,14 +584,17 @@ void BookingFlowTest::falseAnswerStillLeadsToTheSchedule()
     auto* details = top<addPrimaryPatientView>();
     details->setPatient_lname_text(u"Фальш"_s);
     details->setPatient_fname_text(u"Назар"_s);
-    // The form's proxy is built with the form, at the address of that moment.
-    testsupport::pointAt(m_falseGateway.serverIp());
+    // The one answer the clinic server never gives to addTask.
+    m_relay.spoil(u"addTask"_s, testsupport::Spoil::Value, amf::Value(false));
     details->nextButton_clickHandler();
     auto* v = top<createPrimaryTaskView>();
     v->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_falseGateway.answered(), 1, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(addTasksSent(), 1, kAnswerMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
+    // The false came from the relay: the server never saw the booking.
+    for (const auto& entry : scheduleOfShownDay())
+        QVERIFY(entry->patient_lname() != u"Фальш"_s);
 }
 
 void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs_data()

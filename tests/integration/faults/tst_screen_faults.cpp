@@ -5,7 +5,7 @@
 // hang busy, and the same action must work once the server answers properly again.
 #include "AppFixture.h"
 #include "DemoServerProcess.h"
-#include "FaultKit.h"
+#include "GatewayRelay.h"
 
 #include "Clock.h"
 #include "LoggedUser.h"
@@ -39,7 +39,7 @@
 
 using namespace orvanta;
 using namespace Qt::StringLiterals;
-using faults::Spoil;
+using testsupport::Spoil;
 
 namespace {
 
@@ -167,8 +167,8 @@ private:
     template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
     loginView* login() const { return dynamic_cast<loginView*>(m_stack->first()); }
 
-    faults::ServerProcess m_server;
-    faults::FaultGateway m_gateway;
+    testsupport::DemoServerProcess m_server;
+    testsupport::GatewayRelay m_gateway;
     std::unique_ptr<ScreenStack> m_stack;
     int m_patients = 0;
     QString m_patientName;  // the first-visit patient of this case
@@ -186,7 +186,7 @@ void ScreenFaultsTest::init()
 {
     testsupport::resetAll();
     testsupport::pointAt(m_gateway.serverIp());
-    m_gateway.clear();
+    m_gateway.clearRules();
     m_gateway.onCall = nullptr;
     RemotingChannel::setCallTimeout(kTimeoutMs);
     m_stack = std::make_unique<ScreenStack>();
@@ -199,7 +199,7 @@ void ScreenFaultsTest::cleanup()
     m_stack.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!m_server.isRunning())
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QVERIFY2(m_server.restart(), qPrintable(m_server.errorText()));
     m_server.thaw();
 }
 
@@ -519,10 +519,10 @@ void ScreenFaultsTest::screenSurvivesTheFault()
 
     // The server is fine again: the same action now works. A restarted server has forgotten the
     // sign-in, which the client makes again.
-    m_gateway.clear();
+    m_gateway.clearRules();
     m_gateway.onCall = nullptr;
     if (killServer) {
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QVERIFY2(m_server.restart(), qPrintable(m_server.errorText()));
         if (s.operation != u"check")
             signIn();
     }
@@ -572,7 +572,7 @@ void ScreenFaultsTest::slowServerLeavesTheScheduleUsable()
     QTest::qWait(3 * kTimeoutMs);  // past the moment the late answer was sent
     QVERIFY(s.failed());
 
-    m_gateway.clear();
+    m_gateway.clearRules();
     v->reloadButton_clickHandler();
     QTRY_VERIFY_WITH_TIMEOUT(s.done(), kAnswerMs);
     QCOMPARE(v->tasksModel()->count(), rowsBefore);

@@ -2,6 +2,7 @@
 // port, a server that never answers, a web server where the gateway should be, a certificate
 // nobody vouches for, https to a plain server, and addresses that cannot work at all.
 #include "AppFixture.h"
+#include "StandInServer.h"
 #include "TestPki.h"
 
 #include "services/ServerAddress.h"
@@ -12,9 +13,7 @@
 #include "views/Screens.h"
 #include "views/loginView.h"
 
-#include <QSslServer>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -39,20 +38,24 @@ class PeerServer {
 public:
     explicit PeerServer(Peer peer) : m_peer(peer)
     {
+        using testsupport::StandInServer;
         if (peer == Peer::UntrustedTls) {
             m_pki = std::make_unique<testsupport::TestPki>(QStringLiteral("Nobody's CA"));
             const auto pair = m_pki->selfSigned(QStringLiteral("clinic"), {QStringLiteral("IP:127.0.0.1")});
-            auto* tls = new QSslServer;
-            tls->setSslConfiguration(testsupport::TestPki::serverConfiguration(pair));
-            m_server.reset(tls);
+            m_server = std::make_unique<StandInServer>(testsupport::TestPki::serverConfiguration(pair), nullptr);
         } else {
-            m_server = std::make_unique<QTcpServer>();
+            m_server = std::make_unique<StandInServer>();
         }
-        m_server->listen(QHostAddress::LocalHost);
-        m_port = m_server->serverPort();
+        m_port = m_server->port();
         if (peer == Peer::ClosedPort)
             m_server->close();
-        QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
+        if (peer != Peer::WebPage && peer != Peer::WebNotFound && peer != Peer::PlainForHttps)
+            return;
+        // Answers whatever arrives, as web servers answer even bytes that are not HTTP.
+        m_server->setBytesHandler([status = peer == Peer::WebNotFound ? 404 : 200](const QByteArray&, QTcpSocket* s) {
+            StandInServer::send(s, StandInServer::response(status, "<!DOCTYPE html>\n<html><title>It works</title></html>\n",
+                                                           "text/html; charset=utf-8"));
+        });
     }
     bool ok() const { return m_port != 0 && (!m_pki || m_pki->isValid()); }
     QString address() const
@@ -62,27 +65,9 @@ public:
     }
 
 private:
-    void accept()
-    {
-        while (QTcpSocket* s = m_server->nextPendingConnection()) {
-            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            if (m_peer == Peer::Silent || m_peer == Peer::UntrustedTls)
-                continue;
-            // Answers whatever arrives, as web servers answer even bytes that are not HTTP.
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                s->readAll();
-                const QByteArray page = "<!DOCTYPE html>\n<html><title>It works</title></html>\n";
-                const QByteArray status = m_peer == Peer::WebNotFound ? "404 Not Found" : "200 OK";
-                s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                         + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
-                s->disconnectFromHost();
-            });
-        }
-    }
-
     Peer m_peer;
     std::unique_ptr<testsupport::TestPki> m_pki;
-    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<testsupport::StandInServer> m_server;
     quint16 m_port = 0;
 };
 

@@ -8,13 +8,11 @@
 #include "Clock.h"
 #include "LoggedUser.h"
 #include "ProcessState.h"
-#include "services/ipClass.h"
 #include "statics/KeptDays.h"
 #include "statics/ProtectedStore.h"
 #include "statics/Setting.h"
 #include "statics/ShowDate.h"
 #include "components/date/ToolsForFirebird.h"
-#include "views/Localizer.h"
 #include "views/ScreenStack.h"
 #include "views/detailedSheduleView.h"
 #include "views/doctorsSheduleView.h"
@@ -168,24 +166,14 @@ void KeptFlowsTest::retireStack()
 void KeptFlowsTest::startApp()
 {
     retireStack();
-    m_stack = std::make_unique<ScreenStack>();
-    registerScreens(*m_stack,
-                    {Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView, Screen::settingsView});
-    Localizer::instance()->setLocaleChain(Setting::initSettings());
-    ipClass::initEndPoints();
-    m_stack->start(Screen::loginView);
+    m_stack = testsupport::startAtLogin(
+        {Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView, Screen::settingsView});
 }
 
+// Signed in, and the day the schedule opens on loaded.
 bool KeptFlowsTest::signIn(const QString& name, const QString& password, bool remember)
 {
-    loginView* v = loginScreen();
-    v->setLoginText(name);
-    v->setPasswordText(password);
-    v->setAutoLoginSelected(remember);
-    v->loginButton_clickHandler();
-    return QTest::qWaitFor(
-               [this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
-        && m_stack->topName() == schedule
+    return testsupport::signInThroughLogin(*m_stack, name, password, remember)
         && QTest::qWaitFor([this] { return scheduleScreen() && !scheduleScreen()->loading(); }, 10000);
 }
 

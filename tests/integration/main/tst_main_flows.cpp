@@ -176,23 +176,12 @@ void MainFlowsTest::startApp()
 {
     retireStack();
     resetProcessState();
-    m_stack = std::make_unique<ScreenStack>();
-    registerScreens(*m_stack, {Screen::loginView, Screen::doctorsSheduleView});
-    Localizer::instance()->setLocaleChain(Setting::initSettings());
-    ipClass::initEndPoints();
-    m_stack->start(Screen::loginView);
+    m_stack = testsupport::startAtLogin({Screen::loginView, Screen::doctorsSheduleView});
 }
 
 bool MainFlowsTest::signIn(const QString& name, const QString& password, bool remember)
 {
-    loginView* v = loginScreen();
-    v->setLoginText(name);
-    v->setPasswordText(password);
-    v->setAutoLoginSelected(remember);
-    v->loginButton_clickHandler();
-    return QTest::qWaitFor(
-               [this, v] { return m_stack->topName() == schedule || v->viewState() == loginView::STATE_IDLE; }, 10000)
-        && m_stack->topName() == schedule;
+    return testsupport::signInThroughLogin(*m_stack, name, password, remember);
 }
 
 bool MainFlowsTest::serveDemoAddress()

@@ -3,7 +3,7 @@
 // before its answer), then a fixed number of mixed reads runs while the server's resident memory
 // is read before and after. Prints its figures; fails only on failures.
 
-#include "ServerProcess.h"
+#include "GatewayClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
     const qint64 soak = std::max<qint64>(0, parser.value(soakOption).toLongLong());
     const int bookings = std::clamp(parser.value(bookingsOption).toInt(), 0, 100000);
 
-    ServerProcess server;
+    DemoServerProcess server;
     // Every client of the load speaks from this one address, and each phase's new connections
     // meet the last phase's still closing on a slow machine: the cap per address is not measured.
     if (!server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")})) {
@@ -156,7 +156,7 @@ int main(int argc, char* argv[])
     }
     const qint64 rssAtStart = server.residentKb();
     GatewayClient client(server);
-    const CallOutcome signedIn = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome signedIn = client.signIn(accounts::demoLogin, accounts::demoPassword);
     if (!signedIn.isResult()) {
         std::fprintf(stderr, "cannot sign in: %s\n", qPrintable(signedIn.decodeError));
         return 1;

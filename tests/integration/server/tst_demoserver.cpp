@@ -1,7 +1,8 @@
 // The demo server as a real process: every operation over real HTTP, its refusals, the sign-in
 // rule, bad input, and what the answers leave in the database.
 
-#include "ServerProcess.h"
+#include "Fixtures.h"
+#include "GatewayClient.h"
 #include "SqlScalar.h"
 
 #include "AmfJson.h"
@@ -16,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <cstdio>
@@ -180,8 +180,6 @@ private slots:
     void malformedPacketsAnswerBadRequest();
     void requestsOfOtherClientsAreAnswered();
     void tooManyCallsInOnePacket();
-    void httpLevelRefusals();
-    void oversizedBodiesAreCutOff();
     void restartKeepsDataAndResetStartsAfresh();
     void databaseIsTheServerUsersAlone();
 
@@ -197,7 +195,7 @@ private:
     QDate freeWeekday() { return nextWeekday(QDate::currentDate().addDays(40), 1).addDays(7 * m_freeDays++); }
     void openDatabase();
 
-    ServerProcess m_server;
+    DemoServerProcess m_server;
     std::unique_ptr<GatewayClient> m_demo;
     std::unique_ptr<GatewayClient> m_colleague;
     QString m_demoId;
@@ -213,10 +211,10 @@ void DemoServerTest::initTestCase()
     openDatabase();
     m_demo = std::make_unique<GatewayClient>(m_server);
     m_colleague = std::make_unique<GatewayClient>(m_server);
-    const CallOutcome demoCheck = m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome demoCheck = m_demo->signIn(accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(demoCheck.isResult(), qPrintable(demoCheck.decodeError));
     m_demoId = text(demoCheck.reply.result[u"user_id"]);
-    const CallOutcome colleagueCheck = m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    const CallOutcome colleagueCheck = m_colleague->signIn(accounts::colleagueLogin, accounts::staffPassword);
     QVERIFY(colleagueCheck.isResult());
     m_colleagueId = text(colleagueCheck.reply.result[u"user_id"]);
     QVERIFY(!m_demoId.isEmpty() && !m_colleagueId.isEmpty() && m_demoId != m_colleagueId);
@@ -284,22 +282,22 @@ void DemoServerTest::check_data()
     QTest::addColumn<QString>("lastName");
 
     QTest::newRow("demonstration account")
-        << TestAccounts::demoLogin << TestAccounts::demoPassword << QString() << QStringLiteral("Коваленко");
-    QTest::newRow("colleague") << TestAccounts::colleagueLogin << TestAccounts::staffPassword << QString()
+        << accounts::demoLogin << accounts::demoPassword << QString() << QStringLiteral("Коваленко");
+    QTest::newRow("colleague") << accounts::colleagueLogin << accounts::staffPassword << QString()
                                << QStringLiteral("Мельник");
-    QTest::newRow("login in other case") << TestAccounts::demoLogin.toUpper() << TestAccounts::demoPassword << QString()
+    QTest::newRow("login in other case") << accounts::demoLogin.toUpper() << accounts::demoPassword << QString()
                                          << QStringLiteral("Коваленко");
-    QTest::newRow("wrong password") << TestAccounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
+    QTest::newRow("wrong password") << accounts::demoLogin << QStringLiteral("wrong") << QStringLiteral("x101")
                                     << QString();
     QTest::newRow("password in other case")
-        << TestAccounts::demoLogin << TestAccounts::demoPassword.toUpper() << QStringLiteral("x101") << QString();
-    QTest::newRow("unknown login") << QStringLiteral("nobody") << TestAccounts::demoPassword << QStringLiteral("x101")
+        << accounts::demoLogin << accounts::demoPassword.toUpper() << QStringLiteral("x101") << QString();
+    QTest::newRow("unknown login") << QStringLiteral("nobody") << accounts::demoPassword << QStringLiteral("x101")
                                    << QString();
     QTest::newRow("empty credentials") << QString() << QString() << QStringLiteral("x101") << QString();
-    QTest::newRow("disabled doctor") << TestAccounts::disabledLogin << TestAccounts::staffPassword
+    QTest::newRow("disabled doctor") << accounts::disabledLogin << accounts::staffPassword
                                      << QStringLiteral("x102") << QString();
     QTest::newRow("disabled doctor, wrong password")
-        << TestAccounts::disabledLogin << QStringLiteral("wrong") << QStringLiteral("x101") << QString();
+        << accounts::disabledLogin << QStringLiteral("wrong") << QStringLiteral("x101") << QString();
 }
 
 void DemoServerTest::check()
@@ -334,7 +332,7 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
 {
     // Records travel under the same aliases with the same sealed members, in the same order.
     const QDate day = nextWeekday(QDate::currentDate().addDays(1), 2);
-    const CallOutcome user = GatewayClient(m_server).signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome user = GatewayClient(m_server).signIn(accounts::demoLogin, accounts::demoPassword);
     const CallOutcome schedule =
         demo().doctor(QStringLiteral("getPatientsShedule"),
                       {m_demoId, isoDate(day), QStringLiteral("09:00"), QStringLiteral("21:00")});
@@ -348,9 +346,7 @@ void DemoServerTest::answersHaveTheShapeOfTheReferenceGateways()
         {QStringLiteral("lazy_patients"), items(search.reply.result).value(0)},
     };
     for (const auto& [fixture, value] : ours) {
-        QFile file(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/amfphp/%1.response.amf").arg(fixture));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const auto decoded = amf::decodePacket(file.readAll());
+        const auto decoded = amf::decodePacket(testsupport::readFixture(QStringLiteral("amfphp/%1.response.amf").arg(fixture)));
         QVERIFY(decoded && decoded->bodies.size() == 1);
         const amf::Value& body = decoded->bodies[0].value[u"body"];
         const amf::Value referenceRecord = body.isArray() ? body[0] : body;
@@ -401,17 +397,17 @@ void DemoServerTest::doctorServiceNeedsSignIn()
 
     // Without an identifier a sign-in would bind nothing: it is refused rather than answered as done.
     GatewayClient anonymous(m_server, QString());
-    QCOMPARE(anonymous.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).faultCode(),
+    QCOMPARE(anonymous.signIn(accounts::demoLogin, accounts::demoPassword).faultCode(),
              QStringLiteral("Client.Request"));
     const CallOutcome withoutId = anonymous.doctor(operation, arguments);
     QVERIFY(withoutId.isFault());
     QCOMPARE(withoutId.faultCode(), QStringLiteral("Client.Authentication"));
 
     GatewayClient failed(m_server);
-    QVERIFY(failed.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(failed.signIn(accounts::demoLogin, QStringLiteral("wrong")).isResult());
     QCOMPARE(failed.doctor(operation, arguments).faultCode(), QStringLiteral("Client.Authentication"));
     // Its right password clears the failure, so that the cases together stay below the lock.
-    QVERIFY(failed.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(failed.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), appointments);
     QCOMPARE(count(QStringLiteral("SELECT SUM(last_number) FROM card_counters")), counters);
@@ -456,22 +452,22 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
     const Args colleagueDay = {m_colleagueId, isoDate(QDate::currentDate()), QStringLiteral("09:00"),
                                QStringLiteral("21:00")};
 
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).isResult());
 
     // Another login on the same installation replaces the doctor.
-    QVERIFY(client.signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+    QVERIFY(client.signIn(accounts::colleagueLogin, accounts::staffPassword).isResult());
     QCOMPARE(client.doctor(QStringLiteral("getPatientsShedule"), demoDay).faultCode(),
              QStringLiteral("Client.Authorization"));
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
 
     // A failed sign-in leaves the binding as it was (anyone knowing the identifier could send
     // one); a denied one, whose password was right, ends it.
-    QVERIFY(client.signIn(TestAccounts::colleagueLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(client.signIn(accounts::colleagueLogin, QStringLiteral("wrong")).isResult());
     QVERIFY(client.doctor(QStringLiteral("getPatientsShedule"), colleagueDay).isResult());
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
-    QCOMPARE(text(client.signIn(TestAccounts::disabledLogin, TestAccounts::staffPassword).reply.result[u"err_msg"]),
+    QCOMPARE(text(client.signIn(accounts::disabledLogin, accounts::staffPassword).reply.result[u"err_msg"]),
              QStringLiteral("x102"));
     QCOMPARE(client.doctor(QStringLiteral("getRooms")).faultCode(), QStringLiteral("Client.Authentication"));
 
@@ -482,7 +478,7 @@ void DemoServerTest::signInBindingFollowsTheLastCheck()
 void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
 {
     GatewayClient client(m_server);
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     const QString id = client.clientId();
     for (const QString& other : {id.toLower(), u'{' + id + u'}', id + u'x', id + QStringLiteral("%00")}) {
         client.setClientId(other);
@@ -491,7 +487,7 @@ void DemoServerTest::sessionsTakeOnlyTheCanonicalIdAndEndAtLogout()
     client.setClientId(id);
     // A wrong password sent with the identifier does not sign its installation out.
     GatewayClient stranger(m_server, id);
-    QVERIFY(stranger.signIn(TestAccounts::demoLogin, QStringLiteral("wrong")).isResult());
+    QVERIFY(stranger.signIn(accounts::demoLogin, QStringLiteral("wrong")).isResult());
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
 
     // The app's sign-out, as its channel encodes it, ends the sign-in at once.
@@ -1310,7 +1306,7 @@ void DemoServerTest::requestsOfOtherClientsAreAnswered()
     QStringList files;
     for (const QString& folder : {QStringLiteral("amfphp"), QStringLiteral("zend"), QStringLiteral("pyamf"),
                                   QStringLiteral("flex-client-captures")}) {
-        const QDir dir(QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/") + folder);
+        const QDir dir(testsupport::fixturePath(folder));
         for (const QString& name : dir.entryList(
                  {QStringLiteral("*.request.amf"), QStringLiteral("*Request.bin"), QStringLiteral("*Amf0.bin")},
                  QDir::Files))
@@ -1373,59 +1369,6 @@ void DemoServerTest::tooManyCallsInOnePacket()
              400);
 }
 
-void DemoServerTest::httpLevelRefusals()
-{
-    amf::RemotingCall call;
-    call.destination = doctorService;
-    call.operation = QStringLiteral("getRooms");
-    const QByteArray packet = amf::encodeRemotingCall(call).bytes;
-    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
-
-    QCOMPARE(demo().send(QByteArrayLiteral("GET"), gateway, {}).status, 405);
-    QCOMPARE(demo().send(QByteArrayLiteral("PUT"), gateway, packet).status, 405);
-    QUrl elsewhere = gateway;
-    elsewhere.setPath(QStringLiteral("/demo/orvanta/other.php"));
-    QCOMPARE(demo().send(QByteArrayLiteral("POST"), elsewhere, packet).status, 404);
-    elsewhere.setPath(QStringLiteral("/"));
-    QCOMPARE(demo().send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
-    // Any prefix, none included, reaches the gateway.
-    for (const QString& prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
-        const HttpOutcome outcome =
-            demo().send(QByteArrayLiteral("POST"), m_server.gatewayUrl(demo().clientId(), prefix), packet);
-        QCOMPARE(outcome.status, 200);
-        QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
-    }
-}
-
-void DemoServerTest::oversizedBodiesAreCutOff()
-{
-    const QUrl gateway = m_server.gatewayUrl(demo().clientId());
-    const HttpOutcome declared = demo().send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
-    QCOMPARE(declared.status, 413);
-
-    // A chunked body declares no length: it is refused before any of it is buffered.
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write(
-        "POST /demo/orvanta/gateway.php?" + demo().clientId().toLatin1()
-        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
-    const QByteArray chunk = QByteArray(64 * 1024, 'y');
-    QByteArray answer;
-    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
-        socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-        socket.waitForBytesWritten(1000);
-        if (socket.waitForReadyRead(10))
-            answer += socket.readAll();
-    }
-    while (socket.waitForReadyRead(2000))
-        answer += socket.readAll();
-    QVERIFY2(answer.startsWith("HTTP/1.1 411"), answer.left(80).constData());
-
-    QVERIFY(demo().doctor(QStringLiteral("getRooms")).isResult());
-    QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-}
-
 void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
 {
     const QDate day = freeWeekday();
@@ -1455,12 +1398,12 @@ void DemoServerTest::restartKeepsDataAndResetStartsAfresh()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day = ?"), {isoDate(day)}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM patients")), 60);
     QCOMPARE(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {TestAccounts::demoLogin})
+    QVERIFY(scalar(QStringLiteral("SELECT password_hash FROM doctors WHERE login = ?"), {accounts::demoLogin})
                 .toString()
                 .startsWith(u"pbkdf2-sha256$"));
     // Fresh data knows no sign-in: the cases that run after this one find their clients signed in.
-    QVERIFY(m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
-    QVERIFY(m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword).isResult());
+    QVERIFY(m_demo->signIn(accounts::demoLogin, accounts::demoPassword).isResult());
+    QVERIFY(m_colleague->signIn(accounts::colleagueLogin, accounts::staffPassword).isResult());
 }
 
 void DemoServerTest::databaseIsTheServerUsersAlone()

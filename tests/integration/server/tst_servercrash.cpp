@@ -2,7 +2,7 @@
 // process or by two on the same database, and the process killed in the middle of bursts of
 // bookings. What it acknowledged must be there afterwards, whole, and nothing half-written.
 
-#include "ServerProcess.h"
+#include "GatewayClient.h"
 #include "SqlScalar.h"
 
 #include <QSqlDatabase>
@@ -102,9 +102,9 @@ void ServerCrashTest::oneSlotIsBookedOnce()
 {
     QFETCH(int, processes);
     constexpr int bookings = 40;
-    std::vector<std::unique_ptr<ServerProcess>> servers;
+    std::vector<std::unique_ptr<DemoServerProcess>> servers;
     for (int i = 0; i < processes; ++i) {
-        servers.push_back(std::make_unique<ServerProcess>());
+        servers.push_back(std::make_unique<DemoServerProcess>());
         // The second process works on the first one's database (the last --db given counts).
         const QStringList arguments =
             i == 0 ? QStringList() : QStringList{QStringLiteral("--db"), servers.front()->databasePath()};
@@ -115,7 +115,7 @@ void ServerCrashTest::oneSlotIsBookedOnce()
     QString doctorId;
     for (const auto& server : servers) {
         GatewayClient client(*server, clientId);
-        const CallOutcome check = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+        const CallOutcome check = client.signIn(accounts::demoLogin, accounts::demoPassword);
         QVERIFY(check.isResult());
         doctorId = doctorIdOf(check);
     }
@@ -125,7 +125,7 @@ void ServerCrashTest::oneSlotIsBookedOnce()
     const QString prefix = QStringLiteral("Гонка");
     QList<PlannedCall> calls;
     for (int i = 0; i < bookings; ++i) {
-        const ServerProcess& server = *servers[size_t(i % processes)];
+        const DemoServerProcess& server = *servers[size_t(i % processes)];
         calls << PlannedCall{server.gatewayUrl(clientId),
                              doctorService,
                              QStringLiteral("addTask"),
@@ -161,14 +161,14 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
     constexpr int burst = 200;
     constexpr int slotsPerDay = 40;  // of 15 minutes from 8:00
     constexpr int window = 40;  // calls out at once; the last round's kill comes before all are made
-    ServerProcess server;
+    DemoServerProcess server;
     QStringList acknowledged;  // last names of the bookings the server answered with success
     QStringList attempted;
     int cutShort = 0;  // rounds the kill ended before every booking was answered
     for (int round = 0; round < rounds; ++round) {
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         GatewayClient client(server);
-        const CallOutcome check = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+        const CallOutcome check = client.signIn(accounts::demoLogin, accounts::demoPassword);
         QVERIFY(check.isResult());
         const QString doctorId = doctorIdOf(check);
 
@@ -199,7 +199,7 @@ void ServerCrashTest::killedServerKeepsEveryAcknowledgedBooking()
                 return !killed;
             });
         QVERIFY(killed);
-        server.killHard();
+        server.kill();
         QVERIFY(!server.isRunning());
         const qsizetype answeredBefore = acknowledged.size();
         for (int i = 0; i < burst; ++i) {

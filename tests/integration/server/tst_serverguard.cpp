@@ -1,20 +1,20 @@
 // The demo server as a real process against clients that misbehave: connections that never end,
 // malformed or oversized requests, stalled uploads, floods of sign-ins; and its https listener.
 
-#include "ServerProcess.h"
+#include "GatewayClient.h"
+#include "TestPki.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,6 +110,15 @@ QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {},
         + "\r\n" + extraHeaders + "\r\n" + body;
 }
 
+// One server for the cases that only send it requests and read its answers.
+DemoServerProcess& sharedServer()
+{
+    static DemoServerProcess server;
+    if (!server.isRunning())
+        server.start();
+    return server;
+}
+
 // `arguments` separated by single spaces.
 QByteArray checkPacket(int calls, const QString& login)
 {
@@ -128,7 +137,7 @@ QByteArray checkPacket(int calls, const QString& login)
 // Posts wrong sign-ins over and over, each again as soon as the last is answered.
 class SignInFlood {
 public:
-    SignInFlood(const ServerProcess& server, const QByteArray& packet) : m_server(server), m_packet(packet) { }
+    SignInFlood(const DemoServerProcess& server, const QByteArray& packet) : m_server(server), m_packet(packet) { }
     void start() { post(); }
     void stop() { m_stopped = true; }
     int answered() const { return m_answered; }
@@ -149,7 +158,7 @@ private:
         });
     }
 
-    const ServerProcess& m_server;
+    const DemoServerProcess& m_server;
     QByteArray m_packet;
     QNetworkAccessManager m_manager;
     QByteArray m_last;
@@ -157,12 +166,11 @@ private:
     bool m_stopped = false;
 };
 
-bool runOpenssl(const QTemporaryDir& dir, const char* arguments)
+// What makes the server listen with https: a certificate for 127.0.0.1 signed by the test's authority.
+QStringList tlsArguments(testsupport::TestPki& pki)
 {
-    QProcess openssl;
-    openssl.setWorkingDirectory(dir.path());
-    openssl.start(QStringLiteral("openssl"), QString::fromLatin1(arguments).split(u' '));
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    const testsupport::TestPki::Pair pair = pki.issue(QStringLiteral("server"), {QStringLiteral("IP:127.0.0.1")});
+    return {QStringLiteral("--tls-cert"), pair.certFile, QStringLiteral("--tls-key"), pair.keyFile};
 }
 
 }  // namespace
@@ -176,6 +184,8 @@ private slots:
     void idleAndSlowConnectionsAreClosed();
     void malformedRequestsAreRefusedAndClosed_data();
     void malformedRequestsAreRefusedAndClosed();
+    void httpLevelRefusals();
+    void oversizedBodiesAreCutOff();
     void connectionCloseAndHttp10AreHonoured();
     void connectionsAreCappedAndTheListenerKeepsWorking();
     void oneAddressGetsItsShareOfConnections();
@@ -186,44 +196,20 @@ private slots:
     void verboseLogLinesCannotBeForged();
     void stalledUploadsHoldBoundedMemory();
     void signInFloodDoesNotStallOtherClients();
-
-private:
-    // A test authority (ca.pem) and a certificate for 127.0.0.1 signed by it (server.pem, server.key),
-    // made in `dir`.
-    static bool makeCertificates(const QTemporaryDir& dir);
 };
-
-bool ServerGuardTest::makeCertificates(const QTemporaryDir& dir)
-{
-    QFile ext(dir.filePath(QStringLiteral("ext.cnf")));
-    if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName = IP:127.0.0.1\n") < 0)
-        return false;
-    ext.close();
-    return runOpenssl(dir,
-                      "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
-                      "-days 3650 -subj /CN=TestClinicCA")
-        && runOpenssl(dir,
-                      "req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
-                      "-subj /CN=127.0.0.1")
-        && runOpenssl(dir,
-                      "x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 3650 "
-                      "-extfile ext.cnf");
-}
 
 void ServerGuardTest::tlsListenerAnswersACall()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(makeCertificates(dir));
+    testsupport::TestPki pki(QStringLiteral("TestClinicCA"));
+    const QStringList tls = tlsArguments(pki);
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorText()));
 
-    ServerProcess server;
-    QVERIFY2(server.start({QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
-                           QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}),
-             qPrintable(server.errorText()));
+    DemoServerProcess server;
+    QVERIFY2(server.start(tls), qPrintable(server.errorText()));
     QCOMPARE(server.gatewayUrl(QString()).scheme(), QStringLiteral("https"));
     GatewayClient client(server);
-    client.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
-    const CallOutcome signIn = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+    client.setCaCertificates(QSslCertificate::fromPath(pki.caFile()));
+    const CallOutcome signIn = client.signIn(accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(signIn.isResult(), qPrintable(signIn.http.networkError + signIn.decodeError));
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
     // A plain-text request to the https port is not answered as a call.
@@ -232,35 +218,25 @@ void ServerGuardTest::tlsListenerAnswersACall()
 
 void ServerGuardTest::tlsFilesThatDoNotFitAreRefused()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(runOpenssl(dir,
-                       "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout a.key -out a.pem "
-                       "-days 30 -subj /CN=a"));
-    QVERIFY(runOpenssl(dir, "genpkey -algorithm ec -pkeyopt ec_paramgen_curve:prime256v1 -out b.key"));
-    const auto refusal = [&](const QString& cert, const QString& key) {
-        QProcess process;
-        process.start(QStringLiteral(ORVANTA_DEMO_SERVER_PATH),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                       dir.filePath(QStringLiteral("clinic.sqlite")), QStringLiteral("--tls-cert"), dir.filePath(cert),
-                       QStringLiteral("--tls-key"), dir.filePath(key)});
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            return QString();
-        }
-        return process.exitCode() != 0 ? QString::fromUtf8(process.readAllStandardError()) : QString();
+    testsupport::TestPki pki(QStringLiteral("TestClinicCA"));
+    const testsupport::TestPki::Pair a = pki.selfSigned(QStringLiteral("a"), {QStringLiteral("DNS:a")});
+    const testsupport::TestPki::Pair b = pki.selfSigned(QStringLiteral("b"), {QStringLiteral("DNS:b")});
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorText()));
+    const auto refusal = [](const QString& cert, const QString& key) {
+        DemoServerProcess server;
+        return server.start({QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key})
+            ? QString()
+            : server.errorText();
     };
-    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("b.key")).contains(u"does not belong to the certificate"));
-    QVERIFY(
-        refusal(QStringLiteral("missing.pem"), QStringLiteral("a.key")).contains(u"cannot read the TLS certificate"));
-    QVERIFY(refusal(QStringLiteral("a.key"), QStringLiteral("a.key")).contains(u"no PEM certificate"));
-    QVERIFY(refusal(QStringLiteral("a.pem"), QStringLiteral("a.pem")).contains(u"no unencrypted PEM private key"));
+    QVERIFY(refusal(a.certFile, b.keyFile).contains(u"does not belong to the certificate"));
+    QVERIFY(refusal(a.certFile + QStringLiteral(".missing"), a.keyFile).contains(u"cannot read the TLS certificate"));
+    QVERIFY(refusal(a.keyFile, a.keyFile).contains(u"no PEM certificate"));
+    QVERIFY(refusal(a.certFile, a.certFile).contains(u"no unencrypted PEM private key"));
 }
 
 void ServerGuardTest::idleAndSlowConnectionsAreClosed()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--idle-timeout"), QStringLiteral("0.5"), QStringLiteral("--header-timeout"),
                            QStringLiteral("0.5"), QStringLiteral("--body-timeout"), QStringLiteral("0.5")}),
              qPrintable(server.errorText()));
@@ -347,18 +323,73 @@ void ServerGuardTest::malformedRequestsAreRefusedAndClosed()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, status);
     QFETCH(int, splitAt);
-    static ServerProcess server;
-    if (!server.isRunning())
-        QVERIFY2(server.start(), qPrintable(server.errorText()));
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
     const RawOutcome outcome = exchange(server.port(), bytes, 3000, splitAt);
     QVERIFY2(outcome.answer.startsWith("HTTP/1.1 " + status), outcome.answer.left(60).constData());
     QVERIFY(outcome.answer.contains("\r\nConnection: close\r\n"));
     QVERIFY(outcome.closed);
 }
 
+void ServerGuardTest::httpLevelRefusals()
+{
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+    GatewayClient client(server);
+    const QByteArray packet = getRoomsPacket();
+    const QUrl gateway = server.gatewayUrl(client.clientId());
+
+    QCOMPARE(client.send(QByteArrayLiteral("GET"), gateway, {}).status, 405);
+    QCOMPARE(client.send(QByteArrayLiteral("PUT"), gateway, packet).status, 405);
+    QUrl elsewhere = gateway;
+    elsewhere.setPath(QStringLiteral("/demo/orvanta/other.php"));
+    QCOMPARE(client.send(QByteArrayLiteral("POST"), elsewhere, packet).status, 404);
+    elsewhere.setPath(QStringLiteral("/"));
+    QCOMPARE(client.send(QByteArrayLiteral("GET"), elsewhere, {}).status, 404);
+    // Any prefix, none included, reaches the gateway.
+    for (const QString& prefix : {QString(), QStringLiteral("/std"), QStringLiteral("/a/b/c")}) {
+        const HttpOutcome outcome =
+            client.send(QByteArrayLiteral("POST"), server.gatewayUrl(client.clientId(), prefix), packet);
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(outcome.contentType, QByteArrayLiteral("application/x-amf"));
+    }
+}
+
+void ServerGuardTest::oversizedBodiesAreCutOff()
+{
+    DemoServerProcess& server = sharedServer();
+    QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+    GatewayClient client(server);
+    const QUrl gateway = server.gatewayUrl(client.clientId());
+    const HttpOutcome declared = client.send(QByteArrayLiteral("POST"), gateway, QByteArray(2 * 1024 * 1024, 'x'));
+    QCOMPARE(declared.status, 413);
+
+    // A chunked body declares no length: it is refused before any of it is buffered.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(
+        "POST /demo/orvanta/gateway.php?" + client.clientId().toLatin1()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray(64 * 1024, 'y');
+    QByteArray answer;
+    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState && answer.isEmpty(); ++i) {
+        socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForReadyRead(10))
+            answer += socket.readAll();
+    }
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 411"), answer.left(80).constData());
+
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
+    QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
+}
+
 void ServerGuardTest::connectionCloseAndHttp10AreHonoured()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     const QByteArray body = getRoomsPacket();
     for (const QByteArray& request : {post(body, "Connection: close\r\n"), post(body, {}, "HTTP/1.0"),
@@ -384,7 +415,7 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
     // No idle connection may time out while they are counted, however slowly a loaded machine
     // opens them; the timeouts have their own case.
-    ServerProcess server;
+    DemoServerProcess server;
     const bool started = server.start({QStringLiteral("--header-timeout"), QStringLiteral("60"),
                                        QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
     ::setrlimit(RLIMIT_NOFILE, &saved);
@@ -410,12 +441,12 @@ void ServerGuardTest::connectionsAreCappedAndTheListenerKeepsWorking()
     // Once the idle ones are gone, calls are answered again.
     idle.clear();
     GatewayClient client(server);
-    QTRY_VERIFY_WITH_TIMEOUT(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult(), 10000);
 }
 
 void ServerGuardTest::oneAddressGetsItsShareOfConnections()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("4"),
                            QStringLiteral("--header-timeout"), QStringLiteral("60")}),
              qPrintable(server.errorText()));
@@ -455,16 +486,16 @@ void ServerGuardTest::unreadAnswersStopTheReading_data()
 void ServerGuardTest::unreadAnswersStopTheReading()
 {
     QFETCH(bool, tls);
-    QTemporaryDir dir;
     QStringList arguments = {QStringLiteral("--body-timeout"), QStringLiteral("1.5")};
     QList<QSslCertificate> authority;
+    std::optional<testsupport::TestPki> pki;
     if (tls) {
-        QVERIFY(makeCertificates(dir));
-        arguments << QStringLiteral("--tls-cert") << dir.filePath(QStringLiteral("server.pem"))
-                  << QStringLiteral("--tls-key") << dir.filePath(QStringLiteral("server.key"));
-        authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+        pki.emplace(QStringLiteral("TestClinicCA"));
+        arguments << tlsArguments(*pki);
+        QVERIFY2(pki->isValid(), qPrintable(pki->errorText()));
+        authority = QSslCertificate::fromPath(pki->caFile());
     }
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start(arguments), qPrintable(server.errorText()));
     const QByteArray request = post(getRoomsPacket(8));
     const qint64 before = server.residentKb();
@@ -521,7 +552,7 @@ void ServerGuardTest::headTimeRunsFromTheFirstByte_data()
 void ServerGuardTest::headTimeRunsFromTheFirstByte()
 {
     QFETCH(bool, afterAnAnswer);
-    static ServerProcess server;
+    static DemoServerProcess server;
     if (!server.isRunning())
         QVERIFY2(server.start({QStringLiteral("--header-timeout"), QStringLiteral("1.5"),
                                QStringLiteral("--idle-timeout"), QStringLiteral("10")}),
@@ -558,7 +589,7 @@ void ServerGuardTest::headTimeRunsFromTheFirstByte()
 
 void ServerGuardTest::verboseLogLinesCannotBeForged()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--verbose")}), qPrintable(server.errorText()));
     const QByteArray forged = "gateway:%20POST%20/demo/orvanta/gateway.php%20-%3E%20200";
     const QByteArray id = GatewayClient::newClientId().toLatin1();
@@ -579,7 +610,7 @@ void ServerGuardTest::verboseLogLinesCannotBeForged()
 
 void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 {
-    ServerProcess server;
+    DemoServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")}),
              qPrintable(server.errorText()));
     const qint64 before = server.residentKb();
@@ -606,7 +637,7 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
     QTRY_VERIFY2_WITH_TIMEOUT(refused() >= 100, qPrintable(QString::number(refused())), 60000);
     // A normal call still goes through; once it has, the server has also read what the uploads sent.
     GatewayClient client(server);
-    QVERIFY(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(client.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
     const qint64 grownKb = server.residentKb() - before;
     qInfo("%lld kB grown", grownKb);
 #ifndef ORVANTA_SANITIZED
@@ -619,15 +650,15 @@ void ServerGuardTest::stalledUploadsHoldBoundedMemory()
 void ServerGuardTest::signInFloodDoesNotStallOtherClients()
 {
     // Hashing at a real cost, so that guesses are as expensive as they are in use.
-    ServerProcess server;
+    DemoServerProcess server;
     server.setEnvironment(QStringLiteral("ORVANTA_TEST_PBKDF2_ITERATIONS"), QStringLiteral("120000"));
     QVERIFY2(server.start(), qPrintable(server.errorText()));
     GatewayClient doctor(server);
-    QVERIFY(doctor.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword).isResult());
+    QVERIFY(doctor.signIn(accounts::demoLogin, accounts::demoPassword).isResult());
 
     // Several clients guessing: one guess a packet for a real and an unknown login, and packets of many.
     std::vector<std::unique_ptr<SignInFlood>> floods;
-    for (const QString& login : {TestAccounts::colleagueLogin, QStringLiteral("nobody")}) {
+    for (const QString& login : {accounts::colleagueLogin, QStringLiteral("nobody")}) {
         for (int i = 0; i < 3; ++i)
             floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(1, login)));
         floods.push_back(std::make_unique<SignInFlood>(server, checkPacket(8, login)));
@@ -648,7 +679,7 @@ void ServerGuardTest::signInFloodDoesNotStallOtherClients()
         flood->stop();
     QVERIFY2(slowestMs < 250, qPrintable(QStringLiteral("getRooms took %1 ms").arg(slowestMs)));
     // The guessing ends in a lock that says how long to wait.
-    const CallOutcome locked = GatewayClient(server).signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    const CallOutcome locked = GatewayClient(server).signIn(accounts::colleagueLogin, accounts::staffPassword);
     QCOMPARE(locked.faultCode(), QStringLiteral("Client.Authentication.Locked"));
     QVERIFY2(locked.reply.fault.faultString.asString().contains(u"Wait"),
              qPrintable(locked.reply.fault.faultString.asString()));

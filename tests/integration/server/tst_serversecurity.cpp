@@ -3,7 +3,7 @@
 // writes and the texts in them may hold. Guessers speak from other loopback addresses
 // (127.0.0.N), as clients elsewhere on the network would.
 
-#include "ServerProcess.h"
+#include "GatewayClient.h"
 #include "SqlScalar.h"
 
 #include <QElapsedTimer>
@@ -114,7 +114,7 @@ bool waitAll(const std::vector<std::unique_ptr<SourcedCall>>& calls, int timeout
         timeoutMs);
 }
 
-CallOutcome checkFrom(const ServerProcess& server, const QString& source, const QString& login, const QString& password,
+CallOutcome checkFrom(const DemoServerProcess& server, const QString& source, const QString& login, const QString& password,
                       const QString& clientId = GatewayClient::newClientId())
 {
     std::vector<std::unique_ptr<SourcedCall>> calls;
@@ -200,7 +200,7 @@ private:
     GatewayClient& demo() { return *m_demo; }
     GatewayClient& colleague() { return *m_colleague; }
 
-    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<DemoServerProcess> m_server;
     std::unique_ptr<GatewayClient> m_demo;
     std::unique_ptr<GatewayClient> m_colleague;
     QString m_demoId;
@@ -210,7 +210,7 @@ private:
 
 void ServerSecurityTest::init()
 {
-    m_server = std::make_unique<ServerProcess>();
+    m_server = std::make_unique<DemoServerProcess>();
 }
 
 void ServerSecurityTest::cleanup()
@@ -229,8 +229,8 @@ bool ServerSecurityTest::startServer(const QStringList& extra)
         return false;
     m_demo = std::make_unique<GatewayClient>(*m_server);
     m_colleague = std::make_unique<GatewayClient>(*m_server);
-    const CallOutcome demoCheck = m_demo->signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
-    const CallOutcome colleagueCheck = m_colleague->signIn(TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+    const CallOutcome demoCheck = m_demo->signIn(accounts::demoLogin, accounts::demoPassword);
+    const CallOutcome colleagueCheck = m_colleague->signIn(accounts::colleagueLogin, accounts::staffPassword);
     m_demoId = text(demoCheck.reply.result[u"user_id"]);
     m_colleagueId = text(colleagueCheck.reply.result[u"user_id"]);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("security"));
@@ -392,7 +392,7 @@ void ServerSecurityTest::overlongSignInsAreRefusedBeforeBookkeeping()
                       .reply.result[u"err_msg"]),
              QStringLiteral("x101"));
     QCOMPARE(
-        checkFrom(*m_server, QStringLiteral("127.0.1.20"), TestAccounts::demoLogin, QString(1025, u'b')).faultCode(),
+        checkFrom(*m_server, QStringLiteral("127.0.1.20"), accounts::demoLogin, QString(1025, u'b')).faultCode(),
         QStringLiteral("Client.Request"));
 }
 
@@ -404,20 +404,20 @@ void ServerSecurityTest::rightPasswordSignsInFromASourceWithoutFailures()
     int lockedAnswers = 0;
     for (int i = 0; i < 30; ++i) {
         const CallOutcome guess =
-            checkFrom(*m_server, guesser, TestAccounts::colleagueLogin, QStringLiteral("guess-%1").arg(i));
+            checkFrom(*m_server, guesser, accounts::colleagueLogin, QStringLiteral("guess-%1").arg(i));
         lockedAnswers += guess.faultCode() == u"Client.Authentication.Locked" ? 1 : 0;
     }
     QVERIFY2(lockedAnswers >= 24, qPrintable(QString::number(lockedAnswers)));
     // The lock holds for the guesser, the right password too: polling kept it.
-    QCOMPARE(checkFrom(*m_server, guesser, TestAccounts::colleagueLogin, TestAccounts::staffPassword).faultCode(),
+    QCOMPARE(checkFrom(*m_server, guesser, accounts::colleagueLogin, accounts::staffPassword).faultCode(),
              QStringLiteral("Client.Authentication.Locked"));
 
     // The doctor from his phone, which has not failed: signed in, every time.
     int signIns = 0;
     CallOutcome doctor;
     for (int i = 0; i < 5; ++i) {
-        doctor = checkFrom(*m_server, QStringLiteral("127.0.2.2"), TestAccounts::colleagueLogin,
-                           TestAccounts::staffPassword);
+        doctor = checkFrom(*m_server, QStringLiteral("127.0.2.2"), accounts::colleagueLogin,
+                           accounts::staffPassword);
         signIns += signedIn(doctor) ? 1 : 0;
     }
     qInfo("the doctor's sign-ins from his own address, the guesser polling: %d of 5", signIns);
@@ -427,7 +427,7 @@ void ServerSecurityTest::rightPasswordSignsInFromASourceWithoutFailures()
     for (int source = 10; source < 20; ++source) {
         for (int i = 0; i < 4; ++i) {
             const CallOutcome guess = checkFrom(*m_server, QStringLiteral("127.0.2.%1").arg(source),
-                                                TestAccounts::colleagueLogin, QStringLiteral("try-%1").arg(i));
+                                                accounts::colleagueLogin, QStringLiteral("try-%1").arg(i));
             wrongAnswers += text(guess.reply.result[u"err_msg"]) == u"x101" ? 1 : 0;
         }
     }
@@ -450,14 +450,14 @@ void ServerSecurityTest::sharedAddressLocksOnlyPastManyLogins()
     }
     qInfo("typing mistakes of ten doctors behind one address answered as such: %d of 40", answeredTypos);
     QCOMPARE(answeredTypos, 40);
-    const CallOutcome demoDoctor = checkFrom(*m_server, clinic, TestAccounts::demoLogin, TestAccounts::demoPassword);
+    const CallOutcome demoDoctor = checkFrom(*m_server, clinic, accounts::demoLogin, accounts::demoPassword);
     QVERIFY2(signedIn(demoDoctor), qPrintable(describe(demoDoctor)));
 
     // One address trying login after login is a guesser: past twenty logins it is locked for all.
     const QString sweeper = QStringLiteral("127.0.3.2");
     for (int i = 0; i < 21; ++i)
         checkFrom(*m_server, sweeper, QStringLiteral("user%1").arg(i), QStringLiteral("password"));
-    QCOMPARE(checkFrom(*m_server, sweeper, TestAccounts::demoLogin, TestAccounts::demoPassword).faultCode(),
+    QCOMPARE(checkFrom(*m_server, sweeper, accounts::demoLogin, accounts::demoPassword).faultCode(),
              QStringLiteral("Client.Authentication.Locked"));
 }
 
@@ -469,7 +469,7 @@ void ServerSecurityTest::realSignInWaitsAFewHashesUnderDistributedGuessing()
     QElapsedTimer quiet;
     quiet.start();
     QVERIFY(signedIn(
-        checkFrom(*m_server, QStringLiteral("127.0.4.250"), TestAccounts::demoLogin, TestAccounts::demoPassword)));
+        checkFrom(*m_server, QStringLiteral("127.0.4.250"), accounts::demoLogin, accounts::demoPassword)));
     const qint64 oneSignInMs = quiet.elapsed();
 
     // Twenty addresses, each sending twenty guesses at once for as many logins (within what the
@@ -484,12 +484,12 @@ void ServerSecurityTest::realSignInWaitsAFewHashesUnderDistributedGuessing()
     }
     QTest::qWait(300);
     const CallOutcome doctor =
-        checkFrom(*m_server, QStringLiteral("127.0.4.200"), TestAccounts::colleagueLogin, TestAccounts::staffPassword);
+        checkFrom(*m_server, QStringLiteral("127.0.4.200"), accounts::colleagueLogin, accounts::staffPassword);
     QVERIFY2(signedIn(doctor), qPrintable(describe(doctor)));
     QElapsedTimer timer;
     timer.start();
     const CallOutcome again =
-        checkFrom(*m_server, QStringLiteral("127.0.4.201"), TestAccounts::demoLogin, TestAccounts::demoPassword);
+        checkFrom(*m_server, QStringLiteral("127.0.4.201"), accounts::demoLogin, accounts::demoPassword);
     const qint64 waitedMs = timer.elapsed();
     QVERIFY(waitAll(flood, 120000));
     int answered = 0;
@@ -596,7 +596,7 @@ void ServerSecurityTest::searchCostsWhatItsHitsCost()
     m_db.close();
     QVERIFY2(m_server->start({QStringLiteral("--today"), serverToday.toString(Qt::ISODate)}),
              qPrintable(m_server->errorText()));
-    QVERIFY(signedIn(demo().signIn(TestAccounts::demoLogin, TestAccounts::demoPassword)));
+    QVERIFY(signedIn(demo().signIn(accounts::demoLogin, accounts::demoPassword)));
 
     // A packet of eight searches, each matching every one of them.
     amf::Packet packet;
@@ -683,12 +683,12 @@ void ServerSecurityTest::checkWithAnotherSpellingOfTheIdIsAFault()
     const QString id = GatewayClient::newClientId();
     for (const QString& other : {id.toLower(), u'{' + id + u'}'}) {
         GatewayClient client(*m_server, other);
-        const CallOutcome check = client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword);
+        const CallOutcome check = client.signIn(accounts::demoLogin, accounts::demoPassword);
         QCOMPARE(check.faultCode(), QStringLiteral("Client.Request"));
         QVERIFY2(check.reply.fault.stringText().contains(u"upper-case"), qPrintable(describe(check)));
     }
     GatewayClient client(*m_server, id);
-    QVERIFY(signedIn(client.signIn(TestAccounts::demoLogin, TestAccounts::demoPassword)));
+    QVERIFY(signedIn(client.signIn(accounts::demoLogin, accounts::demoPassword)));
     QVERIFY(client.doctor(QStringLiteral("getRooms")).isResult());
 }
 

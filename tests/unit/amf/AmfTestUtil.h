@@ -3,6 +3,7 @@
 
 #include "AmfJson.h"
 #include "AmfValue.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,24 +14,9 @@
 
 namespace amftest {
 
-inline QString fixturePath(const QString& relative)
-{
-    return QStringLiteral(ORVANTA_FIXTURES_DIR "/amf/") + relative;
-}
-
-inline QByteArray readFixture(const QString& relative)
-{
-    QFile f(fixturePath(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read fixture %s", qPrintable(relative));
-    return f.readAll();
-}
-
-inline const QJsonObject& manifest()
-{
-    static const QJsonObject m = QJsonDocument::fromJson(readFixture(QStringLiteral("manifest.json"))).object();
-    return m;
-}
+using testsupport::fixturePath;
+using testsupport::manifest;
+using testsupport::readFixture;
 
 // JSON as the manifest writes call arguments: records {"$alias": ..., field: value} become sealed
 // typed objects, integers AMF integers, lists arrays.

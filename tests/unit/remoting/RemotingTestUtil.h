@@ -1,7 +1,8 @@
 #pragma once
 // Fixture access and answer staging shared by the remoting tests.
 
-#include "TestHttpServer.h"
+#include "Fixtures.h"
+#include "StandInServer.h"
 
 #include "services/amf/AmfRemoting.h"
 #include "services/remoting/JsonText.h"
@@ -10,37 +11,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace remotingtest {
 
-inline QString fixturePath(const QString& relative)
-{
-    return QStringLiteral(ORVANTA_AMF_FIXTURES "/") + relative;
-}
-
-inline QByteArray readFixture(const QString& relative)
-{
-    QFile f(fixturePath(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read fixture %s", qPrintable(relative));
-    return f.readAll();
-}
-
-inline const QJsonObject& manifest()
-{
-    static const QJsonObject m = QJsonDocument::fromJson(readFixture(QStringLiteral("manifest.json"))).object();
-    return m;
-}
-
-inline QJsonObject manifestEntry(const QString& file)
-{
-    for (const QJsonValue& e : manifest().value(u"entries").toArray()) {
-        if (e.toObject().value(u"file").toString() == file)
-            return e.toObject();
-    }
-    qFatal("no manifest entry %s", qPrintable(file));
-}
+using testsupport::fixturePath;
+using testsupport::manifest;
+using testsupport::manifestEntry;
+using testsupport::readFixture;
+// The channel tests' name for the kit's stand-in gateway.
+using testsupport::HttpRequest;
+using TestHttpServer = testsupport::StandInServer;
 
 // A JSON text of any value (QJsonDocument only takes objects and arrays at the top).
 inline QJsonValue parseJson(const QByteArray& text)

@@ -92,9 +92,8 @@ private:
     {
         QByteArray request;
         char buffer[4096];
-        qsizetype end = -1;
-        qint64 length = 0;
-        while (end < 0 || request.size() < end + 4 + length) {
+        std::optional<HttpRequest> whole;
+        while (!(whole = testsupport::takeRequest(&request))) {
             pollfd p{fd, POLLIN, 0};
             if (m_stop)
                 return false;
@@ -104,12 +103,8 @@ private:
             if (n <= 0)
                 return false;
             request.append(buffer, n);
-            if (end < 0 && (end = request.indexOf("\r\n\r\n")) >= 0) {
-                const qsizetype at = request.toLower().indexOf("content-length:");
-                length = at < 0 ? 0 : request.mid(at + 15, request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            }
         }
-        *body = request.mid(end + 4);
+        *body = whole->body;
         ++m_requests;
         return true;
     }

@@ -1,28 +1,19 @@
 #pragma once
-// Runs the real demo server executable on a free port with a temporary database, and makes
-// remoting calls to it over real HTTP, the way the app's channel does.
+// Remoting calls to the real demo server (DemoServerProcess) over real HTTP, the way the app's
+// channel does.
 
 #include "AmfRemoting.h"
+#include "DemoServerProcess.h"
 
 #include <QNetworkAccessManager>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSslCertificate>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
 
-// Passwords and a client id the tests sign in with; the server is started with them.
-namespace TestAccounts {
-inline const QString demoLogin = QStringLiteral(ORVANTA_TEST_DEMO_LOGIN);
-inline const QString demoPassword = QStringLiteral(ORVANTA_TEST_DEMO_PASSWORD);
-inline const QString staffPassword = QStringLiteral("staff-pass-Ж7");
-inline const QString colleagueLogin = QStringLiteral("melnyk");
-inline const QString disabledLogin = QStringLiteral("savchuk");
-}  // namespace TestAccounts
+using testsupport::DemoServerProcess;
+namespace accounts = testsupport::accounts;
 
 // What an HTTP exchange gave.
 struct HttpOutcome {
@@ -42,43 +33,6 @@ struct CallOutcome {
     bool isResult() const { return decoded && !reply.isFault; }
     bool isFault() const { return decoded && reply.isFault; }
     QString faultCode() const { return reply.fault.codeText(); }
-};
-
-class ServerProcess {
-public:
-    ServerProcess();
-    ~ServerProcess();
-
-    // Starts the server on 127.0.0.1 and a free port; `extraArguments` go on its command line.
-    bool start(const QStringList& extraArguments = {});
-    // An environment variable for the next start, over the tests' defaults.
-    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
-    // SIGTERM, then waits; true when it ended by itself with exit code 0.
-    bool stop();
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-    // SIGKILL, as a power cut or the kernel's memory killer would end it; waits until it is gone.
-    void killHard();
-
-    quint16 port() const { return m_port; }
-    qint64 pid() const { return m_process.processId(); }
-    QString databasePath() const { return m_dir.filePath(QStringLiteral("clinic.sqlite")); }
-    QString errorText() const { return m_error; }
-    QByteArray standardError();
-
-    QUrl gatewayUrl(const QString& clientId, const QString& prefix = QStringLiteral("/demo")) const;
-
-    // Resident memory of the server process, in kB (from /proc/PID/status).
-    qint64 residentKb() const;
-    // CPU time the server process has used so far, in seconds (from /proc/PID/stat).
-    double cpuSeconds() const;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QProcessEnvironment m_environment;
-    QString m_scheme = QStringLiteral("http");
-    quint16 m_port = 0;
-    QString m_error;
 };
 
 // One call of a burst: where it goes and what it asks.
@@ -102,7 +56,7 @@ QList<CallOutcome> callInWindow(const QList<PlannedCall>& calls, int window,
 // A remoting client over one QNetworkAccessManager; every call waits for its answer.
 class GatewayClient {
 public:
-    explicit GatewayClient(const ServerProcess& server, const QString& clientId = newClientId());
+    explicit GatewayClient(const DemoServerProcess& server, const QString& clientId = newClientId());
 
     static QString newClientId();
     const QString& clientId() const { return m_clientId; }
@@ -128,7 +82,7 @@ public:
                      const QByteArray& contentType = QByteArrayLiteral("application/x-amf"));
 
 private:
-    const ServerProcess& m_server;
+    const DemoServerProcess& m_server;
     QString m_clientId;
     QNetworkAccessManager m_manager;
     QList<QSslCertificate> m_caCertificates;
