@@ -4,6 +4,7 @@
 // schedule ("inloginState"), as SettingState.currentState says.
 
 #include "services/ServerAddress.h"
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -16,7 +17,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class settingsView : public orvanta::ScreenController {
@@ -140,7 +140,7 @@ public:
     void show() override { settingsview_showHandler(); }
 
     Q_INVOKABLE void settingsview_showHandler();
-    Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    void getRoomsResult_resultHandler(const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_Room>& rooms);
     // The form comes free again and says why the rooms are missing; the rest can still be saved.
     Q_INVOKABLE void getRoomsResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void roomsRetryButton_clickHandler();
@@ -160,7 +160,7 @@ public:
     Q_INVOKABLE void quellonModeButton_clickHandler();
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* getRoomsResult;
+    Responder<RecordList<OrvantaMobileDoctorService_Room>>* getRoomsResult;
 
 signals:
     void currentStateChanged();

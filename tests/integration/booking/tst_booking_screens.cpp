@@ -583,7 +583,7 @@ void BookingScreensTest::notAListLeavesNoItems()
     v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("1"), QStringLiteral("Іваненко Петро"))}));
     QCOMPARE(v->patientsShownItems().size(), 1);
     v->patientsComboBox_textEdited(QStringLiteral("Іван"));
-    v->searchAnswered(v->searches.last().serial, QVariant(true));
+    v->searchAnswered(v->searches.last().serial, {});
     QVERIFY(v->patientCollection().isEmpty());
     QVERIFY(v->patientsShownItems().isEmpty());
 }
@@ -811,7 +811,7 @@ void BookingScreensTest::failureThenRetry()
     QVERIFY(v->sent[1] != v->sent[0]);
     QString labelAtPush;
     connect(m_stack.get(), &ScreenStack::changed, this, [&] { labelAtPush = v->createtaskButtonLabel(); });
-    v->addTaskResult_resultHandler(QVariant(false));
+    v->addTaskResult_resultHandler(false);
     QCOMPARE(labelAtPush, addLabel);
     QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
 }
@@ -828,7 +828,7 @@ void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
     const QStringList names = m_stack->names();
     QCOMPARE(names.last(), QStringLiteral("addtaskView"));
     // Before the stack lets the left form go, an answer must not move the doctor.
-    v->addTaskResult_resultHandler(QVariant(true));
+    v->addTaskResult_resultHandler(true);
     QCOMPARE(m_stack->names(), names);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(v.isNull());
@@ -1075,15 +1075,14 @@ void BookingScreensTest::primaryCreateWithoutRoomOrRecord()
 
 void BookingScreensTest::primarySuccessDropsTheRecord_data()
 {
-    QTest::addColumn<QVariant>("answer");
-    QTest::newRow("true") << QVariant(true);
-    QTest::newRow("false") << QVariant(false);
-    QTest::newRow("nothing") << QVariant();
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("true") << true;
+    QTest::newRow("false") << false;
 }
 
 void BookingScreensTest::primarySuccessDropsTheRecord()
 {
-    QFETCH(QVariant, answer);
+    QFETCH(bool, answer);
     Setting::setDefaultroomid(QStringLiteral("12"));
     auto* v = openPrimary();
     v->createtaskButton_clickHandler();

@@ -36,14 +36,13 @@ QString nextControl(const QString& control)
 
 createPatientCardView::createPatientCardView(ScreenStack& stack)
     : ScreenController(stack, Screen::createPatientCardView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), createPatientCardResult(new CallResponder(this))
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      createPatientCardResult(new Responder<bool>(this))
 {
     // After a fault the card stays prepared, the reason is shown, and the doctor may save again
     // or leave.
-    connect(createPatientCardResult, &CallResponder::result, this,
-            &createPatientCardView::createPatientCardResult_resultHandler);
-    connect(createPatientCardResult, &CallResponder::fault, this,
-            &createPatientCardView::createPatientCardResult_faultHandler);
+    createPatientCardResult->onResult(this, &createPatientCardView::createPatientCardResult_resultHandler);
+    createPatientCardResult->onFault(this, &createPatientCardView::createPatientCardResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
         emit validationChanged();
         emit dobTextChanged();
@@ -277,7 +276,7 @@ void createPatientCardView::saveButton_clickHandler()
         orvantaMobileDoctorService->createPatientCard(QVariant::fromValue(RecordPtr(Patient::newpatient()))));
 }
 
-void createPatientCardView::createPatientCardResult_resultHandler(const QVariant& /*result*/)
+void createPatientCardView::createPatientCardResult_resultHandler(bool /*result*/)
 {
     if (!isTop())
         return;

@@ -2,6 +2,7 @@
 // The patient card screen: the doctor completes the card prepared from a first-visit patient's
 // appointment (Patient.newpatient) and sends it. The form edits that record in place.
 
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -14,7 +15,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class createPatientCardView : public orvanta::ScreenController {
@@ -140,7 +140,7 @@ public:
     Q_INVOKABLE void dobDateSpinner_changeHandler(int year, int month, int day);
     Q_INVOKABLE void saveButton_clickHandler();
     // The answer's value is not looked at: a refusal comes as a fault.
-    Q_INVOKABLE void createPatientCardResult_resultHandler(const QVariant& result);
+    void createPatientCardResult_resultHandler(bool result);
     Q_INVOKABLE void createPatientCardResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void homeButton_clickHandler();
     bool backRequested() override
@@ -157,7 +157,7 @@ public:
     static int sexFromMiddleName(const QString& middleName);
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* createPatientCardResult;
+    Responder<bool>* createPatientCardResult;
 
 signals:
     void formChanged();
