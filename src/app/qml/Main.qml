@@ -3,13 +3,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvanta
+import Orvanta.Screens
 
 ApplicationWindow {
     id: window
 
-    required property var app
-    readonly property var stack: app.stack
-    readonly property var layout: app.layout
+    required property OrvantaMobile app
+    readonly property ScreenStack stack: app.stack
+    readonly property WideLayout layout: app.layout
 
     width: 412
     height: 800
@@ -49,14 +50,13 @@ ApplicationWindow {
         if (stack.depth === 0)
             return
         const old = page
-        const url = app.pageUrl(stack.topName)
-        const props = { controller: stack.top }
-        let c = (stack.top && url.toString() !== "") ? componentFor(url) : missingScreen
+        const url = stack.topPage
+        let c = (stack.top && String(url) !== "") ? componentFor(url) : missingScreen
         if (c.status === Component.Error) {
             console.warn(c.errorString())
             c = missingScreen
         }
-        page = c.createObject(pageArea, c === missingScreen ? { screenName: stack.topName } : props)
+        page = c.createObject(pageArea, c === missingScreen ? {} : { controller: stack.top })
         retire(old)
         if (page) {
             page.anchors.fill = pageArea
@@ -76,7 +76,7 @@ ApplicationWindow {
         besidePage = null
         const controller = layout.beside
         if (controller) {
-            const c = componentFor(app.pageUrl("doctorsSheduleView"))
+            const c = componentFor(layout.besidePage)
             if (c.status === Component.Ready)
                 besidePage = c.createObject(besideArea, { controller: controller })
             if (besidePage)
