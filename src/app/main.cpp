@@ -5,7 +5,6 @@
 #include "services/ServerAddress.h"
 #include "services/ipClass.h"
 #include "services/remoting/TlsTrust.h"
-#include "statics/Setting.h"
 #include "views/doctorsSheduleView.h"
 #include "views/loginView.h"
 
@@ -97,8 +96,8 @@ int main(int argc, char* argv[])
         }
         orvanta::ipClass::storeServerIpDirect(address.stored);
     }
-    if (parser.isSet(demoOption) && !orvanta::Setting::readStore(QStringLiteral("serverip")).isValid())
-        orvanta::Setting::writeStore(QStringLiteral("serverip"), orvanta::ipClass::DEMO_IP);
+    if (parser.isSet(demoOption) && !orvanta::ipClass::storedServerIp().isValid())
+        orvanta::ipClass::storeServerIpDirect(orvanta::ipClass::DEMO_IP);
 
     orvantamobile app(parser.value(splashOption).toInt());
     QQmlApplicationEngine engine;

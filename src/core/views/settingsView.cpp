@@ -283,7 +283,7 @@ void settingsView::quellonModeButton_clickHandler()
     ipClass::setServerIp(ipClass::DEMO_IP);
     ipClass::storeServerIpDirect(ipClass::DEMO_IP);
     setAddressProblem(ServerAddress::Problem::None);
-    setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
+    setIpConfigString(ipClass::storedServerIp().toString());
 }
 
 QString settingsView::title() const
