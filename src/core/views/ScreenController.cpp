@@ -26,7 +26,7 @@ QString ScreenController::text(const char* key) const
     return Localizer::text(screenTextBundle(m_screen), key);
 }
 
-void ScreenController::setFocusedControl(const QString& control)
+void ScreenController::setFocusedTo(int control)
 {
     if (control == m_focusedControl)
         return;
@@ -47,15 +47,15 @@ int ScreenController::defaultRoomIndex(const QList<OrvantaMobileDoctorService_Ro
     return -1;
 }
 
-void ScreenController::moveFocus(const QString& control)
+void ScreenController::moveFocusTo(int control)
 {
-    const bool wasSet = !m_focusedControl.isEmpty();
+    const bool wasSet = m_focusedControl != 0;
     if (wasSet) {
-        m_focusedControl.clear();
+        m_focusedControl = 0;
         emit focusedControlChanged();
     }
     m_focusedControl = control;
-    if (!control.isEmpty() || !wasSet)
+    if (control != 0 || !wasSet)
         emit focusedControlChanged();
 }
 

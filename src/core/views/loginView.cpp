@@ -30,8 +30,6 @@ namespace orvanta {
 namespace {
 
 const char* const lockedKey = "autentification.locked.label";
-const QString loginInput = QStringLiteral("loginTextInput");
-const QString passwordInput = QStringLiteral("passwordTextInput");
 }  // namespace
 
 loginView::loginView(ScreenStack& stack) : ScreenController(stack, Screen::loginView)
@@ -239,12 +237,12 @@ void loginView::loginButton_clickHandler()
 
 void loginView::loginTextInput_enterHandler()
 {
-    moveFocus(passwordInput);
+    moveFocus(Control::PasswordInput);
 }
 
 void loginView::passwordTextInput_enterHandler()
 {
-    moveFocus(QString());
+    moveFocus(Control::None);
     loginButton_clickHandler();
 }
 
@@ -268,7 +266,7 @@ void loginView::checkResult_resultHandler(const OrvantaMobileServiceModuleUserOb
         }
         setBusy(true, false, STATE_IDLE);
         setMessageKey("autentification.notvalid.label");
-        moveFocus(loginInput);
+        moveFocus(Control::LoginInput);
         return;
     }
     if (code == QStringLiteral("x102")) {
@@ -386,7 +384,7 @@ void loginView::cancelButton_clickHandler()
     m_rememberedCheck = false;
     setBusy(true, false, STATE_IDLE);
     setMessageKey("autentification.cancelled.label");
-    moveFocus(passwordInput);
+    moveFocus(Control::PasswordInput);
 }
 
 QString loginView::cancelButtonLabel() const

@@ -24,6 +24,7 @@ class loginView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoginViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     // The controls' state.
     Q_PROPERTY(QString loginText READ loginText WRITE setLoginText NOTIFY loginTextChanged)
     Q_PROPERTY(QString passwordText READ passwordText WRITE setPasswordText NOTIFY passwordTextChanged)
@@ -60,6 +61,12 @@ class loginView : public orvanta::ScreenController {
     Q_PROPERTY(QString preLabelText READ preLabelText NOTIFY textsChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LoginInput, PasswordInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static inline const QString STATE_IDLE = QStringLiteral("idle");
     static inline const QString STATE_CHECKING = QStringLiteral("checking");
     static inline const QString STATE_FETCHING_ROOMS = QStringLiteral("fetchingRooms");

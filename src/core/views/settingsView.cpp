@@ -247,7 +247,7 @@ void settingsView::saveSettingsButton_clickHandler()
     if (!address.ok()) {
         // Nothing is stored: the doctor stays to mend the address, the rest of the form as it is.
         setAddressProblem(address.problem);
-        moveFocus(QStringLiteral("serverAddressTextInput"));
+        moveFocus(Control::ServerAddressInput);
         return;
     }
     ipClass::storeServerIpDirect(address.stored);

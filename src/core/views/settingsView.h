@@ -23,6 +23,7 @@ class settingsView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingsViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     // The room list and the working-time spinners are part of the screen only when signed in.
     Q_PROPERTY(bool loginControlsVisible READ loginControlsVisible NOTIFY currentStateChanged)
@@ -79,6 +80,12 @@ class settingsView : public orvanta::ScreenController {
     Q_PROPERTY(QString busyText READ busyText NOTIFY textsChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, ServerAddressInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static inline const QString STATE_LOGIN = QStringLiteral("inloginState");
     static inline const QString STATE_LOGOUT = QStringLiteral("outloginState");
     static constexpr int NOTHING_SELECTED = -1;

@@ -339,7 +339,7 @@ bool BookingForm::testRoom()
             emit roomMissingChanged();
         }
         emit scrollToTopRequested();
-        moveFocus(QStringLiteral("workRoomDropDownList"));
+        moveFocus(Control::WorkRoomList);
         return false;
     }
     return true;
@@ -354,7 +354,7 @@ QVariant BookingForm::chosenWorkplaceId()
             return place->workplace_id();
     }
     setNotice(Notice::NoWorkplace);
-    moveFocus(QStringLiteral("workRoomDropDownList"));
+    moveFocus(Control::WorkRoomList);
     return {};
 }
 
@@ -439,7 +439,7 @@ void BookingForm::checkResult_resultHandler(const RecordList<OrvantaMobileDoctor
         setFaultReason(text("bookingForm.inDoubt.notBooked"));
         setRetryLabel(true);
     }
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
@@ -447,7 +447,7 @@ void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
     setSending(false);
     setDoubt(Doubt::Unknown);
     setFaultReason(text("bookingForm.inDoubt.unknown"));
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::setSending(bool sending)
@@ -489,7 +489,7 @@ void BookingForm::addTaskResult_faultHandler(const Fault& fault)
     }
     setFaultReason(meaning.reason);
     setRetryLabel(meaning.retryHelps);
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)

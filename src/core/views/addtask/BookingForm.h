@@ -22,6 +22,7 @@ class BookingForm : public orvanta::BookingScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString roomCaption READ roomCaption NOTIFY textsChanged)
@@ -80,6 +81,12 @@ class BookingForm : public orvanta::BookingScreen {
     Q_PROPERTY(QString roomMissingText READ roomMissingText NOTIFY roomMissingChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, CreatetaskButton, WorkRoomList, PatientsBox };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static constexpr int NOTHING_SELECTED = -1;
     static constexpr int CUSTOM_SELECTED_ITEM = -3;  // typed text that matches no item
 

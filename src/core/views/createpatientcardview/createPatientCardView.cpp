@@ -12,7 +12,10 @@
 #include "views/ScreenStack.h"
 #include "views/createpatientcardview/Patient.h"
 
+#include <QHash>
 #include <QLocale>
+
+#include <optional>
 
 namespace orvanta {
 
@@ -21,16 +24,19 @@ const QString kSexBundle = QStringLiteral("SexToggleSwitchSkin");
 
 using P = OrvantaMobileDoctorService_Patient;
 
-// The enter key's way through the form; the second name leads nowhere.
-QString nextControl(const QString& control)
+// The enter key's way through the form, from the input it was pressed in; the second name leads
+// nowhere.
+std::optional<createPatientCardView::Control> nextControl(const QString& input)
 {
-    static const QHash<QString, QString> next{
-        {QStringLiteral("patient_lname_textInput"), QStringLiteral("patient_fname_textInput")},
-        {QStringLiteral("patient_fname_textInput"), QStringLiteral("patient_sname_textInput")},
-        {QStringLiteral("patient_mphone_textInput"), QStringLiteral("patient_phone_textInput")},
-        {QStringLiteral("patient_phone_textInput"), QStringLiteral("patient_comment_textArea")},
+    using C = createPatientCardView::Control;
+    static const QHash<QString, C> next{
+        {QStringLiteral("patient_lname_textInput"), C::FnameInput},
+        {QStringLiteral("patient_fname_textInput"), C::SnameInput},
+        {QStringLiteral("patient_mphone_textInput"), C::PhoneInput},
+        {QStringLiteral("patient_phone_textInput"), C::CommentArea},
     };
-    return next.value(control);
+    const auto it = next.constFind(input);
+    return it == next.cend() ? std::nullopt : std::optional(*it);
 }
 }  // namespace
 
@@ -239,12 +245,11 @@ void createPatientCardView::changeField(const QString& control)
     // The second name leads nowhere: the focus goes, and with it the keyboard, so the date and
     // sex controls under it come into view.
     if (control == u"patient_sname_textInput") {
-        moveFocus(QString());
+        moveFocus(Control::None);
         return;
     }
-    const QString next = nextControl(control);
-    if (!next.isEmpty())
-        moveFocus(next);
+    if (const auto next = nextControl(control))
+        moveFocus(*next);
 }
 
 void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, int day)

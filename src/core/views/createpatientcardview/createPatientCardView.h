@@ -21,6 +21,7 @@ class createPatientCardView : public orvanta::ScreenController {
     Q_OBJECT
     QML_NAMED_ELEMENT(CreatePatientCardViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     // The six text controls, read from and written into the prepared card.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY formChanged)
     Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY formChanged)
@@ -72,6 +73,12 @@ class createPatientCardView : public orvanta::ScreenController {
     Q_PROPERTY(QString cardNumberCaption READ cardNumberCaption NOTIFY textsChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LnameInput, FnameInput, SnameInput, MphoneInput, PhoneInput, CommentArea };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static constexpr int DOB_START_AGE = 35;
     static constexpr int DOB_MINIMUM_YEAR = 1900;
 

@@ -9,6 +9,7 @@ class addPrimaryPatientView : public orvanta::BookingScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(AddPrimaryPatientViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString homeButtonLabel READ homeButtonLabel NOTIFY textsChanged)
     Q_PROPERTY(QString lnameCaption READ lnameCaption NOTIFY textsChanged)
@@ -29,6 +30,12 @@ class addPrimaryPatientView : public orvanta::BookingScreen {
     Q_PROPERTY(bool nextButtonEnabled READ nextButtonEnabled NOTIFY validationChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LnameInput, FnameInput, SnameInput, PhoneInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     explicit addPrimaryPatientView(ScreenStack& stack);
 
     QString title() const;
@@ -63,7 +70,7 @@ public:
     // where its validator already says so.
     Q_INVOKABLE void nextButton_refusedHandler();
     Q_INVOKABLE void homeButton_clickHandler() override;
-    Q_INVOKABLE void changeField(const QString& target);
+    Q_INVOKABLE void changeField(orvanta::addPrimaryPatientView::Control target);
     // The enter key in one of the four inputs, named by its objectName: on to the next input,
     // and from the phone on to Next.
     Q_INVOKABLE void textInput_enterHandler(const QString& input);

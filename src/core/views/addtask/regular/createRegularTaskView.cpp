@@ -267,7 +267,7 @@ void createRegularTaskView::createtaskButton_clickHandler()
             emit patientHintChanged();
         }
         emit scrollToTopRequested();
-        moveFocus(QStringLiteral("patientsComboBox"));
+        moveFocus(Control::PatientsBox);
         setColor(COLOR_NOT_CHOSEN);
         return;
     }
