@@ -5,8 +5,8 @@
 #include "services/ServerAddress.h"
 #include "services/ipClass.h"
 #include "services/remoting/TlsTrust.h"
-#include "statics/Setting.h"
-#include "views/ScreenController.h"
+#include "views/doctorsSheduleView.h"
+#include "views/loginView.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -29,9 +29,8 @@ void screenshotAfterSignIn(orvantamobile& app, const QString& file)
     auto* since = new QElapsedTimer;
     since->start();
     QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, since, file] {
-        QObject* top = app.stack().top();
-        const bool loaded =
-            top && app.stack().topName() == QStringLiteral("doctorsSheduleView") && !top->property("loading").toBool();
+        const auto* schedule = qobject_cast<orvanta::doctorsSheduleView*>(app.stack().top());
+        const bool loaded = schedule && !schedule->loading();
         if (!loaded && since->elapsed() < 30000)
             return;
         poll->stop();
@@ -97,8 +96,8 @@ int main(int argc, char* argv[])
         }
         orvanta::ipClass::storeServerIpDirect(address.stored);
     }
-    if (parser.isSet(demoOption) && !orvanta::Setting::readStore(QStringLiteral("serverip")).isValid())
-        orvanta::Setting::writeStore(QStringLiteral("serverip"), orvanta::ipClass::DEMO_IP);
+    if (parser.isSet(demoOption) && !orvanta::ipClass::storedServerIp().isValid())
+        orvanta::ipClass::storeServerIpDirect(orvanta::ipClass::DEMO_IP);
 
     orvantamobile app(parser.value(splashOption).toInt());
     QQmlApplicationEngine engine;
@@ -109,9 +108,10 @@ int main(int argc, char* argv[])
     if (signIn) {
         QObject::connect(
             &app.stack(), &orvanta::ScreenStack::shown, &app,
-            [&app](const QString& name) {
-                if (name == QStringLiteral("loginView") && app.stack().depth() == 1)
-                    QMetaObject::invokeMethod(app.stack().top(), "loginButton_clickHandler", Qt::QueuedConnection);
+            [&app](orvanta::Screen screen) {
+                auto* login = qobject_cast<orvanta::loginView*>(app.stack().top());
+                if (screen == orvanta::Screen::loginView && login && app.stack().depth() == 1)
+                    QTimer::singleShot(0, login, &orvanta::loginView::loginButton_clickHandler);
             },
             Qt::SingleShotConnection);
     }

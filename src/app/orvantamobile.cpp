@@ -7,7 +7,6 @@
 #include "views/ScreenController.h"
 #include "views/Screens.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -78,17 +77,6 @@ void orvantamobile::orvantamobile_initializeHandler()
     orvanta::Localizer::instance()->setLocaleChain(locale);
     orvanta::ipClass::initEndPoints();
     m_stack.start(orvanta::Screen::loginView);
-}
-
-QUrl orvantamobile::pageUrl(const QString& screenName) const
-{
-    const auto screen = orvanta::screenNamed(screenName);
-    if (!screen)
-        return {};
-    const QString file = orvanta::screenPage(*screen);
-    if (!QFile::exists(QStringLiteral(":/qt/qml/Orvanta/qml/") + file))
-        return {};
-    return QUrl(qmlRoot + file);
 }
 
 bool orvantamobile::backKey()

@@ -9,15 +9,18 @@
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
+#include <QtQmlIntegration>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
 
 class orvantamobile : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* stack READ stackObject CONSTANT)
+    QML_NAMED_ELEMENT(OrvantaMobile)
+    QML_UNCREATABLE("The application object is made by main()")
+    Q_PROPERTY(orvanta::ScreenStack* stack READ stackPointer CONSTANT)
     Q_PROPERTY(bool splashVisible READ splashVisible NOTIFY splashVisibleChanged)
-    Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
+    Q_PROPERTY(orvanta::WideLayout* layout READ layoutPointer CONSTANT)
     // The system's dark setting (its palette), or ORVANTA_THEME=dark|light.
     Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
 
@@ -27,10 +30,10 @@ public:
     ~orvantamobile() override;
 
     orvanta::ScreenStack& stack() { return m_stack; }
-    QObject* stackObject() { return &m_stack; }
+    orvanta::ScreenStack* stackPointer() { return &m_stack; }
     bool splashVisible() const { return m_splashVisible; }
     orvanta::WideLayout& layout() { return m_layout; }
-    QObject* layoutObject() { return &m_layout; }
+    orvanta::WideLayout* layoutPointer() { return &m_layout; }
     bool darkTheme() const { return m_darkTheme; }
 
     // Loads Main.qml into the engine and follows language switches with retranslate().
@@ -40,9 +43,6 @@ public:
     // The initialize event: the stored locale becomes the only one, the server address is set,
     // then the first screen is built and shown.
     Q_INVOKABLE void orvantamobile_initializeHandler();
-
-    // The page file of a screen; empty when this build has no page for it.
-    Q_INVOKABLE QUrl pageUrl(const QString& screenName) const;
 
     // The device's back key, once open callouts have had their chance. False means: leave the app.
     Q_INVOKABLE bool backKey();

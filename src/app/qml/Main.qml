@@ -3,13 +3,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvanta
+import Orvanta.Screens
 
 ApplicationWindow {
     id: window
 
-    required property var app
-    readonly property var stack: app.stack
-    readonly property var layout: app.layout
+    required property OrvantaMobile app
+    readonly property ScreenStack stack: app.stack
+    readonly property WideLayout layout: app.layout
 
     width: 412
     height: 800
@@ -49,10 +50,11 @@ ApplicationWindow {
         if (stack.depth === 0)
             return
         const old = page
-        const c = componentFor(app.pageUrl(stack.topName))
-        if (c.status === Component.Error)
+        const url = stack.topPage
+        const c = String(url) !== "" ? componentFor(url) : null
+        if (c && c.status === Component.Error)
             console.warn(c.errorString())
-        page = c.createObject(pageArea, { controller: stack.top })
+        page = c ? c.createObject(pageArea, { controller: stack.top }) : null
         retire(old)
         if (page) {
             page.anchors.fill = pageArea
@@ -72,7 +74,7 @@ ApplicationWindow {
         besidePage = null
         const controller = layout.beside
         if (controller) {
-            const c = componentFor(app.pageUrl("doctorsSheduleView"))
+            const c = componentFor(layout.besidePage)
             if (c.status === Component.Ready)
                 besidePage = c.createObject(besideArea, { controller: controller })
             if (besidePage)

@@ -70,6 +70,11 @@ void ipClass::storeServerIpDirect(const QString& v)
     Setting::writeStore(serverIpKey(), v);
 }
 
+QVariant ipClass::storedServerIp()
+{
+    return Setting::readStore(serverIpKey());
+}
+
 QString ipClass::ovClientId()
 {
     std::optional<QString>& held = state().ovClientId;

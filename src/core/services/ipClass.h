@@ -4,6 +4,7 @@
 #include "HolderNotifier.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace orvanta {
 
@@ -22,6 +23,8 @@ public:
     static void setServerIp(const QString& v);
     // The settings screen's own write of the address: store only, nothing held or notified.
     static void storeServerIpDirect(const QString& v);
+    // The address as stored, invalid when none is.
+    static QVariant storedServerIp();
 
     // Made (and stored) once per device; a stored identifier is used as it is.
     static QString ovClientId();

@@ -31,7 +31,7 @@ QString ScreenController::text(const char* key, int n) const
     return Localizer::text(screenTextBundle(m_screen), key, n);
 }
 
-void ScreenController::setFocusedControl(const QString& control)
+void ScreenController::setFocusedTo(int control)
 {
     if (control == m_focusedControl)
         return;
@@ -52,15 +52,15 @@ int ScreenController::defaultRoomIndex(const QList<OrvantaMobileDoctorService_Ro
     return -1;
 }
 
-void ScreenController::moveFocus(const QString& control)
+void ScreenController::moveFocusTo(int control)
 {
-    const bool wasSet = !m_focusedControl.isEmpty();
+    const bool wasSet = m_focusedControl != 0;
     if (wasSet) {
-        m_focusedControl.clear();
+        m_focusedControl = 0;
         emit focusedControlChanged();
     }
     m_focusedControl = control;
-    if (!control.isEmpty() || !wasSet)
+    if (control != 0 || !wasSet)
         emit focusedControlChanged();
 }
 

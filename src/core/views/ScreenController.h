@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtQmlIntegration>
+#include <type_traits>
 
 // A screen's texts in one table, TABLE(P, K): P(property, key) is a text the page shows as the
 // controller's property of that name, K(name, key) one the controller picks itself (by state, with
@@ -47,23 +48,18 @@ class ScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")
-    Q_PROPERTY(QString screenName READ screenName CONSTANT)
-    // objectName of the control that is to have the focus, "" for none (the keyboard goes). The
-    // page writes it when the doctor moves the focus himself.
-    Q_PROPERTY(QString focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
+    Q_PROPERTY(orvanta::Screen screen READ screen CONSTANT)
 
 public:
     ScreenController(ScreenStack& stack, Screen screen);
 
     Screen screen() const { return m_screen; }
+    // For tests and messages.
     QString screenName() const;
     ScreenStack& stack() const { return m_stack; }
     // Whether the stack still shows this screen: an answer that arrives after the doctor left
     // must not move him.
     bool isTop() const;
-
-    QString focusedControl() const { return m_focusedControl; }
-    void setFocusedControl(const QString& control);
 
     // The screen's show event: the stack calls it each time the screen becomes the top.
     virtual void show() { }
@@ -87,23 +83,37 @@ public:
 signals:
     // Every text of the screen must be read again (the language changed).
     void textsChanged();
+    // The control that is to have the focus changed. A screen with focus requests names its
+    // controls in its own enum Control (None: no control, the keyboard goes) and has the property
+    // focusedControl of that type, which its page follows and writes when the doctor moves the
+    // focus himself.
     void focusedControlChanged();
 
 protected:
     // The screen's text of `key` (one of its table's), in the current language.
     QString text(const char* key) const;
     QString text(const char* key, int n) const;
-    // Takes the focus from every control, then gives it to `control` ("" leaves it nowhere).
-    // Always announced, so the page also takes the focus back from a control the doctor's taps
-    // gave it to meanwhile.
-    void moveFocus(const QString& control);
+    // Takes the focus from every control, then gives it to `control` (a Control of the screen;
+    // its None leaves it nowhere). Always announced, so the page also takes the focus back from a
+    // control the doctor's taps gave it to meanwhile.
+    template <typename Control> void moveFocus(Control control)
+    {
+        static_assert(std::is_enum_v<Control>, "a focus request names a Control");
+        moveFocusTo(static_cast<int>(control));
+    }
+    template <typename Control> Control focused() const { return static_cast<Control>(m_focusedControl); }
+    // Where the doctor moved the focus himself; nothing is announced when it is already there.
+    template <typename Control> void setFocused(Control control) { setFocusedTo(static_cast<int>(control)); }
     // Where the doctor's default room stands in `rooms`; -1 when none is set or it is not there.
     static int defaultRoomIndex(const QList<OrvantaMobileDoctorService_RoomPtr>& rooms);
 
 private:
+    void moveFocusTo(int control);
+    void setFocusedTo(int control);
+
     ScreenStack& m_stack;
     Screen m_screen;
-    QString m_focusedControl;
+    int m_focusedControl = 0;  // the screen's Control::None
 };
 
 }  // namespace orvanta

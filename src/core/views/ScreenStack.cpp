@@ -83,9 +83,16 @@ ScreenController* ScreenStack::top() const
     return m_first.get();
 }
 
-QObject* ScreenStack::topObject() const
+std::optional<Screen> ScreenStack::topScreen() const
 {
-    return top();
+    if (m_screens.isEmpty())
+        return std::nullopt;
+    return m_screens.last();
+}
+
+QUrl ScreenStack::topPage() const
+{
+    return m_screens.isEmpty() ? QUrl() : screenPage(m_screens.last());
 }
 
 bool ScreenStack::backRequested()
@@ -99,7 +106,8 @@ void ScreenStack::showTop()
     emit changed();
     if (ScreenController* t = top())
         t->show();
-    emit shown(topName());
+    if (!m_screens.isEmpty())
+        emit shown(m_screens.last());
 }
 
 }  // namespace orvanta

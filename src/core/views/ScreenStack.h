@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
+#include <QtQmlIntegration>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvanta {
 
@@ -18,9 +21,15 @@ class ScreenController;
 
 class ScreenStack : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app object owns the stack")
+    Q_MOC_INCLUDE("views/ScreenController.h")
     Q_PROPERTY(int depth READ depth NOTIFY changed)
-    Q_PROPERTY(QString topName READ topName NOTIFY changed)
-    Q_PROPERTY(QObject* top READ topObject NOTIFY changed)
+    // The top screen (the start screen until the stack has one), its controller (null for a
+    // screen registered without one) and its page (empty when the build has none).
+    Q_PROPERTY(orvanta::Screen topScreen READ topScreenOrStart NOTIFY changed)
+    Q_PROPERTY(orvanta::ScreenController* top READ top NOTIFY changed)
+    Q_PROPERTY(QUrl topPage READ topPage NOTIFY changed)
 
 public:
     using Factory = std::function<std::unique_ptr<ScreenController>(ScreenStack&)>;
@@ -41,10 +50,14 @@ public:
     void returnToFirst();
 
     int depth() const { return static_cast<int>(m_screens.size()); }
+    const QList<Screen>& screens() const { return m_screens; }
+    std::optional<Screen> topScreen() const;
+    Screen topScreenOrStart() const { return topScreen().value_or(Screen::loginView); }
+    QUrl topPage() const;
+    // The screens' names, for tests and messages.
     QStringList names() const;
     QString topName() const { return m_screens.isEmpty() ? QString() : screenName(m_screens.last()); }
     ScreenController* top() const;
-    QObject* topObject() const;
     ScreenController* first() const { return m_first.get(); }
 
     // The device's back key, handed to the top screen; false when it did nothing with it.
@@ -53,7 +66,7 @@ public:
 signals:
     void changed();
     // After the new top's show handler ran.
-    void shown(const QString& name);
+    void shown(orvanta::Screen screen);
 
 private:
     void showTop();

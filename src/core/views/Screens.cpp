@@ -11,6 +11,7 @@
 #include "views/loginView.h"
 #include "views/settingsView.h"
 
+#include <QFile>
 #include <array>
 
 namespace orvanta {
@@ -51,9 +52,16 @@ QString screenName(Screen screen)
     return QString::fromLatin1(row(screen).name);
 }
 
-QString screenPage(Screen screen)
+QUrl screenPage(Screen screen)
 {
-    return QString::fromLatin1(row(screen).page);
+    // Where the app's module (Orvanta, under the /qt/qml prefix) puts its files.
+    const QString file = QStringLiteral("/qt/qml/Orvanta/qml/") + QLatin1String(row(screen).page);
+    if (!QFile::exists(u':' + file))
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("qrc"));
+    url.setPath(file);
+    return url;
 }
 
 const char* screenTextBundle(Screen screen)

@@ -9,7 +9,10 @@
 // registrar finds a base class only by its full name, and without it the page's type checks
 // would not see the base's properties.
 
+#include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QtQmlIntegration>
 #include <initializer_list>
 #include <optional>
 
@@ -27,6 +30,10 @@
 // clang-format on
 
 namespace orvanta {
+// The enum is known to QML (as the type of the stack's top screen) by this namespace's meta-object.
+Q_NAMESPACE
+QML_NAMED_ELEMENT(Screens)
+QML_UNCREATABLE("The table of screens")
 
 class ScreenStack;
 
@@ -35,11 +42,15 @@ enum class Screen {
     ORVANTA_SCREENS(ORVANTA_SCREEN_ENUM)
 #undef ORVANTA_SCREEN_ENUM
 };
+Q_ENUM_NS(Screen)
 
+// What tests and messages call the screen (the page's objectName too).
 QString screenName(Screen screen);
-// The page file, relative to the app's qml/ folder.
-QString screenPage(Screen screen);
+// The page file in the app's QML module; empty when this build has no page for it.
+QUrl screenPage(Screen screen);
 const char* screenTextBundle(Screen screen);
+// The screen of a name, for tables of cases that name their screens; the app itself never reads
+// a screen from a text.
 std::optional<Screen> screenNamed(const QString& name);
 
 // Gives every screen of the table its controller.

@@ -22,9 +22,9 @@ void WideLayout::setWide(bool wide)
     update();
 }
 
-QObject* WideLayout::besideObject() const
+QUrl WideLayout::besidePage() const
 {
-    return m_beside.get();
+    return m_beside ? screenPage(m_beside->screen()) : QUrl();
 }
 
 bool WideLayout::opensFromSchedule(Screen screen)
@@ -45,7 +45,7 @@ bool WideLayout::opensFromSchedule(Screen screen)
 
 void WideLayout::update()
 {
-    const auto top = screenNamed(m_stack.topName());
+    const auto top = m_stack.topScreen();
     const bool wanted = m_wide && top && opensFromSchedule(*top);
     if (wanted == bool(m_beside))
         return;

@@ -6,6 +6,8 @@
 #include "views/Screens.h"
 
 #include <QObject>
+#include <QUrl>
+#include <QtQmlIntegration>
 #include <memory>
 
 namespace orvanta {
@@ -15,9 +17,14 @@ class ScreenStack;
 
 class WideLayout : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app object owns the layout")
+    Q_MOC_INCLUDE("views/ScreenController.h")
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
-    // The schedule drawn beside the top screen; null when the top screen stands alone.
-    Q_PROPERTY(QObject* beside READ besideObject NOTIFY besideChanged)
+    // The schedule drawn beside the top screen and its page; null and empty when the top screen
+    // stands alone.
+    Q_PROPERTY(orvanta::ScreenController* beside READ beside NOTIFY besideChanged)
+    Q_PROPERTY(QUrl besidePage READ besidePage NOTIFY besideChanged)
     Q_PROPERTY(int wideFrom READ wideFrom CONSTANT)
 
 public:
@@ -31,7 +38,7 @@ public:
     bool wide() const { return m_wide; }
     void setWide(bool wide);
     ScreenController* beside() const { return m_beside.get(); }
-    QObject* besideObject() const;
+    QUrl besidePage() const;
 
     // Screens opened from the schedule, next to which it stays.
     static bool opensFromSchedule(Screen screen);

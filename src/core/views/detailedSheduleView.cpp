@@ -37,19 +37,18 @@ bool hasText(const QVariant& v)
 
 detailedSheduleView::detailedSheduleView(ScreenStack& stack)
     : ScreenController(stack, Screen::detailedSheduleView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), deletePatientsResult(new CallResponder(this)),
-      getNextPatientCardNumberResult(new CallResponder(this)), checkResult(new CallResponder(this)),
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), deletePatientsResult(new Responder<bool>(this)),
+      getNextPatientCardNumberResult(new Responder<QString>(this)),
+      checkResult(new Responder<OrvantaMobileDoctorService::TaskPatients>(this)),
       m_task(OrvantaMobileDoctorService_TaskPatient::create()),
       m_day(TimeOfDay::local(ShowDate::date().date(), QTime(0, 0)))
 {
     // A fault of the card number leaves the screen as it is; a deletion says what became of it.
-    connect(deletePatientsResult, &CallResponder::result, this,
-            &detailedSheduleView::deletePatientsResult_resultHandler);
-    connect(deletePatientsResult, &CallResponder::fault, this, &detailedSheduleView::deletePatientsResult_faultHandler);
-    connect(checkResult, &CallResponder::result, this, &detailedSheduleView::checkResult_resultHandler);
-    connect(checkResult, &CallResponder::fault, this, &detailedSheduleView::checkResult_faultHandler);
-    connect(getNextPatientCardNumberResult, &CallResponder::result, this,
-            &detailedSheduleView::getNextPatientCardNumberResult_resultHandler);
+    deletePatientsResult->onResult(this, &detailedSheduleView::deletePatientsResult_resultHandler);
+    deletePatientsResult->onFault(this, &detailedSheduleView::deletePatientsResult_faultHandler);
+    checkResult->onResult(this, &detailedSheduleView::checkResult_resultHandler);
+    checkResult->onFault(this, &detailedSheduleView::checkResult_faultHandler);
+    getNextPatientCardNumberResult->onResult(this, &detailedSheduleView::getNextPatientCardNumberResult_resultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, &detailedSheduleView::detailsChanged);
 }
 
@@ -313,7 +312,7 @@ void detailedSheduleView::setDeleteFaultText(const QString& text)
     emit deleteFaultTextChanged();
 }
 
-void detailedSheduleView::deletePatientsResult_resultHandler(const QVariant& /*result*/)
+void detailedSheduleView::deletePatientsResult_resultHandler(bool /*result*/)
 {
     if (isTop())
         stack().push(Screen::doctorsSheduleView);
@@ -334,17 +333,15 @@ void detailedSheduleView::deletePatientsResult_faultHandler(const Fault& fault)
     setState(STATE_WORK);
 }
 
-void detailedSheduleView::checkResult_resultHandler(const QVariant& result)
+void detailedSheduleView::checkResult_resultHandler(const RecordList<OrvantaMobileDoctorService_TaskPatient>& day)
 {
     bool stillThere = false;
-    if (const ListPtr list = result.value<ListPtr>()) {
-        for (const QVariant& v : list->items) {
-            const auto e = recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
-            stillThere = stillThere || (e && e->task_id().toString() == m_task->task_id().toString());
-        }
+    for (qsizetype i = 0; i < day.size(); ++i) {
+        const auto e = day.at(i);
+        stillThere = stillThere || (e && e->task_id().toString() == m_task->task_id().toString());
     }
     if (!stillThere) {
-        deletePatientsResult_resultHandler(QVariant());  // it is gone: the deletion counts as done
+        deletePatientsResult_resultHandler(true);  // it is gone: the deletion counts as done
         return;
     }
     setDeleting(false);
@@ -368,13 +365,13 @@ void detailedSheduleView::createPatientCardButton_clickHandler()
         orvantaMobileDoctorService->getNextPatientCardNumber(m_day.date().year()));
 }
 
-void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QVariant& result)
+void detailedSheduleView::getNextPatientCardNumberResult_resultHandler(const QString& number)
 {
     if (!isTop())
         return;
     auto card = OrvantaMobileDoctorService_Patient::create();
     card->set_patient_id(m_task->patient_id());
-    card->set_patient_cardnumber(result.isValid() && !result.isNull() ? QVariant(result.toString()) : QVariant());
+    card->set_patient_cardnumber(number.isNull() ? QVariant() : QVariant(number));
     card->set_patient_fname(m_task->patient_fname());
     card->set_patient_lname(m_task->patient_lname());
     card->set_patient_sname(m_task->patient_sname());

@@ -2,6 +2,7 @@
 // The appointment detail screen: one appointment of the day with its patient; call the patient,
 // delete the appointment after a confirmation, or start the patient card of a first-visit patient.
 
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -42,7 +43,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class detailedSheduleView : public orvanta::ScreenController {
@@ -160,13 +160,13 @@ public:
     Q_INVOKABLE void cancelDeletButton_clickHandler();
     Q_INVOKABLE void confirmDeleteButton_clickHandler();
     // The answer's value is not looked at: any answer means the appointment is gone.
-    Q_INVOKABLE void deletePatientsResult_resultHandler(const QVariant& result);
+    void deletePatientsResult_resultHandler(bool result);
     Q_INVOKABLE void deletePatientsResult_faultHandler(const orvanta::Fault& fault);
     // The day read again after a deletion whose answer was lost: is the appointment still there?
-    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
+    void checkResult_resultHandler(const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_TaskPatient>& day);
     Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void createPatientCardButton_clickHandler();
-    Q_INVOKABLE void getNextPatientCardNumberResult_resultHandler(const QVariant& result);
+    void getNextPatientCardNumberResult_resultHandler(const QString& number);
     Q_INVOKABLE void homeButton_clickHandler();
     // Back closes the menu callout, then cancels an asked deletion, then acts as homeButton.
     bool backRequested() override;
@@ -176,9 +176,9 @@ public:
 
     // Built with the screen, at the gateway address of that moment; the open calls go with it.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* deletePatientsResult;
-    CallResponder* getNextPatientCardNumberResult;
-    CallResponder* checkResult;
+    Responder<bool>* deletePatientsResult;
+    Responder<QString>* getNextPatientCardNumberResult;
+    Responder<RecordList<OrvantaMobileDoctorService_TaskPatient>>* checkResult;
 
 signals:
     void taskObjectChanged();

@@ -279,11 +279,9 @@ void doctorsSheduleView::getData()
         getPatientsSheduleResult->disconnect(this);
         getPatientsSheduleResult->deleteLater();
     }
-    getPatientsSheduleResult = new CallResponder(this);
-    connect(getPatientsSheduleResult, &CallResponder::result, this,
-            &doctorsSheduleView::getPatientsSheduleResult_resultHandler);
-    connect(getPatientsSheduleResult, &CallResponder::fault, this,
-            &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
+    getPatientsSheduleResult = new Responder<OrvantaMobileDoctorService::TaskPatients>(this);
+    getPatientsSheduleResult->onResult(this, &doctorsSheduleView::getPatientsSheduleResult_resultHandler);
+    getPatientsSheduleResult->onFault(this, &doctorsSheduleView::getPatientsSheduleResult_faultHandler);
     // The sign-in may have sent this very call already, with the rooms.
     const QVariantList day = DayAhead::arguments();
     if (!DayAhead::take(orvantaMobileDoctorService->gatewayUrl(), day, getPatientsSheduleResult))
@@ -466,12 +464,13 @@ void doctorsSheduleView::callout_closeHandler()
     setCallouts(false, false);
 }
 
-void doctorsSheduleView::getPatientsSheduleResult_resultHandler(const QVariant& result)
+void doctorsSheduleView::getPatientsSheduleResult_resultHandler(
+    const RecordList<OrvantaMobileDoctorService_TaskPatient>& result)
 {
     offerCancel(false);
     hideLoading();
     hideError();
-    const ListPtr list = result.value<ListPtr>();
+    const ListPtr& list = result.list();
     // Only the current load has a responder connected: the answer is of the shown day.
     KeptDays::keepDay(ShowDate::date().date(), list);
     m_retryTimer.stop();
@@ -525,23 +524,24 @@ void doctorsSheduleView::readAheadNext()
     }
     const QDate day = m_aheadDays.takeFirst();
     if (!m_aheadResult) {
-        m_aheadResult = new CallResponder(this);
-        connect(m_aheadResult, &CallResponder::result, this, [this](const QVariant& result) {
+        m_aheadResult = new Responder<OrvantaMobileDoctorService::TaskPatients>(this);
+        m_aheadResult->onResult(this, [this](const OrvantaMobileDoctorService::TaskPatients& result) {
             if (const QDate day = m_aheadToken ? m_aheadToken->property("day").toDate() : QDate(); day.isValid())
-                KeptDays::keepDay(day, result.value<ListPtr>());
+                KeptDays::keepDay(day, result.list());
             m_aheadToken = nullptr;
             readAheadNext();
         });
-        connect(m_aheadResult, &CallResponder::fault, this, [this] {
+        m_aheadResult->onFault(this, [this] {
             m_aheadToken = nullptr;
             m_aheadDays.clear();
         });
     }
-    m_aheadToken = orvantaMobileDoctorService->getPatientsShedule(
+    const auto call = orvantaMobileDoctorService->getPatientsShedule(
         LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))),
         Setting::startworktime(), Setting::endworktime());
+    m_aheadToken = call.token();
     m_aheadToken->setProperty("day", day);
-    m_aheadResult->handle(m_aheadToken);
+    m_aheadResult->handle(call);
 }
 
 void doctorsSheduleView::stopReadAhead()

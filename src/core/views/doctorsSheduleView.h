@@ -3,6 +3,7 @@
 // from day to day, and the way into an entry, the settings and out.
 
 #include "modules/IOrvantaModule.h"
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "statics/KeptDays.h"
 #include "valueObjects/Records.h"
@@ -59,7 +60,6 @@
 namespace orvanta {
 
 class AsyncToken;
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class doctorsSheduleView : public orvanta::ScreenController, public IOrvantaModule {
@@ -248,13 +248,14 @@ public:
     // The refused move after all: the opened screen's input is dropped, the screen closed.
     Q_INVOKABLE void besideDiscard_clickHandler();
     Q_INVOKABLE void besideKeep_clickHandler();
-    Q_INVOKABLE void getPatientsSheduleResult_resultHandler(const QVariant& result);
+    void getPatientsSheduleResult_resultHandler(
+        const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_TaskPatient>& result);
     Q_INVOKABLE void getPatientsSheduleResult_faultHandler(const orvanta::Fault& fault);
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService = nullptr;
     // The responder of the current request; each load has its own, so that an earlier day's
     // answer arriving after a later load started cannot replace the list.
-    CallResponder* getPatientsSheduleResult = nullptr;
+    Responder<RecordList<OrvantaMobileDoctorService_TaskPatient>>* getPatientsSheduleResult = nullptr;
 
 signals:
     void showDateChanged();
@@ -319,7 +320,7 @@ private:
     bool m_signInAsked = false;
     QList<QDate> m_aheadDays;  // still to be read ahead for the shown day
     QPointer<AsyncToken> m_aheadToken;
-    CallResponder* m_aheadResult = nullptr;
+    Responder<RecordList<OrvantaMobileDoctorService_TaskPatient>>* m_aheadResult = nullptr;
     QString m_signInText;
     // The day the rows are of (none: no rows), and when they were read.
     QDate m_listDay;

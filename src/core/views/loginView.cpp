@@ -30,18 +30,16 @@ namespace orvanta {
 namespace {
 
 const char* const lockedKey = loginView::Texts::lockedLabel;
-const QString loginInput = QStringLiteral("loginTextInput");
-const QString passwordInput = QStringLiteral("passwordTextInput");
 }  // namespace
 
 loginView::loginView(ScreenStack& stack) : ScreenController(stack, Screen::loginView)
 {
-    checkResult = new CallResponder(this);
-    getRoomsResult = new CallResponder(this);
-    connect(checkResult, &CallResponder::result, this, &loginView::checkResult_resultHandler);
-    connect(checkResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
-    connect(getRoomsResult, &CallResponder::result, this, &loginView::getRoomsResult_resultHandler);
-    connect(getRoomsResult, &CallResponder::fault, this, &loginView::checkResult_faultHandler);
+    checkResult = new Responder<OrvantaMobileServiceModuleUserObjectPtr>(this);
+    getRoomsResult = new Responder<OrvantaMobileDoctorService::Rooms>(this);
+    checkResult->onResult(this, &loginView::checkResult_resultHandler);
+    checkResult->onFault(this, &loginView::checkResult_faultHandler);
+    getRoomsResult->onResult(this, &loginView::getRoomsResult_resultHandler);
+    getRoomsResult->onFault(this, &loginView::checkResult_faultHandler);
     connect(&SessionKeeper::instance(), &SessionKeeper::signInRequired, this, &loginView::sessionEndedHandler);
     buildProxies();
 }
@@ -143,8 +141,9 @@ void loginView::sendCheck(const QVariant& login, const QVariant& password)
         m_checkToken = nullptr;
         return;
     }
-    m_checkToken = orvantaMobileServiceModule->check(login, password);
-    checkResult->handle(m_checkToken);
+    const auto check = orvantaMobileServiceModule->check(login, password);
+    m_checkToken = check.token();
+    checkResult->handle(check);
     // For the rooms and the day, which go together once the check is answered.
     RemotingChannel::instance().prepareConnection(orvantaMobileDoctorService->gatewayUrl());
 }
@@ -196,18 +195,17 @@ void loginView::loginButton_clickHandler()
 
 void loginView::loginTextInput_enterHandler()
 {
-    moveFocus(passwordInput);
+    moveFocus(Control::PasswordInput);
 }
 
 void loginView::passwordTextInput_enterHandler()
 {
-    moveFocus(QString());
+    moveFocus(Control::None);
     loginButton_clickHandler();
 }
 
-void loginView::checkResult_resultHandler(const QVariant& result)
+void loginView::checkResult_resultHandler(const OrvantaMobileServiceModuleUserObjectPtr& user)
 {
-    const auto user = recordCast<OrvantaMobileServiceModuleUserObject>(result.value<RecordPtr>());
     if (!user) {
         // Not a sign-in result at all: the service is not what it should be.
         checkResult_faultHandler(Fault{});
@@ -226,7 +224,7 @@ void loginView::checkResult_resultHandler(const QVariant& result)
         }
         setBusy(true, false, STATE_IDLE);
         setMessageKey(Texts::notvalidLabel);
-        moveFocus(loginInput);
+        moveFocus(Control::LoginInput);
         return;
     }
     if (code == QStringLiteral("x102")) {
@@ -268,11 +266,11 @@ void loginView::sendRoomsAndDay()
     DayAhead::send(orvantaMobileDoctorService);
 }
 
-void loginView::getRoomsResult_resultHandler(const QVariant& result)
+void loginView::getRoomsResult_resultHandler(const RecordList<OrvantaMobileDoctorService_Room>& rooms)
 {
     setBusy(true, false, STATE_LEFT);
-    LoggedUser::setCabinets(result.value<ListPtr>());
-    KeptDays::keepRooms(result.value<ListPtr>());
+    LoggedUser::setCabinets(rooms.list());
+    KeptDays::keepRooms(rooms.list());
     Setting::initSettings();
     if (auto* kept = m_keptSchedule.data()) {
         m_keptSchedule = nullptr;
@@ -344,7 +342,7 @@ void loginView::cancelButton_clickHandler()
     m_rememberedCheck = false;
     setBusy(true, false, STATE_IDLE);
     setMessageKey(Texts::cancelledLabel);
-    moveFocus(passwordInput);
+    moveFocus(Control::PasswordInput);
 }
 
 void loginView::orvantaButton_clickHandler()

@@ -2,6 +2,7 @@
 // The login screen: sign-in by typed or remembered credentials, the demonstration prefill, and the
 // way to the settings before signing in. The first screen of the stack; it lives as long as it.
 
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "views/FaultMeaning.h"
 #include "views/ScreenController.h"
@@ -39,7 +40,6 @@
 namespace orvanta {
 
 class AsyncToken;
-class CallResponder;
 class doctorsSheduleView;
 class OrvantaMobileDoctorService;
 class OrvantaMobileServiceModule;
@@ -49,6 +49,7 @@ class loginView : public orvanta::ScreenController {
     QML_NAMED_ELEMENT(LoginViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
     ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_LOGINVIEW_TEXTS)
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     // The controls' state.
     Q_PROPERTY(QString loginText READ loginText WRITE setLoginText NOTIFY loginTextChanged)
     Q_PROPERTY(QString passwordText READ passwordText WRITE setPasswordText NOTIFY passwordTextChanged)
@@ -72,6 +73,12 @@ class loginView : public orvanta::ScreenController {
     Q_PROPERTY(QString viewState READ viewState NOTIFY stateChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LoginInput, PasswordInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static inline const QString STATE_IDLE = QStringLiteral("idle");
     static inline const QString STATE_CHECKING = QStringLiteral("checking");
     static inline const QString STATE_FETCHING_ROOMS = QStringLiteral("fetchingRooms");
@@ -105,8 +112,8 @@ public:
     Q_INVOKABLE void loginButton_clickHandler();
     Q_INVOKABLE void loginTextInput_enterHandler();
     Q_INVOKABLE void passwordTextInput_enterHandler();
-    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
-    Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    void checkResult_resultHandler(const orvanta::OrvantaMobileServiceModuleUserObjectPtr& user);
+    void getRoomsResult_resultHandler(const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_Room>& rooms);
     Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void orvantaButton_clickHandler();
     // The failed sign-in's own way to the settings: the same as the action bar's.
@@ -121,8 +128,8 @@ public:
     // The proxies and responders, as the screen owns them.
     OrvantaMobileServiceModule* orvantaMobileServiceModule = nullptr;
     OrvantaMobileDoctorService* orvantaMobileDoctorService = nullptr;
-    CallResponder* checkResult = nullptr;
-    CallResponder* getRoomsResult = nullptr;
+    Responder<OrvantaMobileServiceModuleUserObjectPtr>* checkResult = nullptr;
+    Responder<RecordList<OrvantaMobileDoctorService_Room>>* getRoomsResult = nullptr;
 
 signals:
     void loginTextChanged();

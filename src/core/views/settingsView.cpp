@@ -34,10 +34,10 @@ const QList<Language>& languages()
 
 settingsView::settingsView(ScreenStack& stack)
     : ScreenController(stack, Screen::settingsView), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      getRoomsResult(new CallResponder(this)), m_rooms(LoggedUser::rooms())
+      getRoomsResult(new Responder<OrvantaMobileDoctorService::Rooms>(this)), m_rooms(LoggedUser::rooms())
 {
-    connect(getRoomsResult, &CallResponder::result, this, &settingsView::getRoomsResult_resultHandler);
-    connect(getRoomsResult, &CallResponder::fault, this, &settingsView::getRoomsResult_faultHandler);
+    getRoomsResult->onResult(this, &settingsView::getRoomsResult_resultHandler);
+    getRoomsResult->onFault(this, &settingsView::getRoomsResult_faultHandler);
 }
 
 settingsView::~settingsView() = default;
@@ -219,14 +219,13 @@ void settingsView::roomsRetryButton_clickHandler()
     getRoomsResult->handle(orvantaMobileDoctorService->getRooms());
 }
 
-void settingsView::getRoomsResult_resultHandler(const QVariant& result)
+void settingsView::getRoomsResult_resultHandler(const RecordList<OrvantaMobileDoctorService_Room>& rooms)
 {
     setBusy(false);
-    const ListPtr rooms = result.value<ListPtr>();
-    if (!rooms)
+    if (rooms.isNull())
         return;
-    LoggedUser::setCabinets(rooms);
-    KeptDays::keepRooms(rooms);
+    LoggedUser::setCabinets(rooms.list());
+    KeptDays::keepRooms(rooms.list());
     setRooms(LoggedUser::rooms());
 
     setWorkRoomSelectedIndex(defaultRoomIndex(m_rooms));
@@ -248,7 +247,7 @@ void settingsView::saveSettingsButton_clickHandler()
     if (!address.ok()) {
         // Nothing is stored: the doctor stays to mend the address, the rest of the form as it is.
         setAddressProblem(address.problem);
-        moveFocus(QStringLiteral("serverAddressTextInput"));
+        moveFocus(Control::ServerAddressInput);
         return;
     }
     ipClass::storeServerIpDirect(address.stored);
@@ -284,7 +283,7 @@ void settingsView::quellonModeButton_clickHandler()
     ipClass::setServerIp(ipClass::DEMO_IP);
     ipClass::storeServerIpDirect(ipClass::DEMO_IP);
     setAddressProblem(ServerAddress::Problem::None);
-    setIpConfigString(Setting::readStore(QStringLiteral("serverip")).toString());
+    setIpConfigString(ipClass::storedServerIp().toString());
 }
 
 bool settingsView::keepDaysSwitchSelected() const

@@ -4,6 +4,7 @@
 // schedule ("inloginState"), as SettingState.currentState says.
 
 #include "services/ServerAddress.h"
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -35,7 +36,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class settingsView : public orvanta::ScreenController {
@@ -43,6 +43,7 @@ class settingsView : public orvanta::ScreenController {
     QML_NAMED_ELEMENT(SettingsViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
     ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_SETTINGSVIEW_TEXTS)
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     // The room list and the working-time spinners are part of the screen only when signed in.
     Q_PROPERTY(bool loginControlsVisible READ loginControlsVisible NOTIFY currentStateChanged)
@@ -83,6 +84,12 @@ class settingsView : public orvanta::ScreenController {
                    keepDaysSwitchSelectedChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, ServerAddressInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static inline const QString STATE_LOGIN = QStringLiteral("inloginState");
     static inline const QString STATE_LOGOUT = QStringLiteral("outloginState");
     static constexpr int NOTHING_SELECTED = -1;
@@ -128,7 +135,7 @@ public:
     void show() override { settingsview_showHandler(); }
 
     Q_INVOKABLE void settingsview_showHandler();
-    Q_INVOKABLE void getRoomsResult_resultHandler(const QVariant& result);
+    void getRoomsResult_resultHandler(const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_Room>& rooms);
     // The form comes free again and says why the rooms are missing; the rest can still be saved.
     Q_INVOKABLE void getRoomsResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void roomsRetryButton_clickHandler();
@@ -148,7 +155,7 @@ public:
     Q_INVOKABLE void quellonModeButton_clickHandler();
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* getRoomsResult;
+    Responder<RecordList<OrvantaMobileDoctorService_Room>>* getRoomsResult;
 
 signals:
     void currentStateChanged();

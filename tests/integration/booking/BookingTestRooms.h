@@ -2,6 +2,7 @@
 // Rooms and free slots as the server hands them over, for the booking tests.
 
 #include "LoggedUser.h"
+#include "services/remoting/ResultType.h"
 #include "statics/Task.h"
 #include "valueObjects/Records.h"
 
@@ -57,12 +58,13 @@ inline OrvantaMobileDoctorService_LazyPatientPtr hit(const QString& id, const QS
     return h;
 }
 
-inline QVariant hits(std::initializer_list<OrvantaMobileDoctorService_LazyPatientPtr> list)
+inline RecordList<OrvantaMobileDoctorService_LazyPatient> hits(
+    std::initializer_list<OrvantaMobileDoctorService_LazyPatientPtr> list)
 {
     QVariantList items;
     for (const auto& h : list)
         items << QVariant::fromValue(RecordPtr(h));
-    return QVariant::fromValue(makeList(items));
+    return RecordList<OrvantaMobileDoctorService_LazyPatient>(makeList(items));
 }
 
 }  // namespace bookingtest

@@ -314,17 +314,17 @@ void BookingFlowTest::createSendsNothingWithoutPatientOrRoom_data()
 {
     QTest::addColumn<QString>("typed");  // "" : nothing typed; otherwise typed and no hit picked
     QTest::addColumn<bool>("pick");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("no patient") << "" << false << "patientsComboBox";
-    QTest::newRow("typed text matching no hit") << "ЖЖЖЖЖ" << false << "patientsComboBox";
-    QTest::newRow("no room") << "" << true << "workRoomDropDownList";
+    QTest::addColumn<BookingForm::Control>("focus");
+    QTest::newRow("no patient") << "" << false << BookingForm::Control::PatientsBox;
+    QTest::newRow("typed text matching no hit") << "ЖЖЖЖЖ" << false << BookingForm::Control::PatientsBox;
+    QTest::newRow("no room") << "" << true << BookingForm::Control::WorkRoomList;
 }
 
 void BookingFlowTest::createSendsNothingWithoutPatientOrRoom()
 {
     QFETCH(QString, typed);
     QFETCH(bool, pick);
-    QFETCH(QString, focus);
+    QFETCH(BookingForm::Control, focus);
     chooseFreeSlot();
     createRegularTaskView* v = nullptr;
     if (pick) {
@@ -394,7 +394,7 @@ void BookingFlowTest::refusedBookingThenRetry()
     // The form says why, in the doctor's language; trying the same again cannot help.
     QCOMPARE(v->noticeText(), FaultMeaning::text("faults.refused.conflict"));
     QCOMPARE(v->createtaskButtonLabel(), addLabel);
-    QCOMPARE(v->focusedControl(), u"createtaskButton"_s);
+    QCOMPARE(v->focusedControl(), BookingForm::Control::CreatetaskButton);
     QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
 
     // Back in the free slot, the retry books.

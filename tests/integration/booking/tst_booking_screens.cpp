@@ -27,6 +27,8 @@
 using namespace orvanta;
 using namespace bookingtest;
 using namespace Qt::StringLiterals;
+using PC = addPrimaryPatientView::Control;
+using FC = BookingForm::Control;
 
 namespace orvanta {
 }
@@ -250,31 +252,36 @@ void BookingScreensTest::refusedNextFocusesTheMissingName_data()
 {
     QTest::addColumn<QString>("lname");
     QTest::addColumn<QString>("fname");
-    QTest::addColumn<QString>("focus");  // "" : Next goes on
-    QTest::newRow("both missing") << "" << "" << "patient_lname_textInput";
-    QTest::newRow("last name missing") << "" << "Олена" << "patient_lname_textInput";
-    QTest::newRow("first name missing") << "Коваль" << "" << "patient_fname_textInput";
-    QTest::newRow("first name only spaces") << "Коваль" << "  " << "patient_fname_textInput";
-    QTest::newRow("both there") << "Коваль" << "Олена" << "";
+    QTest::addColumn<PC>("focus");  // None: Next goes on
+    QTest::newRow("both missing") << ""
+                                  << "" << PC::LnameInput;
+    QTest::newRow("last name missing") << ""
+                                       << "Олена" << PC::LnameInput;
+    QTest::newRow("first name missing") << "Коваль"
+                                        << "" << PC::FnameInput;
+    QTest::newRow("first name only spaces") << "Коваль"
+                                            << "  " << PC::FnameInput;
+    QTest::newRow("both there") << "Коваль"
+                                << "Олена" << PC::None;
 }
 
 void BookingScreensTest::refusedNextFocusesTheMissingName()
 {
     QFETCH(QString, lname);
     QFETCH(QString, fname);
-    QFETCH(QString, focus);
+    QFETCH(PC, focus);
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* v = top<addPrimaryPatientView>();
     v->setPatient_lname_text(lname);
     v->setPatient_fname_text(fname);
-    v->changeField(QStringLiteral("patient_phone_textInput"));
+    v->changeField(PC::PhoneInput);
     v->nextButton_refusedHandler();
     QCOMPARE(m_stack->topName(), QStringLiteral("addPrimaryPatientView"));
-    QCOMPARE(v->focusedControl(), focus.isEmpty() ? QStringLiteral("patient_phone_textInput") : focus);
+    QCOMPARE(v->focusedControl(), focus == PC::None ? PC::PhoneInput : focus);
     // The field that took the focus is the one whose validator says what is missing.
-    if (focus == u"patient_lname_textInput")
+    if (focus == PC::LnameInput)
         QVERIFY(!v->lnameValidatorError().isEmpty());
-    else if (focus == u"patient_fname_textInput")
+    else if (focus == PC::FnameInput)
         QVERIFY(!v->fnameValidatorError().isEmpty());
 }
 
@@ -381,41 +388,36 @@ void BookingScreensTest::enterKeyChain_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("namesGiven");
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<PC>("focus");
     QTest::addColumn<QString>("topAfter");
-    QTest::newRow("last name") << "patient_lname_textInput" << false << "patient_fname_textInput"
-                               << "addPrimaryPatientView";
-    QTest::newRow("first name") << "patient_fname_textInput" << false << "patient_sname_textInput"
-                                << "addPrimaryPatientView";
-    QTest::newRow("middle name") << "patient_sname_textInput" << false << "patient_phone_textInput"
-                                 << "addPrimaryPatientView";
-    QTest::newRow("phone, a name missing") << "patient_phone_textInput" << false << ""
-                                           << "addPrimaryPatientView";
-    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << ""
-                                        << "createPrimaryTaskView";
+    QTest::newRow("last name") << "patient_lname_textInput" << false << PC::FnameInput << "addPrimaryPatientView";
+    QTest::newRow("first name") << "patient_fname_textInput" << false << PC::SnameInput << "addPrimaryPatientView";
+    QTest::newRow("middle name") << "patient_sname_textInput" << false << PC::PhoneInput << "addPrimaryPatientView";
+    QTest::newRow("phone, a name missing") << "patient_phone_textInput" << false << PC::None << "addPrimaryPatientView";
+    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << PC::None << "createPrimaryTaskView";
 }
 
 void BookingScreensTest::enterKeyChain()
 {
     QFETCH(QString, input);
     QFETCH(bool, namesGiven);
-    QFETCH(QString, focus);
+    QFETCH(PC, focus);
     QFETCH(QString, topAfter);
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     QPointer<addPrimaryPatientView> v = top<addPrimaryPatientView>();
     v->setPatient_lname_text(QStringLiteral("Коваль"));
     if (namesGiven)
         v->setPatient_fname_text(QStringLiteral("Олена"));
-    v->changeField(QStringLiteral("patient_lname_textInput"));
+    v->changeField(PC::LnameInput);
     QSignalSpy focusChanges(v.data(), &BookingScreen::focusedControlChanged);
-    QStringList seen;
+    QList<PC> seen;
     connect(v.data(), &BookingScreen::focusedControlChanged, this, [&] { seen << v->focusedControl(); });
 
     v->textInput_enterHandler(input);
     QCOMPARE(m_stack->topName(), topAfter);
-    if (!focus.isEmpty()) {
+    if (focus != PC::None) {
         // The focus leaves every control before it reaches the target.
-        QCOMPARE(seen, (QStringList{QString(), focus}));
+        QCOMPARE(seen, (QList<PC>{PC::None, focus}));
     } else {
         QCOMPARE(focusChanges.count(), 0);
     }
@@ -583,7 +585,7 @@ void BookingScreensTest::notAListLeavesNoItems()
     v->searchAnswered(v->searches.last().serial, hits({hit(QStringLiteral("1"), QStringLiteral("Іваненко Петро"))}));
     QCOMPARE(v->patientsShownItems().size(), 1);
     v->patientsComboBox_textEdited(QStringLiteral("Іван"));
-    v->searchAnswered(v->searches.last().serial, QVariant(true));
+    v->searchAnswered(v->searches.last().serial, {});
     QVERIFY(v->patientCollection().isEmpty());
     QVERIFY(v->patientsShownItems().isEmpty());
 }
@@ -672,11 +674,11 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom_data()
     QTest::addColumn<QString>("typed");  // "" : nothing typed
     QTest::addColumn<bool>("pick");
     QTest::addColumn<int>("room");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("nothing typed") << "" << false << 0 << "patientsComboBox";
-    QTest::newRow("typed text matches no hit") << "Ковальчукк" << false << 0 << "patientsComboBox";
-    QTest::newRow("no room") << "Ков" << true << -1 << "workRoomDropDownList";
-    QTest::newRow("custom room") << "Ков" << true << -3 << "workRoomDropDownList";
+    QTest::addColumn<FC>("focus");
+    QTest::newRow("nothing typed") << "" << false << 0 << FC::PatientsBox;
+    QTest::newRow("typed text matches no hit") << "Ковальчукк" << false << 0 << FC::PatientsBox;
+    QTest::newRow("no room") << "Ков" << true << -1 << FC::WorkRoomList;
+    QTest::newRow("custom room") << "Ков" << true << -3 << FC::WorkRoomList;
 }
 
 void BookingScreensTest::createRefusedWithoutPatientOrRoom()
@@ -684,7 +686,7 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom()
     QFETCH(QString, typed);
     QFETCH(bool, pick);
     QFETCH(int, room);
-    QFETCH(QString, focus);
+    QFETCH(FC, focus);
     auto* v = openRegular();
     if (!typed.isEmpty()) {
         v->patientsComboBox_textEdited(typed);
@@ -706,7 +708,7 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom()
     if (!pick)
         QCOMPARE(v->patientsComboBoxColor(), createRegularTaskView::COLOR_NOT_CHOSEN);
     // What is missing is said at the field that took the focus, and only there.
-    const bool patientMissing = focus == u"patientsComboBox";
+    const bool patientMissing = focus == FC::PatientsBox;
     QCOMPARE(!v->patientHintText().isEmpty(), patientMissing);
     QCOMPARE(!v->roomMissingText().isEmpty(), !patientMissing);
     // Mending it takes the message away.
@@ -731,7 +733,7 @@ void BookingScreensTest::roomWithoutWorkplaceSendsNothing()
     v->createtaskButton_clickHandler();
     QVERIFY(v->sent.isEmpty());
     QVERIFY(!v->noticeText().isEmpty());
-    QCOMPARE(v->focusedControl(), QStringLiteral("workRoomDropDownList"));
+    QCOMPARE(v->focusedControl(), FC::WorkRoomList);
     // The next create that goes out clears the notice.
     v->setWorkRoomSelectedIndex(0);
     v->createtaskButton_clickHandler();
@@ -800,7 +802,7 @@ void BookingScreensTest::failureThenRetry()
     QCOMPARE(v->createtaskButtonLabel(),
              Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
     QVERIFY(v->createtaskButtonLabel() != addLabel);
-    QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
+    QCOMPARE(v->focusedControl(), FC::CreatetaskButton);
     QCOMPARE(m_stack->topName(), QStringLiteral("createRegularTaskView"));
     // The form holds its values for the retry.
     QCOMPARE(v->workdescriptionText(), QStringLiteral("пломба"));
@@ -811,7 +813,7 @@ void BookingScreensTest::failureThenRetry()
     QVERIFY(v->sent[1] != v->sent[0]);
     QString labelAtPush;
     connect(m_stack.get(), &ScreenStack::changed, this, [&] { labelAtPush = v->createtaskButtonLabel(); });
-    v->addTaskResult_resultHandler(QVariant(false));
+    v->addTaskResult_resultHandler(false);
     QCOMPARE(labelAtPush, addLabel);
     QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
 }
@@ -828,7 +830,7 @@ void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
     const QStringList names = m_stack->names();
     QCOMPARE(names.last(), QStringLiteral("addtaskView"));
     // Before the stack lets the left form go, an answer must not move the doctor.
-    v->addTaskResult_resultHandler(QVariant(true));
+    v->addTaskResult_resultHandler(true);
     QCOMPARE(m_stack->names(), names);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(v.isNull());
@@ -1059,7 +1061,7 @@ void BookingScreensTest::primaryCreateWithoutRoomOrRecord()
     QSignalSpy scrolls(v, &BookingForm::scrollToTopRequested);
     v->createtaskButton_clickHandler();
     QVERIFY(v->sent.isEmpty());
-    QCOMPARE(v->focusedControl(), QStringLiteral("workRoomDropDownList"));
+    QCOMPARE(v->focusedControl(), FC::WorkRoomList);
     QCOMPARE(scrolls.count(), 1);
     QVERIFY(!PrimaryTask::task()->doctor_id().isValid());
     QVERIFY(!v->roomMissingText().isEmpty());
@@ -1075,15 +1077,14 @@ void BookingScreensTest::primaryCreateWithoutRoomOrRecord()
 
 void BookingScreensTest::primarySuccessDropsTheRecord_data()
 {
-    QTest::addColumn<QVariant>("answer");
-    QTest::newRow("true") << QVariant(true);
-    QTest::newRow("false") << QVariant(false);
-    QTest::newRow("nothing") << QVariant();
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("true") << true;
+    QTest::newRow("false") << false;
 }
 
 void BookingScreensTest::primarySuccessDropsTheRecord()
 {
-    QFETCH(QVariant, answer);
+    QFETCH(bool, answer);
     Setting::setDefaultroomid(QStringLiteral("12"));
     auto* v = openPrimary();
     v->createtaskButton_clickHandler();
@@ -1103,7 +1104,7 @@ void BookingScreensTest::primaryFailureKeepsTheRecord()
     QCOMPARE(PrimaryTask::task(), prepared);
     QCOMPARE(prepared->task_room_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(v->serverMessanger()->messageText(), QStringLiteral("ERROR"));
-    QCOMPARE(v->focusedControl(), QStringLiteral("createtaskButton"));
+    QCOMPARE(v->focusedControl(), FC::CreatetaskButton);
     QCOMPARE(v->createtaskButtonLabel(),
              Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
 

@@ -482,35 +482,32 @@ void DetailScreensTest::otherFieldsDoNotValidate()
 void DetailScreensTest::enterKeyChain_data()
 {
     QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("to");  // "" : the focus goes
-    QTest::newRow("last name") << "patient_lname_textInput"
-                               << "patient_fname_textInput";
-    QTest::newRow("first name") << "patient_fname_textInput"
-                                << "patient_sname_textInput";
-    QTest::newRow("second name") << "patient_sname_textInput"
-                                 << "";
-    QTest::newRow("mobile") << "patient_mphone_textInput"
-                            << "patient_phone_textInput";
-    QTest::newRow("phone") << "patient_phone_textInput"
-                           << "patient_comment_textArea";
+    QTest::addColumn<createPatientCardView::Control>("to");  // None: the focus goes
+    using C = createPatientCardView::Control;
+    QTest::newRow("last name") << "patient_lname_textInput" << C::FnameInput;
+    QTest::newRow("first name") << "patient_fname_textInput" << C::SnameInput;
+    QTest::newRow("second name") << "patient_sname_textInput" << C::None;
+    QTest::newRow("mobile") << "patient_mphone_textInput" << C::PhoneInput;
+    QTest::newRow("phone") << "patient_phone_textInput" << C::CommentArea;
 }
 
 void DetailScreensTest::enterKeyChain()
 {
     QFETCH(QString, from);
-    QFETCH(QString, to);
+    using C = createPatientCardView::Control;
+    QFETCH(C, to);
     auto* form = showCard(preparedCard(QStringLiteral("Ткаченко"), QStringLiteral("Оксана")));
     QVERIFY(form);
     form->changeField(QStringLiteral("patient_lname_textInput"));  // the focus is somewhere first
     QSignalSpy focus(form, &createPatientCardView::focusedControlChanged);
-    QStringList seen;
+    QList<C> seen;
     connect(form, &createPatientCardView::focusedControlChanged, this, [&] { seen << form->focusedControl(); });
     form->changeField(from);
     QCOMPARE(form->focusedControl(), to);
     // Cleared first, then set.
-    QCOMPARE(seen.value(0), QString());
-    if (!to.isEmpty())
-        QCOMPARE(seen, (QStringList{QString(), to}));
+    QCOMPARE(seen.value(0, C::LnameInput), C::None);
+    if (to != C::None)
+        QCOMPARE(seen, (QList<C>{C::None, to}));
 }
 
 void DetailScreensTest::dobSpinnerSetsTheServerDate_data()

@@ -255,22 +255,22 @@ void MainFlowsTest::signInOutcomes_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("reachable");
     QTest::addColumn<QString>("messageKey");  // "" for a sign-in that goes through
-    QTest::addColumn<QString>("focusAfter");  // the focus request after the answer
+    QTest::addColumn<loginView::Control>("focusAfter");  // the focus request after the answer
 
     QTest::newRow("x101: wrong password")
         << accounts::demoLogin << QStringLiteral("wrong") << true << QStringLiteral("autentification.notvalid.label")
-        << QStringLiteral("loginTextInput");
+        << loginView::Control::LoginInput;
     QTest::newRow("x101: empty fields are sent as they are")
         << QString() << QString() << true << QStringLiteral("autentification.notvalid.label")
-        << QStringLiteral("loginTextInput");
+        << loginView::Control::LoginInput;
     QTest::newRow("x102: disabled doctor, focus stays")
         << accounts::disabledLogin << accounts::staffPassword << true << QStringLiteral("autentification.deny.label")
-        << QStringLiteral("passwordTextInput");
+        << loginView::Control::PasswordInput;
     QTest::newRow("no server") << accounts::demoLogin << accounts::demoPassword << false
                                << QStringLiteral("autentification.servicenotavaible.label")
-                               << QStringLiteral("passwordTextInput");
+                               << loginView::Control::PasswordInput;
     QTest::newRow("success") << accounts::colleagueLogin << accounts::staffPassword << true << QString()
-                             << QStringLiteral("passwordTextInput");
+                             << loginView::Control::PasswordInput;
 }
 
 void MainFlowsTest::signInOutcomes()
@@ -279,12 +279,12 @@ void MainFlowsTest::signInOutcomes()
     QFETCH(QString, password);
     QFETCH(bool, reachable);
     QFETCH(QString, messageKey);
-    QFETCH(QString, focusAfter);
+    QFETCH(loginView::Control, focusAfter);
 
     if (!reachable)
         pointAt(QStringLiteral("127.0.0.1:1"));
     startApp();
-    loginScreen()->setFocusedControl(QStringLiteral("passwordTextInput"));
+    loginScreen()->setFocusedControl(loginView::Control::PasswordInput);
     const bool signedIn = signIn(name, password);
 
     QCOMPARE(signedIn, messageKey.isEmpty());
@@ -460,7 +460,7 @@ void MainFlowsTest::rememberedSignIn()
     startApp();
     // Remembered before the answer, so refused credentials are remembered too.
     QVERIFY(!signIn(accounts::demoLogin, QStringLiteral("wrong"), true));
-    QCOMPARE(loginScreen()->focusedControl(), QStringLiteral("loginTextInput"));
+    QCOMPARE(loginScreen()->focusedControl(), loginView::Control::LoginInput);
     QCOMPARE(Setting::readStore(QStringLiteral("rememberflag")).toBool(), true);
     QCOMPARE(Setting::readStore(QStringLiteral("rememberlogin")), QVariant(accounts::demoLogin));
 

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace orvanta {
 }
 using Row = TasksListModel::Role;
+// The day as the schedule call hands it.
+using Day = RecordList<OrvantaMobileDoctorService_TaskPatient>;
 
 namespace {
 
@@ -193,9 +195,9 @@ void ScheduleRowsTest::textsFollowTheLanguage()
     stack.start(Screen::doctorsSheduleView);
     auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
     QVERIFY(view);
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(
-        listOf({entry(0, fields({{"task_startTime", u"10:00"_s}})),
-                entry(1, fields({{"task_range", u"9:00 - 9:30"_s}, {"task_interval_minutes", 30}}))})));
+    view->getPatientsSheduleResult_resultHandler(
+        Day(listOf({entry(0, fields({{"task_startTime", u"10:00"_s}})),
+                    entry(1, fields({{"task_range", u"9:00 - 9:30"_s}, {"task_interval_minutes", 30}}))})));
     TasksListModel* model = view->tasksModel();
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     const QString label = model->data(model->index(0), Row::LabelRole).toString();
@@ -223,10 +225,10 @@ void ScheduleRowsTest::emptyOrAbsentAnswer()
     registerScreens(stack, {Screen::loginView, Screen::doctorsSheduleView});
     stack.start(Screen::doctorsSheduleView);
     auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(listOf({entry(1, {})})));
+    view->getPatientsSheduleResult_resultHandler(Day(listOf({entry(1, {})})));
     view->getData();
     QCOMPARE(view->viewState(), doctorsSheduleView::STATE_LOADING);
-    view->getPatientsSheduleResult_resultHandler(answer);
+    view->getPatientsSheduleResult_resultHandler(Day(answer.value<ListPtr>()));
     QCOMPARE(view->tasksModel()->rowCount(), 0);
     QCOMPARE(view->biVisible(), false);
     QCOMPARE(view->viewContentEnabled(), true);
@@ -290,7 +292,7 @@ void ScheduleRowsTest::dayAtAGlance()
     QVERIFY(view);
     Setting::setEndworktime(dayEnd);
     QVERIFY(view->daySummaryText().isEmpty());  // nothing is known before the answer
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf(rows)));
+    view->getPatientsSheduleResult_resultHandler(Day(dayOf(rows)));
     QCOMPARE(view->freeMinutes(), freeMinutes);
     testsupport::useLocale(u"en_US"_s);
     const QString en = view->daySummaryText();
@@ -383,8 +385,8 @@ void ScheduleRowsTest::nowLineFollowsTheClock()
     QVERIFY(view);
     QVERIFY(view->todayShown());
     QSignalSpy scroll(view, &doctorsSheduleView::scrollToNowRequested);
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(
-        dayOf({u"F 9:00 9:30"_s, u"A 9:30 10:15"_s, u"P 10:15 11:30"_s, u"F 11:30 13:00"_s, u"A 13:00 13:45"_s})));
+    view->getPatientsSheduleResult_resultHandler(
+        Day(dayOf({u"F 9:00 9:30"_s, u"A 9:30 10:15"_s, u"P 10:15 11:30"_s, u"F 11:30 13:00"_s, u"A 13:00 13:45"_s})));
     TasksListModel* model = view->tasksModel();
     const auto at = [&](int row, Row role) { return model->data(model->index(row), role); };
     QCOMPARE(scroll.size(), 1);  // today opened: the list brings the line into view
@@ -417,11 +419,11 @@ void ScheduleRowsTest::nowLineFollowsTheClock()
 
     // A reload of the same day keeps the list where the doctor has it.
     view->refreshButton_clickHandler();
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    view->getPatientsSheduleResult_resultHandler(Day(dayOf({u"A 9:30 10:15"_s})));
     QCOMPARE(scroll.size(), 1);
     // Another day: no line, no mark.
     view->swipe_eventHandler(-1);
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    view->getPatientsSheduleResult_resultHandler(Day(dayOf({u"A 9:30 10:15"_s})));
     QVERIFY(!view->todayShown());
     QCOMPARE(view->nowRowIndex(), -1);
     QCOMPARE(at(0, Row::NowFractionRole).toDouble(), -1.0);
@@ -429,7 +431,7 @@ void ScheduleRowsTest::nowLineFollowsTheClock()
     QVERIFY(view->nowText().isEmpty());
     // Today in one tap: the line again, brought into view.
     view->todayButton_clickHandler();
-    view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(dayOf({u"A 9:30 10:15"_s})));
+    view->getPatientsSheduleResult_resultHandler(Day(dayOf({u"A 9:30 10:15"_s})));
     QVERIFY(view->todayShown());
     QCOMPARE(scroll.size(), 2);
     QCOMPARE(view->nowRowIndex(), 0);
@@ -447,7 +449,7 @@ void ScheduleRowsTest::comingBackAfterAWhile()
     stack.start(Screen::doctorsSheduleView);
     auto* view = qobject_cast<doctorsSheduleView*>(stack.top());
     QVERIFY(view);
-    const auto shown = [&] { view->getPatientsSheduleResult_resultHandler(QVariant::fromValue(makeList())); };
+    const auto shown = [&] { view->getPatientsSheduleResult_resultHandler(Day(makeList())); };
     const auto away = [&](const QDateTime& back) {
         view->application_stateHandler(Qt::ApplicationSuspended);
         Clock::setNow(back);

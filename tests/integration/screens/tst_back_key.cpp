@@ -86,7 +86,8 @@ void listHits(ScreenController* c)
     auto hit = OrvantaMobileDoctorService_LazyPatient::create();
     hit->set_patient_id(QStringLiteral("77"));
     hit->set_patient_fio(QStringLiteral("Ткаченко Оксана Петрівна"));
-    v->getLazyPatientsResult_resultHandler(QVariantList{QVariant::fromValue<RecordPtr>(hit)});
+    v->getLazyPatientsResult_resultHandler(
+        RecordList<OrvantaMobileDoctorService_LazyPatient>(makeList({QVariant::fromValue<RecordPtr>(hit)})));
 }
 
 template <typename T> T* as(ScreenController* c)

@@ -156,7 +156,7 @@ void ServerAddressTest::settingsSaveTakesTheTable()
     QCOMPARE(storedAddress(), before);
     QCOMPARE(stack.topName(), QStringLiteral("settingsView"));
     QCOMPARE(settings->serverAddressError(), Localizer::text("serverAddress", ServerAddress::reasonKey(problem)));
-    QCOMPARE(settings->focusedControl(), QStringLiteral("serverAddressTextInput"));
+    QCOMPARE(settings->focusedControl(), settingsView::Control::ServerAddressInput);
     QCOMPARE(settings->serverAddressText(), typed);
 }
 

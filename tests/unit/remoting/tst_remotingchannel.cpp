@@ -30,6 +30,8 @@ AsyncToken* callThroughProxy(const QString& service, const QString& operation, c
     if (service == OrvantaMobileServiceModule::serviceName())
         return (new OrvantaMobileServiceModule(url, parent))->check(a.value(0), a.value(1));
     auto* p = new OrvantaMobileDoctorService(url, parent);
+    if (operation == u"registerTypes")
+        return p->registerTypes(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
     if (operation == u"getPatientsShedule")
         return p->getPatientsShedule(a.value(0), a.value(1), a.value(2), a.value(3));
     if (operation == u"getLazyPatients")
@@ -102,6 +104,8 @@ private slots:
     void cleanup();
     void deliversResultsAndFaults_data();
     void deliversResultsAndFaults();
+    void proxyCallsConvertAsTheirOperationDeclares_data();
+    void proxyCallsConvertAsTheirOperationDeclares();
     void overlappingCallsOfOneOperation();
     void requestHead_data();
     void requestHead();
@@ -192,6 +196,28 @@ void RemotingChannelTest::deliversResultsAndFaults()
     }
     QTest::qWait(50);
     QCOMPARE(got.total(), 1);
+}
+
+void RemotingChannelTest::proxyCallsConvertAsTheirOperationDeclares_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("operation");
+    for (const QString& service :
+         {OrvantaMobileServiceModule::serviceName(), OrvantaMobileDoctorService::serviceName()})
+        for (const OperationInfo& op : *serviceOperations(service))
+            QTest::newRow(qPrintable(op.name)) << service << op.name;
+}
+
+// A proxy's method names the type its screens take the answer as; the answer must be converted
+// to that very type, which the operation table (what the tool and the catalogue read) declares.
+void RemotingChannelTest::proxyCallsConvertAsTheirOperationDeclares()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, operation);
+    QObject screen;
+    AsyncToken* token = callThroughProxy(service, operation, {}, QStringLiteral("http://127.0.0.1:1/gateway"), &screen);
+    QCOMPARE(token->operation(), operation);
+    QVERIFY(token->resultType() == declaredResultType(service, operation));
 }
 
 void RemotingChannelTest::overlappingCallsOfOneOperation()
@@ -669,7 +695,7 @@ void RemotingChannelTest::receiversGoneBeforeTheAnswer()
     auto* doomed = new QObject;
     auto* doomedProxy = new OrvantaMobileDoctorService(server.gatewayUrl(), doomed);
     auto* doomedResponder = new CallResponder(doomed);
-    QPointer<AsyncToken> doomedToken = doomedProxy->getRooms();
+    QPointer<AsyncToken> doomedToken = doomedProxy->getRooms().token();
     doomedResponder->handle(doomedToken);
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 5000);
     delete doomed;

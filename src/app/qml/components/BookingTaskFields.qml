@@ -18,6 +18,15 @@ ColumnLayout {
 
     spacing: 6
 
+    // The item of the form's control that the controller names for the focus; null for another.
+    function focusItem(control) {
+        switch (control) {
+        case BookingForm.WorkRoomList: return roomList
+        case BookingForm.CreatetaskButton: return createtaskButton
+        }
+        return null
+    }
+
     function reveal(top, bottom) {
         const s = fields.scroller
         if (!s || s.contentHeight <= s.height)

@@ -1,5 +1,5 @@
-// Carries out a controller's focus requests: "" takes the focus from every control, a control's
-// objectName gives it to that control.
+// Carries out a controller's focus requests: on each one the page hands give() the item of the
+// control the controller names, or null for none, which takes the focus from every control.
 import QtQuick
 import Orvanta.Screens
 
@@ -13,35 +13,21 @@ QtObject {
     // Whether taking the focus from every control also puts the keyboard away.
     property bool hidesKeyboard: false
 
-    function find(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children
-        for (let i = 0; i < kids.length; ++i) {
-            const hit = find(kids[i], name)
-            if (hit)
-                return hit
-        }
-        return null
-    }
+    // The controller asked for the focus to move.
+    signal requested()
 
-    function apply() {
-        const name = controller.focusedControl
-        if (name === "") {
+    function give(item) {
+        if (!item) {
             root.forceActiveFocus()
             if (hidesKeyboard)
                 Qt.inputMethod.hide()  // qmllint disable type
             return
         }
-        const item = find(root, name)
-        if (item)
-            item.forceActiveFocus(reason)
+        item.forceActiveFocus(reason)
     }
 
     property Connections watcher: Connections {
         target: keeper.controller
-        function onFocusedControlChanged() { keeper.apply() }
+        function onFocusedControlChanged() { keeper.requested() }
     }
 }

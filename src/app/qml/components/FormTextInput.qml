@@ -19,6 +19,8 @@ ColumnLayout {
     property alias text: field.text
     property alias inputMethodHints: field.inputMethodHints
     property alias placeholderText: field.placeholderText
+    // The item that takes the keys, for focus requests.
+    readonly property alias textField: field
     signal textEdited()
     signal accepted()
 

@@ -25,9 +25,22 @@ Page {
         }
     }
 
+    // The item of the control the controller names for the focus; null for none.
+    function focusItem() {
+        switch (page.controller.focusedControl) {
+        case AddPrimaryPatientViewController.LnameInput: return lnameInput.textField
+        case AddPrimaryPatientViewController.FnameInput: return fnameInput.textField
+        case AddPrimaryPatientViewController.SnameInput: return snameInput.textField
+        case AddPrimaryPatientViewController.PhoneInput: return phoneInput.textField
+        }
+        return null
+    }
+
     FocusKeeper {
+        id: focusKeeper
         controller: page.controller
         root: page.contentItem
+        onRequested: focusKeeper.give(page.focusItem())
     }
 
     Flickable {
@@ -45,6 +58,7 @@ Page {
             spacing: 4
 
             FormTextInput {
+                id: lnameInput
                 name: "patient_lname_textInput"
                 Layout.fillWidth: true
                 captionGap: 6
@@ -56,6 +70,7 @@ Page {
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
             FormTextInput {
+                id: fnameInput
                 name: "patient_fname_textInput"
                 Layout.fillWidth: true
                 captionGap: 6
@@ -67,6 +82,7 @@ Page {
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
             FormTextInput {
+                id: snameInput
                 name: "patient_sname_textInput"
                 Layout.fillWidth: true
                 captionGap: 6
@@ -77,6 +93,7 @@ Page {
                 onAccepted: page.controller.textInput_enterHandler(name)
             }
             FormTextInput {
+                id: phoneInput
                 name: "patient_phone_textInput"
                 Layout.fillWidth: true
                 captionGap: 6

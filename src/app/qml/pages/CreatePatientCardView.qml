@@ -29,11 +29,26 @@ Page {
         }
     }
 
+    // The item of the control the controller names for the focus; null for none.
+    function focusItem() {
+        switch (page.controller.focusedControl) {
+        case CreatePatientCardViewController.LnameInput: return lnameInput.textField
+        case CreatePatientCardViewController.FnameInput: return fnameInput.textField
+        case CreatePatientCardViewController.SnameInput: return snameInput.textField
+        case CreatePatientCardViewController.MphoneInput: return mphoneInput.textField
+        case CreatePatientCardViewController.PhoneInput: return phoneInput.textField
+        case CreatePatientCardViewController.CommentArea: return commentArea
+        }
+        return null
+    }
+
     // The card's inputs are walked through with Enter, as with Tab, and a finished card puts the
     // keyboard away.
     FocusKeeper {
+        id: focusKeeper
         controller: page.controller
         root: page.contentItem
+        onRequested: focusKeeper.give(page.focusItem())
         reason: Qt.TabFocusReason
         hidesKeyboard: true
     }
@@ -56,6 +71,7 @@ Page {
             spacing: 2
 
             FormTextInput {
+                id: lnameInput
                 name: "patient_lname_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.lnameCaption
@@ -66,6 +82,7 @@ Page {
                 onAccepted: page.controller.changeField(name)
             }
             FormTextInput {
+                id: fnameInput
                 name: "patient_fname_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.fnameCaption
@@ -76,6 +93,7 @@ Page {
                 onAccepted: page.controller.changeField(name)
             }
             FormTextInput {
+                id: snameInput
                 name: "patient_sname_textInput"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spacing
@@ -181,6 +199,7 @@ Page {
             }
 
             FormTextInput {
+                id: mphoneInput
                 name: "patient_mphone_textInput"
                 Layout.fillWidth: true
                 caption: page.controller.mphoneCaption
@@ -190,6 +209,7 @@ Page {
                 onAccepted: page.controller.changeField(name)
             }
             FormTextInput {
+                id: phoneInput
                 name: "patient_phone_textInput"
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spacing

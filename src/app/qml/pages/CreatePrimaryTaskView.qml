@@ -26,8 +26,10 @@ Page {
     }
 
     FocusKeeper {
+        id: focusKeeper
         controller: page.controller
         root: page.contentItem
+        onRequested: focusKeeper.give(taskFields.focusItem(page.controller.focusedControl))
     }
 
     Connections {

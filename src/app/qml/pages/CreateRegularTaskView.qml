@@ -26,8 +26,11 @@ Page {
     }
 
     FocusKeeper {
+        id: focusKeeper
         controller: page.controller
         root: page.contentItem
+        onRequested: focusKeeper.give(page.controller.focusedControl === BookingForm.PatientsBox
+                          ? patientsBox : taskFields.focusItem(page.controller.focusedControl))
     }
 
     Connections {
@@ -72,6 +75,7 @@ Page {
                 font.pixelSize: Theme.smallSize
             }
             BookingPatientComboBox {
+                id: patientsBox
                 objectName: "patientsComboBox"
                 Layout.fillWidth: true
                 controller: page.controller

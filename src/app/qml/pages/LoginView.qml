@@ -40,8 +40,8 @@ Page {
 
     function applyFocus() {
         switch (controller.focusedControl) {
-        case "loginTextInput": loginInput.forceActiveFocus(); break
-        case "passwordTextInput": passwordInput.forceActiveFocus(); break
+        case LoginViewController.LoginInput: loginInput.forceActiveFocus(); break
+        case LoginViewController.PasswordInput: passwordInput.forceActiveFocus(); break
         default: page.forceActiveFocus()
         }
     }
@@ -134,7 +134,7 @@ Page {
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     onTextEdited: page.controller.loginText = text
                     onAccepted: page.controller.loginTextInput_enterHandler()
-                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = LoginViewController.LoginInput
                 }
                 TextField {
                     id: passwordInput
@@ -150,7 +150,7 @@ Page {
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                     onTextEdited: page.controller.passwordText = text
                     onAccepted: page.controller.passwordTextInput_enterHandler()
-                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+                    onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = LoginViewController.PasswordInput
                 }
                 CheckBox {
                     objectName: "autoLogin"

@@ -31,7 +31,7 @@ Page {
     Connections {
         target: page.controller
         function onFocusedControlChanged() {
-            if (page.controller.focusedControl === "serverAddressTextInput")
+            if (page.controller.focusedControl === SettingsViewController.ServerAddressInput)
                 addressInput.forceActiveFocus()
         }
     }
@@ -76,7 +76,7 @@ Page {
                 Accessible.onPressAction: Operable.tap()
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onTextEdited: page.controller.serverAddressText = text
-                onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = objectName
+                onActiveFocusChanged: if (activeFocus) page.controller.focusedControl = SettingsViewController.ServerAddressInput
             }
             Label {
                 objectName: "serverAddressError"

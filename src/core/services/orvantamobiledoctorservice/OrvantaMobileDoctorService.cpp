@@ -1,7 +1,5 @@
 #include "OrvantaMobileDoctorService.h"
 
-#include "valueObjects/Records.h"
-
 namespace orvanta {
 
 OrvantaMobileDoctorService::OrvantaMobileDoctorService(QObject* parent) : RemoteService(serviceName(), parent)
@@ -43,48 +41,50 @@ const std::vector<OperationInfo>& OrvantaMobileDoctorService::operations()
     return ops;
 }
 
-AsyncToken* OrvantaMobileDoctorService::registerTypes(const QVariant& taskPatient, const QVariant& lazyPatient,
-                                                      const QVariant& room, const QVariant& workplace,
-                                                      const QVariant& patient)
+Call<QVariant> OrvantaMobileDoctorService::registerTypes(const QVariant& taskPatient, const QVariant& lazyPatient,
+                                                         const QVariant& room, const QVariant& workplace,
+                                                         const QVariant& patient)
 {
-    return invoke(QStringLiteral("registerTypes"), {taskPatient, lazyPatient, room, workplace, patient});
+    return call<QVariant>(QStringLiteral("registerTypes"), {taskPatient, lazyPatient, room, workplace, patient});
 }
 
-AsyncToken* OrvantaMobileDoctorService::getPatientsShedule(const QVariant& doctorId, const QVariant& date,
-                                                           const QVariant& start, const QVariant& end)
+Call<OrvantaMobileDoctorService::TaskPatients> OrvantaMobileDoctorService::getPatientsShedule(const QVariant& doctorId,
+                                                                                              const QVariant& date,
+                                                                                              const QVariant& start,
+                                                                                              const QVariant& end)
 {
-    return invoke(QStringLiteral("getPatientsShedule"), {doctorId, date, start, end});
+    return call<TaskPatients>(QStringLiteral("getPatientsShedule"), {doctorId, date, start, end});
 }
 
-AsyncToken* OrvantaMobileDoctorService::getLazyPatients(const QVariant& text)
+Call<OrvantaMobileDoctorService::LazyPatients> OrvantaMobileDoctorService::getLazyPatients(const QVariant& text)
 {
-    return invoke(QStringLiteral("getLazyPatients"), {text});
+    return call<LazyPatients>(QStringLiteral("getLazyPatients"), {text});
 }
 
-AsyncToken* OrvantaMobileDoctorService::getRooms()
+Call<OrvantaMobileDoctorService::Rooms> OrvantaMobileDoctorService::getRooms()
 {
-    return invoke(QStringLiteral("getRooms"), {});
+    return call<Rooms>(QStringLiteral("getRooms"), {});
 }
 
-AsyncToken* OrvantaMobileDoctorService::addTask(const QVariant& task)
+Call<bool> OrvantaMobileDoctorService::addTask(const QVariant& task)
 {
-    return invoke(QStringLiteral("addTask"), {task});
+    return call<bool>(QStringLiteral("addTask"), {task});
 }
 
-AsyncToken* OrvantaMobileDoctorService::deletePatients(const QVariant& first, const QVariant& doctorId,
-                                                       const QVariant& taskId)
+Call<bool> OrvantaMobileDoctorService::deletePatients(const QVariant& first, const QVariant& doctorId,
+                                                      const QVariant& taskId)
 {
-    return invoke(QStringLiteral("deletePatients"), {first, doctorId, taskId});
+    return call<bool>(QStringLiteral("deletePatients"), {first, doctorId, taskId});
 }
 
-AsyncToken* OrvantaMobileDoctorService::getNextPatientCardNumber(int year)
+Call<QString> OrvantaMobileDoctorService::getNextPatientCardNumber(int year)
 {
-    return invoke(QStringLiteral("getNextPatientCardNumber"), {QVariant(year)});
+    return call<QString>(QStringLiteral("getNextPatientCardNumber"), {QVariant(year)});
 }
 
-AsyncToken* OrvantaMobileDoctorService::createPatientCard(const QVariant& patient)
+Call<bool> OrvantaMobileDoctorService::createPatientCard(const QVariant& patient)
 {
-    return invoke(QStringLiteral("createPatientCard"), {patient});
+    return call<bool>(QStringLiteral("createPatientCard"), {patient});
 }
 
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 
 #include "services/remoting/RemoteService.h"
 #include "services/remoting/ServiceCatalog.h"
+#include "valueObjects/Records.h"
 
 namespace orvanta {
 
@@ -18,27 +19,23 @@ public:
     static const std::vector<OperationInfo>& operations();
     static void registerAliases();
 
-    // Texts may be none (null on the wire). Results as noted.
-    // Lets the server know the record classes; untyped.
-    Q_INVOKABLE orvanta::AsyncToken* registerTypes(const QVariant& taskPatient, const QVariant& lazyPatient,
-                                                   const QVariant& room, const QVariant& workplace,
-                                                   const QVariant& patient);
-    // ListPtr of OrvantaMobileDoctorService_TaskPatient.
-    Q_INVOKABLE orvanta::AsyncToken* getPatientsShedule(const QVariant& doctorId, const QVariant& date,
-                                                        const QVariant& start, const QVariant& end);
-    // ListPtr of OrvantaMobileDoctorService_LazyPatient.
-    Q_INVOKABLE orvanta::AsyncToken* getLazyPatients(const QVariant& text);
-    // ListPtr of OrvantaMobileDoctorService_Room.
-    Q_INVOKABLE orvanta::AsyncToken* getRooms();
-    // bool.
-    Q_INVOKABLE orvanta::AsyncToken* addTask(const QVariant& task);
-    // bool.
-    Q_INVOKABLE orvanta::AsyncToken* deletePatients(const QVariant& first, const QVariant& doctorId,
-                                                    const QVariant& taskId);
-    // QString (a number the server sends comes as its text).
-    Q_INVOKABLE orvanta::AsyncToken* getNextPatientCardNumber(int year);
-    // bool.
-    Q_INVOKABLE orvanta::AsyncToken* createPatientCard(const QVariant& patient);
+    using TaskPatients = RecordList<OrvantaMobileDoctorService_TaskPatient>;
+    using LazyPatients = RecordList<OrvantaMobileDoctorService_LazyPatient>;
+    using Rooms = RecordList<OrvantaMobileDoctorService_Room>;
+
+    // Texts may be none (null on the wire). Each call's answer comes as its Call's type.
+    // Lets the server know the record classes; never called by the app.
+    Call<QVariant> registerTypes(const QVariant& taskPatient, const QVariant& lazyPatient, const QVariant& room,
+                                 const QVariant& workplace, const QVariant& patient);
+    Call<TaskPatients> getPatientsShedule(const QVariant& doctorId, const QVariant& date, const QVariant& start,
+                                          const QVariant& end);
+    Call<LazyPatients> getLazyPatients(const QVariant& text);
+    Call<Rooms> getRooms();
+    Call<bool> addTask(const QVariant& task);
+    Call<bool> deletePatients(const QVariant& first, const QVariant& doctorId, const QVariant& taskId);
+    // A number the server sends comes as its text.
+    Call<QString> getNextPatientCardNumber(int year);
+    Call<bool> createPatientCard(const QVariant& patient);
 };
 
 }  // namespace orvanta

@@ -1,7 +1,5 @@
 #include "OrvantaMobileServiceModule.h"
 
-#include "valueObjects/Records.h"
-
 namespace orvanta {
 
 OrvantaMobileServiceModule::OrvantaMobileServiceModule(QObject* parent) : RemoteService(serviceName(), parent) { }
@@ -20,9 +18,10 @@ const std::vector<OperationInfo>& OrvantaMobileServiceModule::operations()
     return ops;
 }
 
-AsyncToken* OrvantaMobileServiceModule::check(const QVariant& login, const QVariant& password)
+Call<OrvantaMobileServiceModuleUserObjectPtr> OrvantaMobileServiceModule::check(const QVariant& login,
+                                                                                const QVariant& password)
 {
-    return invoke(QStringLiteral("check"), {login, password});
+    return call<OrvantaMobileServiceModuleUserObjectPtr>(QStringLiteral("check"), {login, password});
 }
 
 }  // namespace orvanta

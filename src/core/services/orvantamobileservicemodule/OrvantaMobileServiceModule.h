@@ -3,6 +3,7 @@
 
 #include "services/remoting/RemoteService.h"
 #include "services/remoting/ServiceCatalog.h"
+#include "valueObjects/Records.h"
 
 namespace orvanta {
 
@@ -16,8 +17,8 @@ public:
     static QString serviceName() { return QStringLiteral("OrvantaMobileServiceModule"); }
     static const std::vector<OperationInfo>& operations();
 
-    // Result: an OrvantaMobileServiceModuleUserObject; its err_msg tells a refusal apart.
-    Q_INVOKABLE orvanta::AsyncToken* check(const QVariant& login, const QVariant& password);
+    // Its err_msg tells a refusal apart.
+    Call<OrvantaMobileServiceModuleUserObjectPtr> check(const QVariant& login, const QVariant& password);
 };
 
 }  // namespace orvanta

@@ -64,4 +64,19 @@ private:
     QList<QPointer<CallResponder>> m_responders;
 };
 
+// The token of a call whose answer is a T: a screen's Responder<T> takes it, a responder of
+// another operation's type does not compile. It still is the token, for what reads any answer.
+template <typename T> class Call {
+public:
+    using Result = T;
+
+    explicit Call(AsyncToken* token) : m_token(token) { }
+    AsyncToken* token() const { return m_token; }
+    operator AsyncToken*() const { return m_token; }
+    AsyncToken* operator->() const { return m_token; }
+
+private:
+    AsyncToken* m_token;
+};
+
 }  // namespace orvanta

@@ -28,6 +28,13 @@ public:
     AsyncToken* invoke(const QString& operation, const QVariantList& arguments);
     AsyncToken* invoke(const QString& operation, const QVariantList& arguments, const ResultType& resultType);
 
+protected:
+    // A proxy's call of one of its declared operations, whose answer it hands as a T.
+    template <typename T> Call<T> call(const QString& operation, const QVariantList& arguments)
+    {
+        return Call<T>(invoke(operation, arguments, TypedResult<T>::declared()));
+    }
+
 private:
     QString m_destination;
     QString m_gatewayUrl;

@@ -1,5 +1,7 @@
 #include "SessionKeeper.h"
 
+#include "CallResponder.h"
+
 #include "LoggedUser.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
 #include "statics/Setting.h"
@@ -32,13 +34,13 @@ void SessionKeeper::renew(const QString& gatewayUrl, std::function<void(bool)> d
         return;
     }
     m_module = new OrvantaMobileServiceModule(gatewayUrl, this);
-    AsyncToken* token = m_module->check(Setting::rememberlogin(), Setting::rememberpassword());
-    connect(token, &AsyncToken::result, this, [this](const QVariant& value) {
-        const auto user = recordCast<OrvantaMobileServiceModuleUserObject>(value.value<RecordPtr>());
+    auto* checkResult = new Responder<OrvantaMobileServiceModuleUserObjectPtr>(m_module);
+    checkResult->onResult(this, [this](const OrvantaMobileServiceModuleUserObjectPtr& user) {
         const QString id = user ? user->user_id().toString() : QString();
         finish(!id.isEmpty() && id == LoggedUser::user_id().toString());
     });
-    connect(token, &AsyncToken::fault, this, [this](const Fault&) { finish(false); });
+    checkResult->onFault(this, [this](const Fault&) { finish(false); });
+    checkResult->handle(m_module->check(Setting::rememberlogin(), Setting::rememberpassword()));
 }
 
 void SessionKeeper::finish(bool renewed)

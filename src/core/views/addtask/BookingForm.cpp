@@ -34,14 +34,15 @@ QDateTime initialSpinnerTime()
 
 BookingForm::BookingForm(ScreenStack& stack, Screen screen)
     : BookingScreen(stack, screen), orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
-      addTaskResult(new CallResponder(this)), checkResult(new CallResponder(this)),
+      addTaskResult(new Responder<bool>(this)),
+      checkResult(new Responder<OrvantaMobileDoctorService::TaskPatients>(this)),
       m_serverMessanger(new ServerMessanger(this)), m_rooms(LoggedUser::rooms()), m_startTaskTime(initialSpinnerTime()),
       m_endTaskTime(initialSpinnerTime())
 {
-    connect(addTaskResult, &CallResponder::result, this, &BookingForm::addTaskResult_resultHandler);
-    connect(addTaskResult, &CallResponder::fault, this, &BookingForm::addTaskResult_faultHandler);
-    connect(checkResult, &CallResponder::result, this, &BookingForm::checkResult_resultHandler);
-    connect(checkResult, &CallResponder::fault, this, &BookingForm::checkResult_faultHandler);
+    addTaskResult->onResult(this, &BookingForm::addTaskResult_resultHandler);
+    addTaskResult->onFault(this, &BookingForm::addTaskResult_faultHandler);
+    checkResult->onResult(this, &BookingForm::checkResult_resultHandler);
+    checkResult->onFault(this, &BookingForm::checkResult_faultHandler);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::createtaskButtonLabelChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::noticeChanged);
     connect(this, &BookingScreen::textsChanged, this, &BookingForm::roomMissingChanged);
@@ -299,7 +300,7 @@ bool BookingForm::testRoom()
             emit roomMissingChanged();
         }
         emit scrollToTopRequested();
-        moveFocus(QStringLiteral("workRoomDropDownList"));
+        moveFocus(Control::WorkRoomList);
         return false;
     }
     return true;
@@ -314,7 +315,7 @@ QVariant BookingForm::chosenWorkplaceId()
             return place->workplace_id();
     }
     setNotice(Notice::NoWorkplace);
-    moveFocus(QStringLiteral("workRoomDropDownList"));
+    moveFocus(Control::WorkRoomList);
     return {};
 }
 
@@ -355,7 +356,7 @@ bool BookingForm::continueAfterDoubt()
 {
     switch (m_doubt) {
     case Doubt::Checking: return true;
-    case Doubt::Booked: addTaskResult_resultHandler(QVariant()); return true;
+    case Doubt::Booked: addTaskResult_resultHandler(true); return true;
     case Doubt::Unknown: checkSentTask(); return true;
     case Doubt::None:
     case Doubt::NotBooked: break;
@@ -372,7 +373,7 @@ void BookingForm::checkSentTask()
         m_sentTask->doctor_id(), m_sentTask->task_date(), QStringLiteral("0:00"), QStringLiteral("23:59")));
 }
 
-void BookingForm::checkResult_resultHandler(const QVariant& result)
+void BookingForm::checkResult_resultHandler(const RecordList<OrvantaMobileDoctorService_TaskPatient>& day)
 {
     setSending(false);
     const auto minutes = [](const QVariant& t) {
@@ -382,17 +383,13 @@ void BookingForm::checkResult_resultHandler(const QVariant& result)
     const auto& sent = *m_sentTask;
     const bool registered = sent.patient_id().isValid() && !sent.patient_id().toString().isEmpty();
     bool found = false;
-    if (const ListPtr list = result.value<ListPtr>()) {
-        for (const QVariant& v : list->items) {
-            const auto e = recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
-            if (!e || e->is_plus_object() != 1 || minutes(e->task_startTime()) != minutes(sent.task_begin())
-                || minutes(e->task_endTime()) != minutes(sent.task_end()))
-                continue;
-            found = registered ? e->patient_id().toString() == sent.patient_id().toString()
-                               : e->patient_lname().toString() == sent.patient_lname().toString();
-            if (found)
-                break;
-        }
+    for (qsizetype i = 0; i < day.size() && !found; ++i) {
+        const auto e = day.at(i);
+        if (!e || e->is_plus_object() != 1 || minutes(e->task_startTime()) != minutes(sent.task_begin())
+            || minutes(e->task_endTime()) != minutes(sent.task_end()))
+            continue;
+        found = registered ? e->patient_id().toString() == sent.patient_id().toString()
+                           : e->patient_lname().toString() == sent.patient_lname().toString();
     }
     if (found) {
         setDoubt(Doubt::Booked);
@@ -403,7 +400,7 @@ void BookingForm::checkResult_resultHandler(const QVariant& result)
         setFaultReason(text(Texts::inDoubtNotBooked));
         setRetryLabel(true);
     }
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
@@ -411,7 +408,7 @@ void BookingForm::checkResult_faultHandler(const Fault& /*fault*/)
     setSending(false);
     setDoubt(Doubt::Unknown);
     setFaultReason(text(Texts::inDoubtUnknown));
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::setSending(bool sending)
@@ -430,7 +427,7 @@ void BookingForm::setRetryLabel(bool retry)
     emit createtaskButtonLabelChanged();
 }
 
-void BookingForm::addTaskResult_resultHandler(const QVariant& /*result*/)
+void BookingForm::addTaskResult_resultHandler(bool /*result*/)
 {
     setRetryLabel(false);
     setSending(false);
@@ -453,7 +450,7 @@ void BookingForm::addTaskResult_faultHandler(const Fault& fault)
     }
     setFaultReason(meaning.reason);
     setRetryLabel(meaning.retryHelps);
-    moveFocus(QStringLiteral("createtaskButton"));
+    moveFocus(Control::CreatetaskButton);
 }
 
 void BookingForm::callAddTask(const OrvantaMobileDoctorService_TaskPtr& task)

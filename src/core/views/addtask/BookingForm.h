@@ -4,6 +4,7 @@
 // its busy state, and the "ERROR" notice with the retry label after a failed addTask.
 
 #include "components/net/ServerMessanger.h"
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/addtask/BookingScreen.h"
@@ -40,7 +41,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class BookingForm : public orvanta::BookingScreen {
@@ -48,6 +48,7 @@ class BookingForm : public orvanta::BookingScreen {
     QML_ELEMENT
     QML_UNCREATABLE("Screens are built by the screen stack")
     ORVANTA_TEXTS(orvanta::BookingScreen, ORVANTA_BOOKINGFORM_TEXTS)
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString createtaskButtonLabel READ createtaskButtonLabel NOTIFY createtaskButtonLabelChanged)
 
@@ -96,6 +97,12 @@ class BookingForm : public orvanta::BookingScreen {
     Q_PROPERTY(QString roomMissingText READ roomMissingText NOTIFY roomMissingChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, CreatetaskButton, WorkRoomList, PatientsBox };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static constexpr int NOTHING_SELECTED = -1;
     static constexpr int CUSTOM_SELECTED_ITEM = -3;  // typed text that matches no item
 
@@ -157,10 +164,10 @@ public:
 
     Q_INVOKABLE virtual void createtaskButton_clickHandler() = 0;
     // Any answer is success; the Boolean is not looked at.
-    Q_INVOKABLE virtual void addTaskResult_resultHandler(const QVariant& result);
+    virtual void addTaskResult_resultHandler(bool result);
     Q_INVOKABLE void addTaskResult_faultHandler(const orvanta::Fault& fault);
     // The day read again after an addTask whose answer was lost: is the booking there?
-    Q_INVOKABLE void checkResult_resultHandler(const QVariant& result);
+    void checkResult_resultHandler(const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_TaskPatient>& day);
     Q_INVOKABLE void checkResult_faultHandler(const orvanta::Fault& fault);
 
 signals:
@@ -219,8 +226,8 @@ protected:
     // Built with the screen, at the gateway address of that moment. The open calls go with the
     // screen: an answer to a form the doctor has left is never delivered.
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* addTaskResult;
-    CallResponder* checkResult;
+    Responder<bool>* addTaskResult;
+    Responder<RecordList<OrvantaMobileDoctorService_TaskPatient>>* checkResult;
 
 private:
     ServerMessanger* m_serverMessanger;

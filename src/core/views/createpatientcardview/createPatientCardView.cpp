@@ -12,7 +12,10 @@
 #include "views/ScreenStack.h"
 #include "views/createpatientcardview/Patient.h"
 
+#include <QHash>
 #include <QLocale>
+
+#include <optional>
 
 namespace orvanta {
 
@@ -21,29 +24,31 @@ const char* const kSexBundle = "SexToggleSwitchSkin";
 
 using P = OrvantaMobileDoctorService_Patient;
 
-// The enter key's way through the form; the second name leads nowhere.
-QString nextControl(const QString& control)
+// The enter key's way through the form, from the input it was pressed in; the second name leads
+// nowhere.
+std::optional<createPatientCardView::Control> nextControl(const QString& input)
 {
-    static const QHash<QString, QString> next{
-        {QStringLiteral("patient_lname_textInput"), QStringLiteral("patient_fname_textInput")},
-        {QStringLiteral("patient_fname_textInput"), QStringLiteral("patient_sname_textInput")},
-        {QStringLiteral("patient_mphone_textInput"), QStringLiteral("patient_phone_textInput")},
-        {QStringLiteral("patient_phone_textInput"), QStringLiteral("patient_comment_textArea")},
+    using C = createPatientCardView::Control;
+    static const QHash<QString, C> next{
+        {QStringLiteral("patient_lname_textInput"), C::FnameInput},
+        {QStringLiteral("patient_fname_textInput"), C::SnameInput},
+        {QStringLiteral("patient_mphone_textInput"), C::PhoneInput},
+        {QStringLiteral("patient_phone_textInput"), C::CommentArea},
     };
-    return next.value(control);
+    const auto it = next.constFind(input);
+    return it == next.cend() ? std::nullopt : std::optional(*it);
 }
 }  // namespace
 
 createPatientCardView::createPatientCardView(ScreenStack& stack)
     : ScreenController(stack, Screen::createPatientCardView),
-      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)), createPatientCardResult(new CallResponder(this))
+      orvantaMobileDoctorService(new OrvantaMobileDoctorService(this)),
+      createPatientCardResult(new Responder<bool>(this))
 {
     // After a fault the card stays prepared, the reason is shown, and the doctor may save again
     // or leave.
-    connect(createPatientCardResult, &CallResponder::result, this,
-            &createPatientCardView::createPatientCardResult_resultHandler);
-    connect(createPatientCardResult, &CallResponder::fault, this,
-            &createPatientCardView::createPatientCardResult_faultHandler);
+    createPatientCardResult->onResult(this, &createPatientCardView::createPatientCardResult_resultHandler);
+    createPatientCardResult->onFault(this, &createPatientCardView::createPatientCardResult_faultHandler);
     connect(Localizer::instance(), &Localizer::localeChanged, this, [this] {
         emit validationChanged();
         emit dobTextChanged();
@@ -240,12 +245,11 @@ void createPatientCardView::changeField(const QString& control)
     // The second name leads nowhere: the focus goes, and with it the keyboard, so the date and
     // sex controls under it come into view.
     if (control == u"patient_sname_textInput") {
-        moveFocus(QString());
+        moveFocus(Control::None);
         return;
     }
-    const QString next = nextControl(control);
-    if (!next.isEmpty())
-        moveFocus(next);
+    if (const auto next = nextControl(control))
+        moveFocus(*next);
 }
 
 void createPatientCardView::dobDateSpinner_changeHandler(int year, int month, int day)
@@ -277,7 +281,7 @@ void createPatientCardView::saveButton_clickHandler()
         orvantaMobileDoctorService->createPatientCard(QVariant::fromValue(RecordPtr(Patient::newpatient()))));
 }
 
-void createPatientCardView::createPatientCardResult_resultHandler(const QVariant& /*result*/)
+void createPatientCardView::createPatientCardResult_resultHandler(bool /*result*/)
 {
     if (!isTop())
         return;

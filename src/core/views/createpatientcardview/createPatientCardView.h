@@ -2,6 +2,7 @@
 // The patient card screen: the doctor completes the card prepared from a first-visit patient's
 // appointment (Patient.newpatient) and sends it. The form edits that record in place.
 
+#include "services/remoting/CallResponder.h"
 #include "services/remoting/Fault.h"
 #include "valueObjects/Records.h"
 #include "views/ScreenController.h"
@@ -33,7 +34,6 @@
 
 namespace orvanta {
 
-class CallResponder;
 class OrvantaMobileDoctorService;
 
 class createPatientCardView : public orvanta::ScreenController {
@@ -41,6 +41,7 @@ class createPatientCardView : public orvanta::ScreenController {
     QML_NAMED_ELEMENT(CreatePatientCardViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
     ORVANTA_TEXTS(orvanta::ScreenController, ORVANTA_CREATEPATIENTCARDVIEW_TEXTS)
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
     // The six text controls, read from and written into the prepared card.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY formChanged)
     Q_PROPERTY(QString patient_fname_text READ patient_fname_text WRITE setPatient_fname_text NOTIFY formChanged)
@@ -79,6 +80,12 @@ class createPatientCardView : public orvanta::ScreenController {
     Q_PROPERTY(QString sexToggleSwitchUnselectedLabel READ sexToggleSwitchUnselectedLabel NOTIFY textsChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LnameInput, FnameInput, SnameInput, MphoneInput, PhoneInput, CommentArea };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     static constexpr int DOB_START_AGE = 35;
     static constexpr int DOB_MINIMUM_YEAR = 1900;
 
@@ -134,7 +141,7 @@ public:
     Q_INVOKABLE void dobDateSpinner_changeHandler(int year, int month, int day);
     Q_INVOKABLE void saveButton_clickHandler();
     // The answer's value is not looked at: a refusal comes as a fault.
-    Q_INVOKABLE void createPatientCardResult_resultHandler(const QVariant& result);
+    void createPatientCardResult_resultHandler(bool result);
     Q_INVOKABLE void createPatientCardResult_faultHandler(const orvanta::Fault& fault);
     Q_INVOKABLE void homeButton_clickHandler();
     bool backRequested() override
@@ -151,7 +158,7 @@ public:
     static int sexFromMiddleName(const QString& middleName);
 
     OrvantaMobileDoctorService* orvantaMobileDoctorService;
-    CallResponder* createPatientCardResult;
+    Responder<bool>* createPatientCardResult;
 
 signals:
     void formChanged();

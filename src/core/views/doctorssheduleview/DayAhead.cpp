@@ -64,7 +64,8 @@ void DayAhead::send(OrvantaMobileDoctorService* service)
     s.keeper->handle(s.token);
 }
 
-bool DayAhead::take(const QString& gatewayUrl, const QVariantList& arguments, CallResponder* responder)
+bool DayAhead::take(const QString& gatewayUrl, const QVariantList& arguments,
+                    Responder<OrvantaMobileDoctorService::TaskPatients>* responder)
 {
     Sent s = std::exchange(sent(), Sent{});
     if (s.gatewayUrl != gatewayUrl || s.arguments != arguments)
@@ -81,7 +82,7 @@ bool DayAhead::take(const QString& gatewayUrl, const QVariantList& arguments, Ca
     }
     if (!s.token || s.token->isDelivered())
         return false;
-    responder->handle(s.token);
+    responder->handle(Call<OrvantaMobileDoctorService::TaskPatients>(s.token));
     return true;
 }
 

@@ -4,13 +4,13 @@
 // instead of sending its own a round trip later. A schedule that asks for anything else sends its
 // own call.
 
+#include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
+#include "services/remoting/CallResponder.h"
+
 #include <QString>
 #include <QVariantList>
 
 namespace orvanta {
-
-class CallResponder;
-class OrvantaMobileDoctorService;
 
 class DayAhead {
 public:
@@ -20,7 +20,8 @@ public:
     static void send(OrvantaMobileDoctorService* service);
     // When the call sent was for exactly these arguments to this gateway, its answer goes to
     // `responder` (from the event loop when it is in already) and true is returned, once.
-    static bool take(const QString& gatewayUrl, const QVariantList& arguments, CallResponder* responder);
+    static bool take(const QString& gatewayUrl, const QVariantList& arguments,
+                     Responder<OrvantaMobileDoctorService::TaskPatients>* responder);
     // Forgets what was sent: the sign-in it was for did not get through.
     static void drop();
 };

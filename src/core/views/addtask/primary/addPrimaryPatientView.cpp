@@ -100,7 +100,7 @@ void addPrimaryPatientView::nextButton_refusedHandler()
 {
     if (m_nextButtonEnabled)
         return;
-    changeField(m_lnameValid ? QStringLiteral("patient_fname_textInput") : QStringLiteral("patient_lname_textInput"));
+    changeField(m_lnameValid ? Control::FnameInput : Control::LnameInput);
 }
 
 bool addPrimaryPatientView::hasUnsavedInput() const
@@ -119,7 +119,7 @@ void addPrimaryPatientView::homeButton_clickHandler()
     PrimaryTask::set_task({});
 }
 
-void addPrimaryPatientView::changeField(const QString& target)
+void addPrimaryPatientView::changeField(Control target)
 {
     moveFocus(target);
 }
@@ -127,11 +127,11 @@ void addPrimaryPatientView::changeField(const QString& target)
 void addPrimaryPatientView::textInput_enterHandler(const QString& input)
 {
     if (input == QLatin1String("patient_lname_textInput"))
-        changeField(QStringLiteral("patient_fname_textInput"));
+        changeField(Control::FnameInput);
     else if (input == QLatin1String("patient_fname_textInput"))
-        changeField(QStringLiteral("patient_sname_textInput"));
+        changeField(Control::SnameInput);
     else if (input == QLatin1String("patient_sname_textInput"))
-        changeField(QStringLiteral("patient_phone_textInput"));
+        changeField(Control::PhoneInput);
     else if (input == QLatin1String("patient_phone_textInput"))
         nextButton_clickHandler();
 }

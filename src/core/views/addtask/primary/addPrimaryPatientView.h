@@ -23,6 +23,7 @@ class addPrimaryPatientView : public orvanta::BookingScreen {
     QML_NAMED_ELEMENT(AddPrimaryPatientViewController)
     QML_UNCREATABLE("Screens are built by the screen stack")
     ORVANTA_TEXTS(orvanta::BookingScreen, ORVANTA_ADDPRIMARYPATIENTVIEW_TEXTS)
+    Q_PROPERTY(Control focusedControl READ focusedControl WRITE setFocusedControl NOTIFY focusedControlChanged)
 
     // The four inputs. A change of either name by the doctor runs the validation batch.
     Q_PROPERTY(QString patient_lname_text READ patient_lname_text WRITE setPatient_lname_text NOTIFY inputsChanged)
@@ -36,6 +37,12 @@ class addPrimaryPatientView : public orvanta::BookingScreen {
     Q_PROPERTY(bool nextButtonEnabled READ nextButtonEnabled NOTIFY validationChanged)
 
 public:
+    // The controls a focus request names.
+    enum class Control { None, LnameInput, FnameInput, SnameInput, PhoneInput };
+    Q_ENUM(Control)
+    Control focusedControl() const { return focused<Control>(); }
+    void setFocusedControl(Control control) { setFocused(control); }
+
     explicit addPrimaryPatientView(ScreenStack& stack);
 
     QString patient_lname_text() const { return m_lname; }
@@ -62,7 +69,7 @@ public:
     // where its validator already says so.
     Q_INVOKABLE void nextButton_refusedHandler();
     Q_INVOKABLE void homeButton_clickHandler() override;
-    Q_INVOKABLE void changeField(const QString& target);
+    Q_INVOKABLE void changeField(orvanta::addPrimaryPatientView::Control target);
     // The enter key in one of the four inputs, named by its objectName: on to the next input,
     // and from the phone on to Next.
     Q_INVOKABLE void textInput_enterHandler(const QString& input);

@@ -59,7 +59,7 @@ void createPrimaryTaskView::createtaskButton_clickHandler()
     send(task);
 }
 
-void createPrimaryTaskView::addTaskResult_resultHandler(const QVariant& /*result*/)
+void createPrimaryTaskView::addTaskResult_resultHandler(bool /*result*/)
 {
     setRetryLabel(false);
     setSending(false);

@@ -34,7 +34,7 @@ public:
 
     void createtaskButton_clickHandler() override;
     void homeButton_clickHandler() override;
-    void addTaskResult_resultHandler(const QVariant& result) override;
+    void addTaskResult_resultHandler(bool result) override;
     // The new patient's names typed on the screen before are input too, until booked.
     bool hasUnsavedInput() const override;
     void discardInput() override;

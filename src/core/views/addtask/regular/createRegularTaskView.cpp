@@ -33,19 +33,6 @@ bool isPureDeletion(const QString& before, const QString& now)
     return prefix + suffix == now.size();
 }
 
-OrvantaMobileDoctorService_LazyPatientPtr toHit(const QVariant& item)
-{
-    if (auto hit = recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>()))
-        return hit;
-    if (item.metaType() == QMetaType::fromType<QVariantMap>()) {
-        const QVariantMap m = item.toMap();
-        auto hit = OrvantaMobileDoctorService_LazyPatient::create();
-        hit->set_patient_id(m.value(QStringLiteral("patient_id")));
-        hit->set_patient_fio(m.value(QStringLiteral("patient_fio")));
-        return hit;
-    }
-    return {};
-}
 }  // namespace
 
 createRegularTaskView::createRegularTaskView(ScreenStack& stack) : BookingForm(stack, Screen::createRegularTaskView)
@@ -221,7 +208,8 @@ void createRegularTaskView::patientsComboBox_changeHandler()
     setColor(none ? COLOR_NOT_CHOSEN : COLOR_CHOSEN);
 }
 
-void createRegularTaskView::searchAnswered(quint64 serial, const QVariant& result)
+void createRegularTaskView::searchAnswered(quint64 serial,
+                                           const RecordList<OrvantaMobileDoctorService_LazyPatient>& result)
 {
     if (serial != m_searchSerial)
         return;
@@ -229,19 +217,14 @@ void createRegularTaskView::searchAnswered(quint64 serial, const QVariant& resul
     getLazyPatientsResult_resultHandler(result);
 }
 
-void createRegularTaskView::getLazyPatientsResult_resultHandler(const QVariant& result)
+void createRegularTaskView::getLazyPatientsResult_resultHandler(
+    const RecordList<OrvantaMobileDoctorService_LazyPatient>& result)
 {
-    QVariantList items;
-    if (const ListPtr list = result.value<ListPtr>())
-        items = list->items;
-    else if (result.metaType() == QMetaType::fromType<QVariantList>())
-        items = result.toList();
-
     const auto chosen = chosenPatient();
     QList<OrvantaMobileDoctorService_LazyPatientPtr> hits;
-    hits.reserve(items.size());
-    for (const QVariant& item : items) {
-        if (auto hit = toHit(item))
+    hits.reserve(result.size());
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (auto hit = result.at(i))
             hits << hit;
     }
     m_patients = hits;
@@ -275,7 +258,7 @@ void createRegularTaskView::createtaskButton_clickHandler()
             emit patientHintChanged();
         }
         emit scrollToTopRequested();
-        moveFocus(QStringLiteral("patientsComboBox"));
+        moveFocus(Control::PatientsBox);
         setColor(COLOR_NOT_CHOSEN);
         return;
     }
@@ -301,10 +284,10 @@ OrvantaMobileDoctorService_TaskPtr createRegularTaskView::newTaskRecord()
 
 void createRegularTaskView::callGetLazyPatients(const QString& searchText, quint64 serial)
 {
-    auto* responder = new CallResponder(this);
-    connect(responder, &CallResponder::result, this, [this, responder, serial](const QVariant& v) {
+    auto* responder = new Responder<OrvantaMobileDoctorService::LazyPatients>(this);
+    responder->onResult(this, [this, responder, serial](const OrvantaMobileDoctorService::LazyPatients& hits) {
         responder->deleteLater();
-        searchAnswered(serial, v);
+        searchAnswered(serial, hits);
     });
     // A failed search changes nothing: the hits stay, the next character searches again.
     connect(responder, &CallResponder::fault, responder, &QObject::deleteLater);

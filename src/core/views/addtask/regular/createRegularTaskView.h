@@ -84,7 +84,8 @@ public:
     // The doctor picks a listed item (a row of patientsShownItems).
     Q_INVOKABLE void patientsComboBox_pickShownItem(int row);
     Q_INVOKABLE void patientsComboBox_changeHandler();
-    Q_INVOKABLE void getLazyPatientsResult_resultHandler(const QVariant& result);
+    void getLazyPatientsResult_resultHandler(
+        const orvanta::RecordList<orvanta::OrvantaMobileDoctorService_LazyPatient>& hits);
 
     void createtaskButton_clickHandler() override;
     void homeButton_clickHandler() override;
@@ -110,7 +111,7 @@ protected:
     virtual void callGetLazyPatients(const QString& searchText, quint64 serial);
     // Only the answer to the newest search may replace the hits: an older one would list names for
     // a text the doctor has typed past.
-    void searchAnswered(quint64 serial, const QVariant& result);
+    void searchAnswered(quint64 serial, const RecordList<OrvantaMobileDoctorService_LazyPatient>& hits);
     // A new, empty record for each create.
     virtual OrvantaMobileDoctorService_TaskPtr newTaskRecord();
 
@@ -128,7 +129,7 @@ private:
     quint64 m_searchSerial = 0;
     quint64 m_answeredSerial = 0;  // the newest search whose hits have arrived
     // The responder of the newest search; each search has its own, which knows the search's serial.
-    QPointer<CallResponder> getLazyPatientsResult;
+    QPointer<Responder<RecordList<OrvantaMobileDoctorService_LazyPatient>>> getLazyPatientsResult;
 };
 
 }  // namespace orvanta
