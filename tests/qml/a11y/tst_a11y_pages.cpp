@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaEnum>
 #include <QPointer>
@@ -147,6 +148,40 @@ QList<Element> interactiveElements(QQuickWindow* window)
     QHash<QString, int> seen;
     collect(QAccessible::queryAccessibleInterface(window), out, seen);
     return out;
+}
+
+// Where every item that can be seen stands: while it changes, the window is still opening its
+// popups, laying out or turning its wheels into place.
+void collectLayout(QQuickItem* item, QStringList& out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    const QPointF at = item->mapToScene(QPointF(0, 0));
+    out << QStringLiteral("%1@%2,%3:%4").arg(quintptr(item), 0, 16).arg(qRound(at.x())).arg(qRound(at.y()))
+               .arg(qRound(item->opacity() * 100));
+    for (QQuickItem* child : item->childItems())
+        collectLayout(child, out);
+}
+
+// Waits until nothing has moved for a while (or the time is up: a state that never rests is walked
+// as it stands).
+void settle(QQuickWindow* window)
+{
+    QString last;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    QTest::qWaitFor(
+        [&] {
+            QStringList now;
+            collectLayout(window->contentItem(), now);
+            const QString layout = now.join(u';');
+            if (layout != last) {
+                last = layout;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 250;
+        },
+        5000);
 }
 
 // What a tap on an element can change: the screens, the open popups, the focus, the element's own
@@ -666,8 +701,10 @@ bool A11yPagesTest::openForReader(int state)
         qWarning("%s did not come up", states()[state].tag);
         return false;
     }
-    // Bindings, layout and the popups' opening run to their end first.
-    QTest::qWait(400);
+    // Bindings, layout, the popups' opening and the wheels' placing run to their end first; on a
+    // busy machine that takes longer than any fixed pause, and a wheel caught on its way counts
+    // other rows as seen than the same state built again.
+    settle(m_ui->window());
     // As a screen reader switched on while the app runs: the controls build their accessibility
     // now, and carry only the names given to them, not what they would pick up as they are made.
     QAccessible::setActive(true);

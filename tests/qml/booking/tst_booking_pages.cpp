@@ -17,6 +17,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace orvanta;
 using namespace bookingtest;
@@ -570,19 +571,31 @@ void BookingPagesTest::errorNoticeCoversNothingOnASmallPhone()
     QQuickItem* notice = ui.item(u"serverMessanger"_s);
     QTRY_COMPARE_WITH_TIMEOUT(notice->opacity(), 1.0, kAnswerMs);
     QTRY_VERIFY_WITH_TIMEOUT(!form->busyIndicatorVisible() && !form->noticeText().isEmpty(), kAnswerMs);
-    QTest::qWait(100);
-    // The badge as it always stands, 70 by 35 in the corner; the retry and the line that says why are on
-    // the screen and out from under it.
-    const QRectF badge = sceneRect(notice);
-    QCOMPARE(badge.size(), QSizeF(70, 35));
-    QCOMPARE(badge.bottomRight(), QPointF(360, 640));
     QCOMPARE(textOf(ui.item(u"messageLabel"_s)), u"ERROR"_s);
+    // The badge as it always stands, 70 by 35 in the corner; the retry and the line that says why on
+    // the screen and out from under it, once the form has laid the new line out and scrolled to it
+    // (on a busy machine some frames after the answer).
     const QRectF screen(0, 0, 360, 640);
-    for (const QString& name : {u"createtaskButton"_s, u"noticeLabel"_s}) {
-        const QRectF r = sceneRect(ui.item(name));
-        QVERIFY2(screen.contains(r), qPrintable(name));
-        QVERIFY2(!r.intersects(badge), qPrintable(name));
-    }
+    QQuickItem* scroller = ui.item(u"scroller"_s);
+    QVERIFY(scroller);
+    const auto misplaced = [&] {
+        QStringList wrong;
+        const QRectF badge = sceneRect(notice);
+        if (badge.size() != QSizeF(70, 35) || badge.bottomRight() != QPointF(360, 640))
+            wrong << u"the badge"_s;
+        for (const QString& name : {u"createtaskButton"_s, u"noticeLabel"_s}) {
+            const QRectF r = sceneRect(ui.item(name));
+            if (!screen.contains(r))
+                wrong << name + u" off the screen"_s;
+            if (r.intersects(badge))
+                wrong << name + u" under the badge"_s;
+        }
+        return wrong;
+    };
+    const auto settled = [&] {
+        return !QQuickTest::qIsPolishScheduled(ui.window()) && !scroller->property("moving").toBool();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled() && misplaced().isEmpty(), qPrintable(misplaced().join(u", "_s)), kAnswerMs);
     shot(ui, u"primary_error_360"_s);
 }
 

@@ -20,6 +20,7 @@
 
 #include "BookingServerSteps.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHash>
@@ -87,6 +88,7 @@ private slots:
     void nowLineBesideTheTexts();
     void homeButtonKeepsItsPlace();
     void calendarByTouch();
+    void calendarInALeapFebruary();
     void touchTargets();
     void longPressNamesAnIcon();
     void callWithoutADialer();
@@ -1263,6 +1265,83 @@ void MainPagesTest::calendarByTouch()
     QTest::qWait(300);
     QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
     QVERIFY(!view->calendarCalloutOpen());
+}
+
+// On 29 February the day wheel, which keeps its 31 rows, shows no 30th or 31st: a tap where they
+// would stand, a screen reader's press on them or a turn past the 29th leaves the wheel on the day
+// shown; the days it shows take their day, and a month of 31 days shows them again.
+void MainPagesTest::calendarInALeapFebruary()
+{
+    const QDateTime was = Clock::now();
+    const auto clockBack = qScopeGuard([&] { Clock::setNow(was); });
+    const QDate leapDay(2028, 2, 29);
+    Clock::setNow(QDateTime(leapDay, QTime(12, 0)));
+    orvanta::ShowDate::setDate(QDateTime(leapDay, QTime(0, 0)));
+    startIn(QStringLiteral("uk_UA"));
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QCOMPARE(view->showDate().date(), leapDay);
+    QVERIFY(m_ui->click(QStringLiteral("calendarButton")));
+    QVERIFY(m_ui->waitOpened(QStringLiteral("calendarCallout")));
+    QQuickItem* wheel = m_ui->item(QStringLiteral("dayTumbler"));
+    QVERIFY(wheel);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 28);
+    const auto row = [&](int index) -> QQuickItem* {
+        QList<QQuickItem*> all;
+        shownItems(wheel, all);
+        for (QQuickItem* i : std::as_const(all)) {
+            if (i->inherits("QQuickText") && i->property("index").toInt() == index)
+                return i;
+        }
+        return nullptr;
+    };
+    const auto restsOnTheLeapDay = [&] {
+        return !wheel->property("moving").toBool() && wheel->property("currentIndex").toInt() == 28
+            && view->showDate().date() == leapDay;
+    };
+    shot(QStringLiteral("schedule_calendar_leap_day"));
+    QVERIFY(row(27) && row(28));
+    QVERIFY(!row(29) && !row(30));
+    const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
+
+    // Where the 30th and the 31st would stand.
+    for (int below = 1; below <= 2; ++below) {
+        QVERIFY(m_ui->clickAt(wheel, QPointF(wheel->width() / 2, wheel->height() / 2 + below * rowHeight)));
+        QTest::qWait(300);
+        QVERIFY2(restsOnTheLeapDay(), qPrintable(QString::number(wheel->property("currentIndex").toInt())));
+    }
+    // A screen reader that reached those rows before they were hidden.
+    for (QQuickItem* text : wheel->findChildren<QQuickItem*>()) {
+        const int index = text->property("index").toInt();
+        if (!text->inherits("QQuickText") || index < 29)
+            continue;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(text);
+        QVERIFY(element && element->actionInterface());
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(100);
+        QVERIFY2(restsOnTheLeapDay(), qPrintable(QString::number(index)));
+    }
+    // A drag of two rows towards the top, past the end: back on the 29th.
+    const QPointF from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + rowHeight));
+    QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(m_ui->window(), (from - QPointF(0, rowHeight / 3 * step)).toPoint(), 16);
+    QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, (from - QPointF(0, 2 * rowHeight)).toPoint(),
+                        16);
+    QTRY_VERIFY(restsOnTheLeapDay());
+    QTest::qWait(300);
+    QVERIFY(restsOnTheLeapDay());
+
+    // The day above is taken; March brings its last two days back.
+    QVERIFY(m_ui->clickAt(wheel, QPointF(wheel->width() / 2, wheel->height() / 2 - rowHeight)));
+    QTRY_COMPARE(view->showDate().date(), QDate(2028, 2, 28));
+    QTRY_VERIFY(!view->loading());
+    QQuickItem* month = m_ui->item(QStringLiteral("monthTumbler"));
+    QVERIFY(m_ui->clickAt(month, QPointF(month->width() / 2, month->height() / 2 + rowHeight)));
+    QTRY_COMPARE(view->showDate().date(), QDate(2028, 3, 28));
+    QTRY_VERIFY(row(29));
+    QVERIFY(m_ui->clickAt(wheel, QPointF(wheel->width() / 2, wheel->height() / 2 + 2 * rowHeight)));
+    QTRY_COMPARE(view->showDate().date(), QDate(2028, 3, 30));
 }
 
 namespace {

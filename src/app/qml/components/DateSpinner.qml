@@ -16,7 +16,8 @@ Rectangle {
     property int month: 1
     property int day: 1
     // Rows on the day wheel. A fixed 31 keeps a wheel from resetting under another one that turns;
-    // a day past the month's end is read as the month's last day.
+    // the rows past the end of the month the wheels stand on are hidden, and a day past it is read
+    // as the month's last day.
     property int days: 31
     // The wheels' objectNames, for focus requests and tests.
     property string dayWheelName: objectName + "Day"
@@ -47,6 +48,11 @@ Rectangle {
         monthWheel.show(month - 1)
         dayWheel.show(day - 1)
         syncing = false
+    }
+
+    // Day 0 of the month after is the month's last day; in UTC, which has no clock changes.
+    function daysIn(year: int, month: int): int {
+        return new Date(Date.UTC(year, month, 0)).getUTCDate()
     }
 
     function commit() {
@@ -84,6 +90,10 @@ Rectangle {
             objectName: spinner.dayWheelName
             Layout.preferredWidth: spinner.tall ? 64 : 56
             model: spinner.days
+            usable: yearWheel.currentIndex < 0 || monthWheel.currentIndex < 0
+                    ? spinner.days
+                    : Math.min(spinner.days, spinner.daysIn(spinner.years[yearWheel.currentIndex],
+                                                            monthWheel.currentIndex + 1))
             textOf: (i) => String(i + 1)
             spokenCaption: qsTranslate("common", "common.wheel.day")
             spokenValue: dayWheel.currentIndex < 0 ? "" : String(dayWheel.currentIndex + 1)

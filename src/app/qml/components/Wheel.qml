@@ -20,6 +20,9 @@ Tumbler {
     // Rows taken by a tap too. Off where the wheel sits in a scrolling form: the tap handler's
     // grab lets the form take a slow drag meant for the wheel.
     property bool tapToPick: false
+    // Rows from this one on are not shown and cannot be taken: the days past the end of a month,
+    // on a day wheel that keeps its 31 rows.
+    property int usable: count
     // A screen reader reads the wheel as what it sets and the value it stands on ("Day, 25"), which
     // may be said otherwise than shown (9 rather than 09).
     property string spokenCaption
@@ -36,7 +39,8 @@ Tumbler {
 
     // A screen reader's swipe up or down: one value on, as if turned and let go.
     function step(by) {
-        const i = wrap ? (currentIndex + by + count) % count : Math.max(0, Math.min(count - 1, currentIndex + by))
+        const i = wrap ? (currentIndex + by + count) % count
+                       : Math.max(0, Math.min(Math.min(count, usable) - 1, currentIndex + by))
         if (i === currentIndex)
             return
         show(i)
@@ -52,14 +56,22 @@ Tumbler {
 
     // Turns the wheel to a row the doctor tapped, as a drag there would.
     function pick(i) {
-        if (i === currentIndex || moving)
+        if (i === currentIndex || i >= usable || moving)
             return
         show(i)
         if (!settlesOnJump)
             settled()
     }
 
-    onMovingChanged: if (!moving) settled()
+    // A wheel let go past the rows in reach comes back to the last of them.
+    onMovingChanged: {
+        if (moving)
+            return
+        if (currentIndex >= usable)
+            pick(usable - 1)
+        else
+            settled()
+    }
     // The reading takes the wheel's focus, so that a screen reader that reaches the wheel reads it;
     // the keys it does not take go on to the wheel.
     onActiveFocusChanged: if (activeFocus) Operable.moveFocus(reading)
@@ -84,6 +96,7 @@ Tumbler {
     // as accessibility comes on.
     delegate: Text {
         required property int index
+        visible: index < wheel.usable
         text: wheel.textOf(index)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

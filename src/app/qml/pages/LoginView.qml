@@ -141,8 +141,9 @@ Page {
                     objectName: "passwordTextInput"
                     Layout.fillWidth: true
                     placeholderText: page.controller.passwordPrompt
-                    // Qt gives a password field no name, whatever it is given: it says what it is
-                    // for in its description.
+                    // Qt withholds the name of a field in password mode, whatever it is given, and
+                    // out of that mode a screen reader would speak the typed characters: the field
+                    // says what it is for in its description, which readers speak in its place.
                     Accessible.description: placeholderText
                     Accessible.onPressAction: Operable.tap()
                     text: page.controller.passwordText
