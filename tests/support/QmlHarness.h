@@ -5,7 +5,7 @@
 //   testsupport::QmlHarness ui;                 // after useScratchStore()/resetAll()/pointAt()
 //   QVERIFY(ui.start());                        // start-up as the app runs it, without the splash
 //   QVERIFY(ui.click("loginButton"));           // items are found by objectName, visible ones first
-//   QTRY_COMPARE(ui.stack().topName(), QStringLiteral("doctorsSheduleView"));
+//   QTRY_COMPARE(ui.stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 //   ui.screenshot("main/schedule_en_US");       // <build>/screenshots/main/schedule_en_US.png
 //
 // Material draws correctly only on a real display server (xvfb-run); offscreen draws it plainly.

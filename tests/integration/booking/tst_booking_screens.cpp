@@ -276,7 +276,7 @@ void BookingScreensTest::refusedNextFocusesTheMissingName()
     v->setPatient_fname_text(fname);
     v->changeField(PC::PhoneInput);
     v->nextButton_refusedHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("addPrimaryPatientView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
     QCOMPARE(v->focusedControl(), focus == PC::None ? PC::PhoneInput : focus);
     // The field that took the focus is the one whose validator says what is missing.
     if (focus == PC::LnameInput)
@@ -345,7 +345,7 @@ void BookingScreensTest::nextStoresExactlyTheFourTexts()
     v->setPatient_lname_text(QStringLiteral(" Коваль-Шевчук "));
     v->setPatient_fname_text(QStringLiteral("олена"));
     v->nextButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("createPrimaryTaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::createPrimaryTaskView);
     const auto task = PrimaryTask::task();
     QVERIFY(task);
     QCOMPARE(task->patient_lname(), QVariant(QStringLiteral(" Коваль-Шевчук ")));
@@ -430,7 +430,7 @@ void BookingScreensTest::detailsHomeDropsThePreparedRecord()
     QVERIFY(PrimaryTask::task());
     top<createPrimaryTaskView>()->homeButton_clickHandler();
     top<addPrimaryPatientView>()->homeButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::addtaskView);
     QVERIFY(!PrimaryTask::task());
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* again = top<addPrimaryPatientView>();
@@ -803,7 +803,7 @@ void BookingScreensTest::failureThenRetry()
              Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
     QVERIFY(v->createtaskButtonLabel() != addLabel);
     QCOMPARE(v->focusedControl(), FC::CreatetaskButton);
-    QCOMPARE(m_stack->topName(), QStringLiteral("createRegularTaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::createRegularTaskView);
     // The form holds its values for the retry.
     QCOMPARE(v->workdescriptionText(), QStringLiteral("пломба"));
     QCOMPARE(v->patientsSelectedIndex(), 0);
@@ -815,7 +815,7 @@ void BookingScreensTest::failureThenRetry()
     connect(m_stack.get(), &ScreenStack::changed, this, [&] { labelAtPush = v->createtaskButtonLabel(); });
     v->addTaskResult_resultHandler(false);
     QCOMPARE(labelAtPush, addLabel);
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 }
 
 void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
@@ -1091,7 +1091,7 @@ void BookingScreensTest::primarySuccessDropsTheRecord()
     QVERIFY(v->busyIndicatorVisible());
     v->addTaskResult_resultHandler(answer);
     QVERIFY(!PrimaryTask::task());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 }
 
 void BookingScreensTest::primaryFailureKeepsTheRecord()

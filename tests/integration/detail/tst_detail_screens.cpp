@@ -286,7 +286,7 @@ void DetailScreensTest::callOpensTheDialer()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().scheme(), QStringLiteral("tel"));
     QCOMPARE(opened.first().toString(), link);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::detailedSheduleView);
 }
 
 void DetailScreensTest::landlineCalledAsWritten_data()
@@ -707,7 +707,7 @@ void DetailScreensTest::workTimesReadAndWritten()
     QCOMPARE(Setting::endworktime(), QVariant(endSaved));
     QCOMPARE(Setting::readStore(QStringLiteral("7.userstartworktime")).toString(), startSaved);
     QVERIFY(!Setting::readStore(QStringLiteral("7.defaultroom")).isValid());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 }
 
 // ---- texts ------------------------------------------------------------------------------------

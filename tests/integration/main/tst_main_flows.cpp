@@ -60,7 +60,7 @@ QString roomsFaultCode()
 }
 
 const QString login = QStringLiteral("loginView");
-const QString schedule = QStringLiteral("doctorsSheduleView");
+const auto schedule = orvanta::Screen::doctorsSheduleView;
 
 QString text(const char* bundle, const char* key)
 {
@@ -362,7 +362,7 @@ void MainFlowsTest::inputWaitsForTheRoomsOutsideDemonstration()
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(loginScreen()->loginText(), accounts::colleagueLogin);
     m_relay->release();
-    QTRY_COMPARE(m_stack->topName(), schedule);
+    QTRY_COMPARE(m_stack->topScreenOrStart(), schedule);
     QCOMPARE(loginScreen()->loginGroupEnabled(), true);
 }
 
@@ -510,7 +510,7 @@ void MainFlowsTest::rememberedSignInGoesBeforeDemonstration()
     startApp();
     QCOMPARE(loginScreen()->loginText(), QString());
     QCOMPARE(loginScreen()->preLabelVisible(), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), schedule, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), schedule, 10000);
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
 }
 
@@ -559,7 +559,7 @@ void MainFlowsTest::settingsButtonsSetTheMode()
     QSignalSpy changes(SettingState::notifier(), &HolderNotifier::changed);
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("inloginState")));
-    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::settingsView);
     m_stack->push(Screen::doctorsSheduleView);
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(changes.size(), 1);
@@ -613,11 +613,11 @@ void MainFlowsTest::dayGoesBesideTheRooms()
     QTRY_COMPARE(m_relay->heldCount(), 1);
     QTRY_COMPARE(m_relay->count("getPatientsShedule"), 1);
     QVERIFY(m_relay->requests().constLast().contains(first.toString(Qt::ISODate).toLatin1()));
-    QCOMPARE(m_stack->topName(), QStringLiteral("loginView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::loginView);
     if (moveDay)
         ShowDate::setDate(QDateTime(first.addDays(1), QTime(0, 0)));
     QCOMPARE(m_relay->release(), 1);
-    QTRY_COMPARE(m_stack->topName(), schedule);
+    QTRY_COMPARE(m_stack->topScreenOrStart(), schedule);
     QVERIFY(waitLoaded());
     QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
     QVERIFY(scheduleScreen()->tasksModel()->rowCount() > 0);
@@ -790,7 +790,7 @@ void MainFlowsTest::failedLoadShowsOnlyItsOwnDay()
     while (view->tasksModel()->entryAt(appointment)->is_plus_object() != 1)
         ++appointment;
     view->tasksList_changeHandler(appointment);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QCOMPARE(Task::selectedItem(), view->tasksModel()->entryAt(appointment));
 
     m_stack->push(Screen::doctorsSheduleView);
@@ -927,14 +927,14 @@ void MainFlowsTest::openingEntriesByKind()
 
     const auto chosenSlot = model->entryAt(slot);
     scheduleScreen()->tasksList_changeHandler(slot);
-    QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::addtaskView);
     QCOMPARE(Task::selectedItem(), chosenSlot);
 
     m_stack->push(Screen::doctorsSheduleView);
     QVERIFY(waitLoaded());
     const auto chosenAppointment = scheduleScreen()->tasksModel()->entryAt(appointment);
     scheduleScreen()->tasksList_changeHandler(appointment);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QCOMPARE(Task::selectedItem(), chosenAppointment);
     QCOMPARE(
         m_stack->names(),
@@ -966,7 +966,7 @@ void MainFlowsTest::forgottenSignInIsRenewed()
         QVERIFY(waitLoaded());
         QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
         QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks + 1);
-        QCOMPARE(m_stack->topName(), schedule);
+        QCOMPARE(m_stack->topScreenOrStart(), schedule);
     } else {
         QTRY_COMPARE(m_stack->names(), QStringList{login});
         QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.sessionEnded.label"));

@@ -1191,14 +1191,14 @@ void A11yPagesTest::cardCreatedByAScreenReader()
     });
     QVERIFY2(row, qPrintable(lname));
     QVERIFY(pressElement(row));
-    QTRY_COMPARE(m_ui->stack().topName(), u"detailedSheduleView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
 
     // The menu opens on its one entry, which the reader presses where he stands.
     QVERIFY(press(u"menuCalloutButton"_s));
     QVERIFY(m_ui->waitOpened(u"menuCallout"_s));
     QTRY_VERIFY(m_ui->item(u"createPatientCardButton"_s)->hasActiveFocus());
     QVERIFY(pressElement(QAccessible::queryAccessibleInterface(m_ui->window()->activeFocusItem())));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"createPatientCardView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::createPatientCardView, 10000);
     QVERIFY(showPage(Screen::createPatientCardView));
     auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
     QVERIFY(form);
@@ -1216,7 +1216,7 @@ void A11yPagesTest::cardCreatedByAScreenReader()
     QTRY_COMPARE(form->property("patient_mphone_text").toString(), u"+38 067 555-00-11"_s);
 
     QVERIFY(press(u"saveButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     const detailtest::Entry after = detailtest::findById(day, entry->task_id());
     QVERIFY(after);
     QCOMPARE(after->patient_primaryflag(), 1);
@@ -1238,15 +1238,15 @@ void A11yPagesTest::firstVisitBookedByAScreenReader()
     });
     QVERIFY(slot);
     QVERIFY(pressElement(slot));
-    QTRY_COMPARE(m_ui->stack().topName(), u"addtaskView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
     QVERIFY(press(u"primaryPatientCreateTaskButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"addPrimaryPatientView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
 
     QVERIFY(typeInto(u"patient_lname_textInput"_s, u"Гнатюк"_s));
     QVERIFY(typeInto(u"patient_fname_textInput"_s, u"Ярина"_s));
     QVERIFY(typeInto(u"patient_phone_textInput"_s, u"0671234567"_s));
     QVERIFY(press(u"nextButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"createPrimaryTaskView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::createPrimaryTaskView);
 
     // The room list opens, and its last room is chosen from it.
     QVERIFY(press(u"workRoomDropDownList"_s));
@@ -1261,7 +1261,7 @@ void A11yPagesTest::firstVisitBookedByAScreenReader()
     const int sent = m_relay.count("addTask");
     QVERIFY(press(u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_relay.count("addTask"), sent + 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     const auto booked = detailtest::appointments(day);
     QVERIFY(std::any_of(booked.begin(), booked.end(), [](const detailtest::Entry& e) {
         return e->patient_lname().toString() == u"Гнатюк"_s && e->patient_primaryflag() == 0;
@@ -1272,7 +1272,7 @@ void A11yPagesTest::languageChangedByAScreenReader()
 {
     QVERIFY(openForReader(stateNamed("login")));
     QVERIFY(press(u"orvantaButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"settingsView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::settingsView);
     QVERIFY(showPage(Screen::settingsView));
 
     // The list opens; the entries Qt builds for it are pressed as they are read.
@@ -1291,7 +1291,7 @@ void A11yPagesTest::languageChangedByAScreenReader()
     // The screen reads in English at once, and so does the login screen it leads back to.
     QTRY_VERIFY(reach(u"saveSettingsButton"_s)->text(QAccessible::Name) != save);
     QVERIFY(press(u"saveSettingsButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"loginView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView);
     QTRY_COMPARE(reach(u"loginButton"_s)->text(QAccessible::Name), u"Sign in"_s);
 }
 

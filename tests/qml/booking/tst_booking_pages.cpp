@@ -172,7 +172,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     QVERIFY(!shot(ui, u"choice"_s).isEmpty());
 
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
-    QTRY_COMPARE(ui.stack().topName(), u"addPrimaryPatientView"_s);
+    QTRY_COMPARE(ui.stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
     QTRY_VERIFY(ui.item(u"patient_lname_textInput"_s));
     QVERIFY(!ui.item(u"nextButton"_s)->isEnabled());
     QVERIFY(!textOf(ui.item(u"patient_lname_textInputError"_s)).trimmed().isEmpty());
@@ -189,7 +189,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     shot(ui, u"details_filled"_s);
 
     ui.key(Qt::Key_Return);
-    QTRY_COMPARE(ui.stack().topName(), u"createPrimaryTaskView"_s);
+    QTRY_COMPARE(ui.stack().topScreenOrStart(), orvanta::Screen::createPrimaryTaskView);
     QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createPrimaryTaskView");
     QCOMPARE(textOf(ui.item(u"patientNameLabel"_s)), u"Ярошенко-Квітка Мар'яна"_s);
     // The wheels stand at the slot's times, though the page was there before the presets.
@@ -220,7 +220,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     QVERIFY(clickRow(ui, u"workplace1"_s));
     QTRY_COMPARE(ui.stack().top()->property("workplaceSelectedIndex").toInt(), 1);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
 }
 
@@ -297,7 +297,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     form->setStartTime(9, 0);
     form->setEndTime(9, 30);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, kAnswerMs);
 }
 
 void BookingPagesTest::errorNoticeFadesAndComesBack()
@@ -328,7 +328,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     // It leaves by itself; the form stays as it was.
     QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
     QVERIFY(!form->serverMessanger()->isShown());
-    QCOMPARE(ui.stack().topName(), u"createPrimaryTaskView"_s);
+    QCOMPARE(ui.stack().topScreenOrStart(), orvanta::Screen::createPrimaryTaskView);
     QVERIFY(PrimaryTask::task());
 
     // A second failure shows it again in the same place.
@@ -347,7 +347,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     shot(ui, u"primary_busy"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
     m_relay.release();
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, kAnswerMs);
 }
 
 void BookingPagesTest::offStepPresetShownAsIs()
@@ -495,7 +495,7 @@ void BookingPagesTest::whatIsMissingSaidAtItsField()
     QVERIFY(ui.click(u"nextButtonRefused"_s));
     QTRY_VERIFY(ui.item(u"patient_fname_textInput"_s)->hasActiveFocus());
     QVERIFY(!textOf(ui.item(u"patient_fname_textInputError"_s)).trimmed().isEmpty());
-    QCOMPARE(ui.stack().topName(), u"addPrimaryPatientView"_s);
+    QCOMPARE(ui.stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
     shot(ui, u"details_nameMissing"_s);
 
     // The registered-patient form: no patient, then no room, each said at its own field.
@@ -595,7 +595,7 @@ void BookingPagesTest::firstVisitPhoneCalledThroughTheLandline()
     QVERIFY(openPrimaryForm(ui, u"+380671234567"_s));
     qobject_cast<BookingForm*>(ui.stack().top())->setWorkRoomSelectedIndex(1);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, kAnswerMs);
 
     // The number typed as the phone is the entry's phone: the record sends no other.
     OrvantaMobileDoctorService_TaskPatientPtr booked;

@@ -169,7 +169,7 @@ createPatientCardView* DetailPagesTest::openCardPage(Entry* entry, const std::fu
     if (!m_ui->click(QStringLiteral("menuCalloutButton"))
         || !QTest::qWaitFor([this] { return isShown(item(QStringLiteral("createPatientCardButton"))); })
         || !m_ui->click(QStringLiteral("createPatientCardButton"))
-        || !QTest::qWaitFor([this] { return m_ui->stack().topName() == u"createPatientCardView"; }, 10000)
+        || !QTest::qWaitFor([this] { return m_ui->stack().topScreenOrStart() == orvanta::Screen::createPatientCardView; }, 10000)
         || !showPage(QStringLiteral("createPatientCardView")))
         return nullptr;
     return qobject_cast<createPatientCardView*>(m_ui->stack().top());
@@ -319,7 +319,7 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(m_ui->click(QStringLiteral("confirmDeleteButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     QVERIFY(!findById(ShowDate::date().date(), entry->task_id()));
 }
 
@@ -349,9 +349,9 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
     // The back key calls the deletion off first, then goes where the home button goes.
     m_ui->key(Qt::Key_Escape);
     QTRY_VERIFY(!isShown(item(QStringLiteral("confirmDeleteGroup"))));
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     m_ui->key(Qt::Key_Escape);
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QVERIFY(findById(ShowDate::date().date(), entry->task_id()));
 }
 
@@ -445,7 +445,7 @@ void DetailPagesTest::patientCardFilledAndSaved()
     m_relay->clearRules();
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     QVERIFY(!Patient::newpatient());
     const Entry after = findById(ShowDate::date().date(), entry->task_id());
     QVERIFY(after);
@@ -476,7 +476,7 @@ void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
     shot(QStringLiteral("card_prepared_mobile_birthdate"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     const Entry after = findById(ShowDate::date().date(), entry->task_id());
     QVERIFY(after);
     QCOMPARE(after->patient_primaryflag(), 1);
@@ -515,7 +515,7 @@ void DetailPagesTest::settingsBeforeSignIn()
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("  clinic.example.org/orvanta  ")));
     const int requests = int(m_relay->requests().size());
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView);
     QCOMPARE(m_ui->stack().depth(), 1);
     QCOMPARE(Setting::readStore(QStringLiteral("serverip")).toString(), QStringLiteral("clinic.example.org/orvanta"));
     QCOMPARE(int(m_relay->requests().size()), requests);
@@ -561,7 +561,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     shot(QStringLiteral("settings_signed_in_changed"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QCOMPARE(Setting::startworktime(), QVariant(start));
     QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("21:00")));
     QCOMPARE(Setting::defaultroomid(), LoggedUser::rooms().at(1)->room_id());

@@ -132,7 +132,7 @@ void MainPagesTest::startIn(const QString& locale)
     orvanta::Setting::writeStore(QStringLiteral("locale"), locale);
     m_ui = std::make_unique<QmlHarness>();
     QVERIFY(m_ui->start());
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView);
 }
 
 namespace {
@@ -286,7 +286,7 @@ void MainPagesTest::openFromSchedule(int row)
     m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
     QTRY_VERIFY(schedule() && !schedule()->loading());
     schedule()->tasksList_changeHandler(row);
-    QTRY_VERIFY(m_ui->stack().topName() != QStringLiteral("doctorsSheduleView"));
+    QTRY_VERIFY(m_ui->stack().topScreenOrStart() != orvanta::Screen::doctorsSheduleView);
     QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
     QTest::qWait(50);  // the action bar has placed its buttons, the texts their lines
 }
@@ -358,7 +358,7 @@ void MainPagesTest::signInThroughTheLoginPage()
     QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), 2);  // the cancelled attempt and the refused one
     QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
     m_ui->key(Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
     QCOMPARE(m_ui->stack().names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
     // The login name went, the password stays for a quick sign-in after signing out.
@@ -458,7 +458,7 @@ void MainPagesTest::scheduleStates()
     m_ui->key(Qt::Key_Escape);  // closes the callout, nothing else
     QTRY_VERIFY(!view->calendarCalloutOpen());
     QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 
     // The service callout: another day is shown, so its today button reads "today".
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
@@ -539,9 +539,9 @@ void MainPagesTest::scheduleFaults()
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1 /* Beginning */));
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     m_relay->clearRules();
     QTRY_VERIFY(schedule() && !schedule()->loading());
     view = schedule();
@@ -613,7 +613,7 @@ void MainPagesTest::openingEntriesByKind()
     const auto chosenSlot = model->entryAt(slot);
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(slot)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(slot)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
     QCOMPARE(orvanta::Task::selectedItem(), chosenSlot);
 
     // A new schedule of the same day, then the appointment.
@@ -625,7 +625,7 @@ void MainPagesTest::openingEntriesByKind()
     const auto chosen = schedule()->tasksModel()->entryAt(appointment);
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QCOMPARE(orvanta::Task::selectedItem(), chosen);
 }
 
@@ -636,7 +636,7 @@ void MainPagesTest::backKey()
     // The schedule keeps the doctor signed in.
     m_ui->key(Qt::Key_Escape);
     QTest::qWait(50);
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QVERIFY(orvanta::LoggedUser::user_id().isValid());
     // On the first screen it asks to leave the app.
     m_ui->stack().returnToFirst();
@@ -651,7 +651,7 @@ void MainPagesTest::signInAskedForAgain()
     QVERIFY(signInToSchedule());
     m_relay->forgetSignInOnce("getPatientsShedule");
     schedule()->refreshButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("loginView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView, 10000);
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
     QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
     QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
@@ -882,7 +882,7 @@ void MainPagesTest::layoutsAndThemes()
     }
     QVERIFY(appointment >= 0 && slot >= 0);
     view->tasksList_changeHandler(appointment);
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
     const bool wide = size.width() >= orvanta::WideLayout::WIDE_FROM;
     auto* beside = m_ui->item(QStringLiteral("besideArea"));
@@ -906,7 +906,7 @@ void MainPagesTest::layoutsAndThemes()
         auto* besideSchedule = qobject_cast<doctorsSheduleView*>(m_ui->app().layout().beside());
         QVERIFY(besideSchedule);
         besideSchedule->tasksList_changeHandler(slot);
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
         QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
         QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
         // The side list marks the slot that is open.
@@ -920,21 +920,21 @@ void MainPagesTest::layoutsAndThemes()
 
         // The new patient's names typed, a swipe in the side list is refused and says why.
         QVERIFY(m_ui->click(QStringLiteral("primaryPatientCreateTaskButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
         QVERIFY(m_ui->typeInto(QStringLiteral("patient_lname_textInput"), QStringLiteral("Дністрян")));
         const QDate day = besideSchedule->showDate().date();
         QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
         QTRY_VERIFY(m_ui->item(QStringLiteral("besideNotice")));
-        QCOMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
         QCOMPARE(orvanta::ShowDate::date().date(), day);
         shot(QStringLiteral("layout_beside_refused_") + tag);
         QVERIFY(m_ui->click(QStringLiteral("besideKeepButton")));
         QTRY_VERIFY(!m_ui->item(QStringLiteral("besideNotice")));
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
         // Home: the schedule alone again.
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
         QTRY_VERIFY(!beside->isVisible());
         QVERIFY(!m_ui->app().layout().beside());
     }
@@ -1192,7 +1192,7 @@ void MainPagesTest::homeButtonKeepsItsPlace()
     m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
     QTRY_VERIFY(schedule() && !schedule()->loading());
     schedule()->settingsButton_clickHandler();
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("settingsView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::settingsView);
     QTest::qWait(50);
     homeAt(QStringLiteral("settings"));
     for (auto it = places.cbegin(); it != places.cend(); ++it) {
@@ -1261,7 +1261,7 @@ void MainPagesTest::calendarByTouch()
     QVERIFY(m_ui->clickAt(row, QPointF(row->width() / 2, row->height() / 2)));
     QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
     QTest::qWait(300);
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QVERIFY(!view->calendarCalloutOpen());
 }
 

@@ -154,7 +154,7 @@ void ServerAddressTest::settingsSaveTakesTheTable()
     }
     // Refused: nothing stored, the screen stays with the reason at the field, which has the focus.
     QCOMPARE(storedAddress(), before);
-    QCOMPARE(stack.topName(), QStringLiteral("settingsView"));
+    QCOMPARE(stack.topScreenOrStart(), orvanta::Screen::settingsView);
     QCOMPARE(settings->serverAddressError(), Localizer::text("serverAddress", ServerAddress::reasonKey(problem)));
     QCOMPARE(settings->focusedControl(), settingsView::Control::ServerAddressInput);
     QCOMPARE(settings->serverAddressText(), typed);

@@ -101,7 +101,7 @@ void ScreenStackTest::onlyTopAndFirstStayAlive()
 void ScreenStackTest::screenWithoutFactoryIsStillRecorded()
 {
     m_stack->push(Screen::settingsView);
-    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::settingsView);
     QVERIFY(!m_stack->top());
     QVERIFY(!m_stack->backRequested());
 }
