@@ -153,7 +153,7 @@ void SignInCausesTest::eachFailureSaysItsCause()
     QVERIFY(!login->settingsLinkLabel().isEmpty());
 
     login->settingsLink_clickHandler();
-    QCOMPARE(stack.topScreenOrStart(), orvanta::Screen::settingsView);
+    QCOMPARE(stack.topScreenOrStart(), Screen::settingsView);
 }
 
 void SignInCausesTest::answersAndCancelHaveNoCauseLine()

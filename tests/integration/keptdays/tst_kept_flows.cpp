@@ -29,7 +29,7 @@ namespace accounts = testsupport::accounts;
 
 namespace {
 
-const auto schedule = orvanta::Screen::doctorsSheduleView;
+const auto schedule = Screen::doctorsSheduleView;
 
 QTemporaryDir& dataHome()
 {
@@ -208,7 +208,7 @@ void KeptFlowsTest::theDaysShownAreKeptAndSignOutLeavesNoTrace()
         QVERIFY2(storefixture::filesContaining(name, roots).isEmpty(), qPrintable(name + QStringLiteral(" lies in plain text")));
 
     scheduleScreen()->logoutButton_clickHandler();
-    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::loginView);
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::loginView);
     for (const QString& name : names) {
         const QStringList hits = storefixture::filesContaining(name, roots);
         QVERIFY2(hits.isEmpty(), qPrintable(name + QStringLiteral(": ") + hits.join(u' ')));
@@ -457,7 +457,7 @@ void KeptFlowsTest::aRememberedStartOfflineShowsTheKeptToday()
     QTRY_VERIFY(!v->keptCopyShown());
     QVERIFY(!v->loading());
     QVERIFY(LoggedUser::user_id().isValid());
-    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), schedule}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{Screen::loginView, schedule}));
     QCOMPARE(patientNames(v->tasks_dataprovider()), names);
     QVERIFY(v->signInText().isEmpty());
     QCOMPARE(v->retryDelayMs(), 0);
@@ -474,7 +474,7 @@ void KeptFlowsTest::anOfflineStartWithoutACopyStaysOnTheLoginScreen()
     testsupport::pointAt(m_relay->serverIp());
     startApp();
     QTRY_COMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
-    QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
+    QCOMPARE(m_stack->screens(), QList<Screen>{Screen::loginView});
     QVERIFY(!loginScreen()->messageCauseText().isEmpty());
     KeptDays::setEnabled(true);
 }

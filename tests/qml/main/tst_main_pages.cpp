@@ -287,7 +287,7 @@ void MainPagesTest::openFromSchedule(int row)
     QTRY_VERIFY(schedule() && !schedule()->loading());
     schedule()->tasksList_changeHandler(row);
     QTRY_VERIFY(m_ui->stack().topScreenOrStart() != orvanta::Screen::doctorsSheduleView);
-    QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+    QTRY_VERIFY(m_ui->shows(m_ui->stack().topScreenOrStart()));
     QTest::qWait(50);  // the action bar has placed its buttons, the texts their lines
 }
 
@@ -359,8 +359,9 @@ void MainPagesTest::signInThroughTheLoginPage()
     QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
     m_ui->key(Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
-    QCOMPARE(m_ui->stack().names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().screens(),
+             (QList<orvanta::Screen>{orvanta::Screen::loginView, orvanta::Screen::doctorsSheduleView}));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::doctorsSheduleView));
     // The login name went, the password stays for a quick sign-in after signing out.
     QCOMPARE(login()->loginText(), QString());
     QCOMPARE(login()->passwordText(), accounts::demoPassword);
@@ -404,7 +405,7 @@ void MainPagesTest::scheduleStates()
     startIn(locale);
     doctorsSheduleView* view = signInToSchedule();
     QVERIFY(view);
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::doctorsSheduleView));
     shot(QStringLiteral("schedule"));
     // The callouts and the pull indicator are built when first wanted, not with the page.
     for (const char* part :
@@ -496,8 +497,8 @@ void MainPagesTest::scheduleStates()
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
     QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
     QVERIFY(m_ui->click(QStringLiteral("logoutButton")));
-    QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_COMPARE(m_ui->stack().screens(), QList<orvanta::Screen>{orvanta::Screen::loginView});
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QVERIFY(!orvanta::LoggedUser::user_id().isValid());
 }
 
@@ -652,7 +653,7 @@ void MainPagesTest::signInAskedForAgain()
     m_relay->forgetSignInOnce("getPatientsShedule");
     schedule()->refreshButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView, 10000);
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
     QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
              orvanta::Localizer::text("loginView", "autentification.sessionEnded.label"));
@@ -883,7 +884,7 @@ void MainPagesTest::layoutsAndThemes()
     QVERIFY(appointment >= 0 && slot >= 0);
     view->tasksList_changeHandler(appointment);
     QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
     const bool wide = size.width() >= orvanta::WideLayout::WIDE_FROM;
     auto* beside = m_ui->item(QStringLiteral("besideArea"));
     QVERIFY(beside);
@@ -908,7 +909,7 @@ void MainPagesTest::layoutsAndThemes()
         besideSchedule->tasksList_changeHandler(slot);
         QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
         QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
-        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
+        QTRY_VERIFY(m_ui->shows(orvanta::Screen::addtaskView));
         // The side list marks the slot that is open.
         QTRY_COMPARE(besideSchedule->openedRowIndex(), slot);
         QMetaObject::invokeMethod(m_ui->item(QStringLiteral("tasksList")), "positionViewAtIndex", Q_ARG(int, slot),
@@ -962,7 +963,7 @@ void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
     shot(QStringLiteral("login_unreachable"));
 
     QVERIFY(m_ui->click(QStringLiteral("settingsLink")));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("settingsView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::settingsView));
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("127.0.0.1:85310/demo")));
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
@@ -975,7 +976,7 @@ void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("HTTP://") + m_relay->serverIp()));
     QVERIFY(!m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QCOMPARE(orvanta::ipClass::serverIp(), m_relay->serverIp());
 }
 
@@ -1093,7 +1094,7 @@ void MainPagesTest::menusHaveNoTwinEntries()
         const int firstVisit = rowsOf(view->tasksModel()).firstVisit;
         QVERIFY(firstVisit >= 0);
         view->tasksList_changeHandler(firstVisit);
-        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QTRY_VERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
         QTest::qWait(50);  // the action bar has placed its buttons
         QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
         QTRY_VERIFY(openedPopup(*m_ui, QStringLiteral("menuCallout")));
@@ -1175,7 +1176,7 @@ void MainPagesTest::homeButtonKeepsItsPlace()
     QVERIFY(rows.firstVisit >= 0 && rows.registered >= 0 && rows.slot >= 0);
     QHash<QString, QPointF> places;
     const auto homeAt = [&](const QString& where) {
-        QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+        QTRY_VERIFY(m_ui->shows(m_ui->stack().topScreenOrStart()));
         QQuickItem* home = shownUnder(m_ui->page(), QStringLiteral("homeButton"));
         QVERIFY2(home, qPrintable(where));
         places.insert(where, home->mapToScene(QPointF(home->width() / 2, home->height() / 2)));
@@ -1325,7 +1326,7 @@ void MainPagesTest::touchTargets()
         const int row = primary ? rows.firstVisit : rows.registeredWithMobile;
         QVERIFY(row >= 0);
         openFromSchedule(row);
-        QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QVERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
         QTRY_VERIFY(shownUnder(m_ui->page(), QStringLiteral("mobileLabel")));
         small += smallTargets(m_ui->page());
         shot(primary ? QStringLiteral("detail_first_visit_360x640") : QStringLiteral("detail_registered_360x640"));
@@ -1391,7 +1392,7 @@ void MainPagesTest::callWithoutADialer()
     const int row = rowsOf(view->tasksModel()).registeredWithMobile;
     QVERIFY(row >= 0);
     openFromSchedule(row);
-    QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+    QVERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
 
     // Nothing on this machine takes a link to call: no handler, and no program to hand it to.
     const QTemporaryDir nothing;
