@@ -1,5 +1,7 @@
 #include "QmlHarness.h"
 
+#include "ShownScreen.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlExtensionPlugin>
@@ -61,6 +63,16 @@ QQuickItem* QmlHarness::page() const
 {
     QObject* root = m_engine->rootObjects().value(0);
     return root ? qvariant_cast<QQuickItem*>(root->property("page")) : nullptr;
+}
+
+bool QmlHarness::shows(orvanta::Screen screen) const
+{
+    return showsScreen(page(), m_app->stack(), screen);
+}
+
+bool QmlHarness::waitShown(orvanta::Screen screen, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return shows(screen); }, timeoutMs);
 }
 
 QQuickItem* QmlHarness::item(const QString& objectName) const

@@ -5,12 +5,13 @@
 //   testsupport::QmlHarness ui;                 // after useScratchStore()/resetAll()/pointAt()
 //   QVERIFY(ui.start());                        // start-up as the app runs it, without the splash
 //   QVERIFY(ui.click("loginButton"));           // items are found by objectName, visible ones first
-//   QTRY_COMPARE(ui.stack().topName(), QStringLiteral("doctorsSheduleView"));
+//   QTRY_VERIFY(ui.shows(orvanta::Screen::doctorsSheduleView));
 //   ui.screenshot("main/schedule_en_US");       // <build>/screenshots/main/schedule_en_US.png
 //
 // Material draws correctly only on a real display server (xvfb-run); offscreen draws it plainly.
 
 #include "orvantamobile.h"
+#include "views/Screens.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -38,6 +39,9 @@ public:
     QQmlApplicationEngine& engine() { return *m_engine; }
     // The page of the top screen.
     QQuickItem* page() const;
+    // `screen` is on top with its own page shown (see ShownScreen.h).
+    bool shows(orvanta::Screen screen) const;
+    bool waitShown(orvanta::Screen screen, int timeoutMs = kStateMs) const;
 
     // The item with this objectName, preferring one that is visible (popups included).
     QQuickItem* item(const QString& objectName) const;

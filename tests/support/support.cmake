@@ -5,7 +5,8 @@
 #   orvanta_standin         StandInServer: the raw HTTP server every stand-in gateway is built on
 #   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture, TestPki, ByteTap (core tests,
 #                           no window)
-#   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app)
+#   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app);
+#                           ShownScreen.h (header only) for any test that holds the window itself
 # ORVANTA_SCREENSHOT_DIR (compile definition) is <build>/screenshots.
 # Tests that serve the demonstration address (GatewayRelay::listenAtDemoAddress) take its fixed
 # port: give them  set_tests_properties(NAME PROPERTIES RESOURCE_LOCK orvanta_demo_port).
@@ -45,7 +46,7 @@ orvanta_target_defaults(orvanta_testsupport)
 if(TARGET orvanta_app)
   find_package(Qt6 6.4 REQUIRED COMPONENTS QuickTest)
   add_library(orvanta_qmltestsupport STATIC
-    ${ORVANTA_SUPPORT_DIR}/QmlHarness.cpp ${ORVANTA_SUPPORT_DIR}/QmlHarness.h)
+    ${ORVANTA_SUPPORT_DIR}/QmlHarness.cpp ${ORVANTA_SUPPORT_DIR}/QmlHarness.h ${ORVANTA_SUPPORT_DIR}/ShownScreen.h)
   target_link_libraries(orvanta_qmltestsupport PUBLIC orvanta_testsupport orvanta_app orvanta_appplugin
                         Qt6::Quick Qt6::Test PRIVATE Qt6::QuickTest)
   orvanta_target_defaults(orvanta_qmltestsupport)

@@ -12,6 +12,7 @@
 #include "DelayLink.h"
 #include "DemoServerProcess.h"
 #include "ScheduleResponder.h"
+#include "ShownScreen.h"
 #include "TestPki.h"
 
 #include "orvantamobile.h"
@@ -220,7 +221,7 @@ int runColdStartChild(int argc, char** argv)
         window, &QQuickWindow::beforeSynchronizing, window,
         [&] {
             const auto* page = qvariant_cast<QQuickItem*>(root->property("page"));
-            if (page && page->objectName() == QStringLiteral("loginView") && !app.splashVisible())
+            if (page && page->objectName() == screenName(Screen::loginView) && !app.splashVisible())
                 loginInScene = true;
         },
         Qt::DirectConnection);
@@ -367,9 +368,8 @@ public:
         m_root = m_engine->rootObjects().constFirst();
         m_watch = std::make_unique<FrameWatch>(window());
         m_app->orvantamobile_initializeHandler();
-        return QTest::qWaitForWindowExposed(window()) && m_watch->waitFor([this] {
-            return pageName() == QStringLiteral("loginView") && !m_app->splashVisible();
-        });
+        return QTest::qWaitForWindowExposed(window())
+            && m_watch->waitFor([this] { return shows(Screen::loginView) && !m_app->splashVisible(); });
     }
     ~AppUnderTest()
     {
@@ -387,6 +387,7 @@ public:
         const QQuickItem* p = page();
         return p ? p->objectName() : QString();
     }
+    bool shows(Screen screen) const { return testsupport::showsScreen(page(), m_app->stack(), screen); }
     template <typename T> T* top() { return dynamic_cast<T*>(stack().top()); }
     QQuickItem* item(const QString& objectName) const
     {
@@ -414,8 +415,7 @@ public:
     bool scheduleDrawn(int entries) const
     {
         auto* v = dynamic_cast<doctorsSheduleView*>(m_app->stack().top());
-        if (!v || pageName() != QStringLiteral("doctorsSheduleView")
-            || v->viewState() != doctorsSheduleView::STATE_SHOWN)
+        if (!v || !shows(Screen::doctorsSheduleView) || v->viewState() != doctorsSheduleView::STATE_SHOWN)
             return false;
         const QQuickItem* list = item(QStringLiteral("tasksList"));
         const int shown = v->tasksModel()->count();
@@ -480,8 +480,7 @@ public:
             v->logoutButton_clickHandler();
         else
             stack().returnToFirst();
-        return watch().waitFor([this] { return pageName() == QStringLiteral("loginView") && stack().depth() == 1; })
-            != 0;
+        return watch().waitFor([this] { return shows(Screen::loginView) && stack().depth() == 1; }) != 0;
     }
 
 private:
@@ -553,10 +552,10 @@ createRegularTaskView* openPatientForm(AppUnderTest& app)
     if (slot < 0)
         return nullptr;
     v->tasksList_changeHandler(slot);
-    if (!app.watch().waitFor([&app] { return app.pageName() == QStringLiteral("addtaskView"); }))
+    if (!app.watch().waitFor([&app] { return app.shows(Screen::addtaskView); }))
         return nullptr;
     app.top<addtaskView>()->regularPatientCreateTaskButton_clickHandler();
-    if (!app.watch().waitFor([&app] { return app.pageName() == QStringLiteral("createRegularTaskView"); }))
+    if (!app.watch().waitFor([&app] { return app.shows(Screen::createRegularTaskView); }))
         return nullptr;
     return app.top<createRegularTaskView>();
 }
@@ -647,7 +646,7 @@ bool move(AppUnderTest& app, int n)
     }
     const int depth = app.stack().depth();
     return app.watch().waitFor([&app, depth] {
-        if (app.stack().depth() != depth || app.pageName() != app.stack().topName())
+        if (app.stack().depth() != depth || !app.shows(app.stack().topScreenOrStart()))
             return false;
         auto* v = app.top<doctorsSheduleView>();
         return !v || app.scheduleDrawn(100);

@@ -230,7 +230,7 @@ void BookingFlowTest::registeredPatientFoundByCapitalCyrillicAndBooked()
 
     v->createtaskButton_clickHandler();
     QVERIFY(v->busyIndicatorVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
 
     const auto sent = sentTask(lastAddTaskRequest());
     QCOMPARE(sent.value(u"<class>"_s), u"OrvantaMobileDoctorService_Task"_s);
@@ -342,7 +342,7 @@ void BookingFlowTest::createSendsNothingWithoutPatientOrRoom()
     QCOMPARE(v->focusedControl(), focus);
     QTest::qWait(50);
     QCOMPARE(addTasksSent(), 0);
-    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createRegularTaskView);
 }
 
 void BookingFlowTest::slotWithoutEnd()
@@ -359,7 +359,7 @@ void BookingFlowTest::slotWithoutEnd()
     QCOMPARE(v->endTaskTime().date(), Clock::today());
     v->setEndTime((start + 30) / 60, (start + 30) % 60);
     v->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     const auto booked = appointmentAt(start);
     QVERIFY(booked);
     QCOMPARE(minutesOf(booked->task_endTime()), start + 30);
@@ -395,7 +395,7 @@ void BookingFlowTest::refusedBookingThenRetry()
     QCOMPARE(v->noticeText(), FaultMeaning::text("faults.refused.conflict"));
     QCOMPARE(v->createtaskButtonLabel(), addLabel);
     QCOMPARE(v->focusedControl(), BookingForm::Control::CreatetaskButton);
-    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createRegularTaskView);
 
     // Back in the free slot, the retry books.
     const int start = minutesOf(m_slot->task_startTime());
@@ -403,12 +403,12 @@ void BookingFlowTest::refusedBookingThenRetry()
     v->setEndTime((start + 30) / 60, (start + 30) % 60);
     QString labelAtPush;
     connect(m_stack.get(), &ScreenStack::changed, this, [&] {
-        if (m_stack->topName() == u"doctorsSheduleView")
+        if (m_stack->topScreenOrStart() == Screen::doctorsSheduleView)
             labelAtPush = v->createtaskButtonLabel();
     });
     v->createtaskButton_clickHandler();
     QCOMPARE(v->noticeText(), QString());  // until the next attempt
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QCOMPARE(labelAtPush, addLabel);
     QVERIFY(appointmentAt(start));
 }
@@ -457,7 +457,7 @@ void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
     QTRY_VERIFY_WITH_TIMEOUT(m_relay.count("getPatientsShedule") > reads && !v->busyIndicatorVisible(), kAnswerMs);
     QVERIFY(v->noticeText() != FaultMeaning::text("faults.lost"));
     QCOMPARE(addTasksSent(), 1);
-    QCOMPARE(m_stack->topName(), u"createRegularTaskView"_s);
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createRegularTaskView);
     m_relay.clearRules();
     if (reachedServer) {
         QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.booked"));
@@ -465,13 +465,13 @@ void BookingFlowTest::lostAnswerIsCheckedNeverSentBlindly()
                  Localizer::text("addtaskView", "bookingForm.createtaskButton.label.toSchedule"));
         // The button now leads on, as after an answer: nothing is sent.
         v->createtaskButton_clickHandler();
-        QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
+        QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
     } else {
         QCOMPARE(v->noticeText(), Localizer::text("addtaskView", "bookingForm.inDoubt.notBooked"));
         QCOMPARE(v->createtaskButtonLabel(),
                  Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
         v->createtaskButton_clickHandler();
-        QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
         QCOMPARE(addTasksSent(), 2);
     }
     int booked = 0;
@@ -502,7 +502,7 @@ void BookingFlowTest::secondWorkplaceOfARoom()
 
     v->setWorkplaceSelectedIndex(1);
     v->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_workplace_id"_s), u"12"_s);
 
     // A room of one workplace offers no choice; a new room starts on its first workplace.
@@ -531,7 +531,7 @@ void BookingFlowTest::newPatientBookedWithTheDetailsAsTyped()
     const int start = minutesOf(m_slot->task_startTime());
     v->setEndTime((start + 30) / 60, (start + 30) % 60);
     v->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
 
     const auto sent = sentTask(lastAddTaskRequest());
@@ -570,9 +570,9 @@ void BookingFlowTest::homeFromNewPatientFormBringsTheDetailsBack()
     QCOMPARE(back->patient_sname_text(), u"Ігорівна"_s);
     QCOMPARE(back->patient_phone_text(), QString());
     QVERIFY(back->nextButtonEnabled());
-    QCOMPARE(m_stack->names().mid(2),
-             (QStringList{u"addtaskView"_s, u"addPrimaryPatientView"_s, u"createPrimaryTaskView"_s,
-                          u"addPrimaryPatientView"_s}));
+    QCOMPARE(m_stack->screens().mid(2),
+             (QList<Screen>{Screen::addtaskView, Screen::addPrimaryPatientView, Screen::createPrimaryTaskView,
+                            Screen::addPrimaryPatientView}));
     QCOMPARE(addTasksSent(), 0);
 }
 
@@ -590,7 +590,7 @@ void BookingFlowTest::falseAnswerStillLeadsToTheSchedule()
     auto* v = top<createPrimaryTaskView>();
     v->createtaskButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(addTasksSent(), 1, kAnswerMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
     // The false came from the relay: the server never saw the booking.
     for (const auto& entry : scheduleOfShownDay())
@@ -628,12 +628,12 @@ void BookingFlowTest::answerAfterHomeLeavesTheDoctorWhereHeIs()
     form->createtaskButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
     form->homeButton_clickHandler();
-    const QStringList names = m_stack->names();
+    const QList<Screen> screens = m_stack->screens();
     QTRY_VERIFY(form.isNull());
 
     m_relay.release();
     QTest::qWait(200);
-    QCOMPARE(m_stack->names(), names);
+    QCOMPARE(m_stack->screens(), screens);
     // The server booked it all the same; the form that asked is gone with its answer.
     QVERIFY(appointmentAt(start));
     QCOMPARE(PrimaryTask::task(), prepared);
@@ -693,7 +693,7 @@ void BookingFlowTest::besideMovesLeaveTheBookingOnItsDay()
     }
 
     form->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_date"_s), m_day.toString(Qt::ISODate));
     QCOMPARE(ShowDate::date().date(), m_day);
     QVERIFY(appointmentAt(minutesOf(m_slot->task_startTime())));
@@ -742,7 +742,7 @@ void BookingFlowTest::besideMoveClosesOnlyWhatHoldsNoInput()
             form->setEndTime(form->endHours(), (form->endMinutes() + 55) % 60);
     }
     ScreenController* opened = m_stack->top();
-    const QString openedName = m_stack->topName();
+    const Screen openedScreen = m_stack->topScreenOrStart();
     beside->swipe_eventHandler(-1);
     if (!input.isEmpty()) {
         QCOMPARE(m_stack->top(), opened);
@@ -751,8 +751,8 @@ void BookingFlowTest::besideMoveClosesOnlyWhatHoldsNoInput()
         QVERIFY(beside->besideDiscardOffered());
         beside->besideDiscard_clickHandler();
     }
-    QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
-    QCOMPARE(m_stack->names().at(m_stack->depth() - 2), openedName);
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
+    QCOMPARE(m_stack->screens().at(m_stack->depth() - 2), openedScreen);
     QCOMPARE(ShowDate::date().date(), m_day.addDays(1));
     QVERIFY(!m_layout->beside());
     QVERIFY(!PrimaryTask::task());
@@ -779,7 +779,7 @@ void BookingFlowTest::besideMoveWaitsForTheBookingsAnswer()
     QCOMPARE(ShowDate::date().date(), m_day);
 
     m_relay.release();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QCOMPARE(ShowDate::date().date(), m_day);
     QCOMPARE(sentTask(lastAddTaskRequest()).value(u"task_date"_s), m_day.toString(Qt::ISODate));
 }

@@ -215,22 +215,19 @@ FakePrimary* BookingScreensTest::openPrimary()
 void BookingScreensTest::choiceMoves_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("pushed");
-    QTest::newRow("home") << "homeButton"
-                          << "doctorsSheduleView";
-    QTest::newRow("registered") << "regularPatientCreateTaskButton"
-                                << "createRegularTaskView";
-    QTest::newRow("new") << "primaryPatientCreateTaskButton"
-                         << "addPrimaryPatientView";
+    QTest::addColumn<Screen>("pushed");
+    QTest::newRow("home") << "homeButton" << Screen::doctorsSheduleView;
+    QTest::newRow("registered") << "regularPatientCreateTaskButton" << Screen::createRegularTaskView;
+    QTest::newRow("new") << "primaryPatientCreateTaskButton" << Screen::addPrimaryPatientView;
 }
 
 void BookingScreensTest::choiceMoves()
 {
     QFETCH(QString, button);
-    QFETCH(QString, pushed);
-    const QStringList before = m_stack->names();
+    QFETCH(Screen, pushed);
+    const QList<Screen> before = m_stack->screens();
     QVERIFY(QMetaObject::invokeMethod(top<addtaskView>(), (button + QStringLiteral("_clickHandler")).toLatin1()));
-    QCOMPARE(m_stack->names(), before + QStringList{pushed});
+    QCOMPARE(m_stack->screens(), before + QList<Screen>{pushed});
 }
 
 // ---- new patient's details ------------------------------------------------------------------
@@ -276,7 +273,7 @@ void BookingScreensTest::refusedNextFocusesTheMissingName()
     v->setPatient_fname_text(fname);
     v->changeField(PC::PhoneInput);
     v->nextButton_refusedHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("addPrimaryPatientView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::addPrimaryPatientView);
     QCOMPARE(v->focusedControl(), focus == PC::None ? PC::PhoneInput : focus);
     // The field that took the focus is the one whose validator says what is missing.
     if (focus == PC::LnameInput)
@@ -345,7 +342,7 @@ void BookingScreensTest::nextStoresExactlyTheFourTexts()
     v->setPatient_lname_text(QStringLiteral(" Коваль-Шевчук "));
     v->setPatient_fname_text(QStringLiteral("олена"));
     v->nextButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("createPrimaryTaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createPrimaryTaskView);
     const auto task = PrimaryTask::task();
     QVERIFY(task);
     QCOMPARE(task->patient_lname(), QVariant(QStringLiteral(" Коваль-Шевчук ")));
@@ -389,12 +386,16 @@ void BookingScreensTest::enterKeyChain_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("namesGiven");
     QTest::addColumn<PC>("focus");
-    QTest::addColumn<QString>("topAfter");
-    QTest::newRow("last name") << "patient_lname_textInput" << false << PC::FnameInput << "addPrimaryPatientView";
-    QTest::newRow("first name") << "patient_fname_textInput" << false << PC::SnameInput << "addPrimaryPatientView";
-    QTest::newRow("middle name") << "patient_sname_textInput" << false << PC::PhoneInput << "addPrimaryPatientView";
-    QTest::newRow("phone, a name missing") << "patient_phone_textInput" << false << PC::None << "addPrimaryPatientView";
-    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << PC::None << "createPrimaryTaskView";
+    QTest::addColumn<Screen>("topAfter");
+    QTest::newRow("last name") << "patient_lname_textInput" << false << PC::FnameInput << Screen::addPrimaryPatientView;
+    QTest::newRow("first name") << "patient_fname_textInput" << false << PC::SnameInput
+                                << Screen::addPrimaryPatientView;
+    QTest::newRow("middle name") << "patient_sname_textInput" << false << PC::PhoneInput
+                                 << Screen::addPrimaryPatientView;
+    QTest::newRow("phone, a name missing")
+        << "patient_phone_textInput" << false << PC::None << Screen::addPrimaryPatientView;
+    QTest::newRow("phone, names given") << "patient_phone_textInput" << true << PC::None
+                                        << Screen::createPrimaryTaskView;
 }
 
 void BookingScreensTest::enterKeyChain()
@@ -402,7 +403,7 @@ void BookingScreensTest::enterKeyChain()
     QFETCH(QString, input);
     QFETCH(bool, namesGiven);
     QFETCH(PC, focus);
-    QFETCH(QString, topAfter);
+    QFETCH(Screen, topAfter);
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     QPointer<addPrimaryPatientView> v = top<addPrimaryPatientView>();
     v->setPatient_lname_text(QStringLiteral("Коваль"));
@@ -414,7 +415,7 @@ void BookingScreensTest::enterKeyChain()
     connect(v.data(), &BookingScreen::focusedControlChanged, this, [&] { seen << v->focusedControl(); });
 
     v->textInput_enterHandler(input);
-    QCOMPARE(m_stack->topName(), topAfter);
+    QCOMPARE(m_stack->topScreenOrStart(), topAfter);
     if (focus != PC::None) {
         // The focus leaves every control before it reaches the target.
         QCOMPARE(seen, (QList<PC>{PC::None, focus}));
@@ -430,7 +431,7 @@ void BookingScreensTest::detailsHomeDropsThePreparedRecord()
     QVERIFY(PrimaryTask::task());
     top<createPrimaryTaskView>()->homeButton_clickHandler();
     top<addPrimaryPatientView>()->homeButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::addtaskView);
     QVERIFY(!PrimaryTask::task());
     top<addtaskView>()->primaryPatientCreateTaskButton_clickHandler();
     auto* again = top<addPrimaryPatientView>();
@@ -697,14 +698,14 @@ void BookingScreensTest::createRefusedWithoutPatientOrRoom()
         v->patientsComboBox_pickShownItem(0);
     v->setWorkRoomSelectedIndex(room);
     QSignalSpy scrolls(v, &BookingForm::scrollToTopRequested);
-    const QStringList before = m_stack->names();
+    const QList<Screen> before = m_stack->screens();
     v->createtaskButton_clickHandler();
     QVERIFY(v->sent.isEmpty());
     QCOMPARE(scrolls.count(), 1);
     QCOMPARE(v->focusedControl(), focus);
     QVERIFY(!v->busyIndicatorVisible());
     QVERIFY(v->taskCreateGroupEnabled());
-    QCOMPARE(m_stack->names(), before);
+    QCOMPARE(m_stack->screens(), before);
     if (!pick)
         QCOMPARE(v->patientsComboBoxColor(), createRegularTaskView::COLOR_NOT_CHOSEN);
     // What is missing is said at the field that took the focus, and only there.
@@ -803,7 +804,7 @@ void BookingScreensTest::failureThenRetry()
              Localizer::text("addtaskView", "createRegularTaskView.createtaskButton.label.retry"));
     QVERIFY(v->createtaskButtonLabel() != addLabel);
     QCOMPARE(v->focusedControl(), FC::CreatetaskButton);
-    QCOMPARE(m_stack->topName(), QStringLiteral("createRegularTaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createRegularTaskView);
     // The form holds its values for the retry.
     QCOMPARE(v->workdescriptionText(), QStringLiteral("пломба"));
     QCOMPARE(v->patientsSelectedIndex(), 0);
@@ -815,7 +816,7 @@ void BookingScreensTest::failureThenRetry()
     connect(m_stack.get(), &ScreenStack::changed, this, [&] { labelAtPush = v->createtaskButtonLabel(); });
     v->addTaskResult_resultHandler(false);
     QCOMPARE(labelAtPush, addLabel);
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
@@ -827,11 +828,11 @@ void BookingScreensTest::answerAfterHomeStaysWhereTheDoctorIs()
     v->patientsComboBox_pickShownItem(0);
     v->createtaskButton_clickHandler();
     v->homeButton_clickHandler();
-    const QStringList names = m_stack->names();
-    QCOMPARE(names.last(), QStringLiteral("addtaskView"));
+    const QList<Screen> screens = m_stack->screens();
+    QCOMPARE(screens.last(), Screen::addtaskView);
     // Before the stack lets the left form go, an answer must not move the doctor.
     v->addTaskResult_resultHandler(true);
-    QCOMPARE(m_stack->names(), names);
+    QCOMPARE(m_stack->screens(), screens);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(v.isNull());
 }
@@ -1091,7 +1092,7 @@ void BookingScreensTest::primarySuccessDropsTheRecord()
     QVERIFY(v->busyIndicatorVisible());
     v->addTaskResult_resultHandler(answer);
     QVERIFY(!PrimaryTask::task());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 void BookingScreensTest::primaryFailureKeepsTheRecord()

@@ -35,14 +35,6 @@ bool isFirstVisit(const Entry& e)
 {
     return e->patient_primaryflag() == 0;
 }
-
-QStringList names(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
 }  // namespace
 
 class DetailFlowsTest : public QObject {
@@ -159,7 +151,7 @@ createPatientCardView* DetailFlowsTest::openCard(Entry* entryOut, QDate* dayOut)
     if (!detail || !detail->isPrimaryPatient())
         return nullptr;
     detail->createPatientCardButton_clickHandler();
-    if (!QTest::qWaitFor([this] { return m_stack->topName() == u"createPatientCardView"; }, 10000))
+    if (!QTest::qWaitFor([this] { return m_stack->topScreenOrStart() == Screen::createPatientCardView; }, 10000))
         return nullptr;
     if (entryOut)
         *entryOut = entry;
@@ -199,8 +191,10 @@ void DetailFlowsTest::deleteConfirmedRemovesTheAppointment()
     QVERIFY(detail->deleting());
     detail->confirmDeleteButton_clickHandler();
     detail->confirmDeleteButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
-    QCOMPARE(m_stack->names(), names({"loginView", "doctorsSheduleView", "detailedSheduleView", "doctorsSheduleView"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, 10000);
+    QCOMPARE(m_stack->screens(),
+             (QList<Screen>{Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView,
+                            Screen::doctorsSheduleView}));
     QCOMPARE(m_relay->count("deletePatients"), before + 1);
     QVERIFY(!findById(day, entry->task_id()));
 }
@@ -224,11 +218,11 @@ void DetailFlowsTest::deleteCancelledOrLeftKeepsIt()
     detail->deleteButton_clickHandler();
     if (viaHome) {
         detail->homeButton_clickHandler();
-        QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+        QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
         QCOMPARE(m_stack->depth(), 4);
     } else {
         detail->cancelDeletButton_clickHandler();
-        QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+        QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
         QVERIFY(detail->patientContainerEnabled());
         QVERIFY(detail->deleteGroupVisible());
         QVERIFY(!detail->confirmDeleteGroupVisible());
@@ -254,7 +248,7 @@ void DetailFlowsTest::deleteNeverArrivedIsCheckedAndSaid()
     QTRY_COMPARE_WITH_TIMEOUT(detail->deleting(), false, 10000);
     QCOMPARE(m_relay->count("deletePatients"), 1);
     QVERIFY(m_relay->count("getPatientsShedule") > 0);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
     QCOMPARE(detail->currentState(), detailedSheduleView::STATE_WORK);
     QCOMPARE(detail->deleteFaultText(), Localizer::text("detailedSheduleView", "detailedView.inDoubt.notDeleted"));
 
@@ -263,7 +257,7 @@ void DetailFlowsTest::deleteNeverArrivedIsCheckedAndSaid()
     detail->deleteButton_clickHandler();
     detail->confirmDeleteButton_clickHandler();
     QCOMPARE(detail->deleteFaultText(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QVERIFY(!findById(day, entry->task_id()));
 }
 
@@ -277,7 +271,7 @@ void DetailFlowsTest::deleteDoneButAnswerLostCountsAsDone()
     m_relay->loseAnswerWhen("deletePatients");
     detail->confirmDeleteButton_clickHandler();
     // The day read again no longer has it: the deletion counts as done, and was sent once.
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QCOMPARE(m_relay->count("deletePatients"), 1);
     m_relay->clearRules();
     QVERIFY(!findById(day, entry->task_id()));
@@ -312,10 +306,10 @@ void DetailFlowsTest::deleteAnswerAfterHomeMovesNobody()
     detail->confirmDeleteButton_clickHandler();
     // The doctor goes home before the answer: the screen goes, and its call with it.
     detail->homeButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
     QTest::qWait(300);
     QCOMPARE(m_stack->depth(), 4);
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 // ---- appointment detail: the card's preparation -----------------------------------------------
@@ -353,7 +347,7 @@ void DetailFlowsTest::cardPreparedFromTheAppointment()
     QVERIFY(!Patient::newpatient());
 
     detail->createPatientCardButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("createPatientCardView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::createPatientCardView, 10000);
     QCOMPARE(m_stack->depth(), 4);
 
     const auto card = Patient::newpatient();
@@ -400,12 +394,12 @@ void DetailFlowsTest::openedAppointmentKeepsItsDay()
     detail->confirmDeleteButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(detail->deleting(), false, 10000);
     QCOMPARE(m_relay->count(day.toString(Qt::ISODate).toLatin1()), reads + 1);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
     QCOMPARE(detail->deleteFaultText(), Localizer::text("detailedSheduleView", "detailedView.inDoubt.notDeleted"));
     m_relay->clearRules();
 
     detail->createPatientCardButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("createPatientCardView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::createPatientCardView, 10000);
     QVERIFY2(Patient::newpatient()->patient_cardnumber().toString().startsWith(QString::number(day.year()) + u'-'),
              qPrintable(Patient::newpatient()->patient_cardnumber().toString()));
 }
@@ -428,7 +422,7 @@ void DetailFlowsTest::cardNumberForTheShownYear()
     auto* detail = openDetail(entry, shown);
     QVERIFY(detail);
     detail->createPatientCardButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("createPatientCardView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::createPatientCardView, 10000);
     const auto card = Patient::newpatient();
     QVERIFY(card);
     QVERIFY2(card->patient_cardnumber().toString().startsWith(QString::number(shown.year()) + u'-'),
@@ -446,7 +440,7 @@ void DetailFlowsTest::cardNumberFaultChangesNothing()
     detail->createPatientCardButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(m_relay->count("getNextPatientCardNumber"), 1, 5000);
     QTest::qWait(100);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
     QCOMPARE(detail->currentState(), detailedSheduleView::STATE_WORK);
     QVERIFY(!Patient::newpatient());
 }
@@ -483,7 +477,7 @@ void DetailFlowsTest::cardSaved()
         cardView->dobDateSpinner_changeHandler(birthday.year(), birthday.month(), birthday.day());
     cardView->setSexToggleSwitchSelected(female);
     cardView->saveButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QVERIFY(!Patient::newpatient());
     QCOMPARE(m_stack->depth(), 5);
 
@@ -513,13 +507,13 @@ void DetailFlowsTest::cardSaveFaultKeepsThePreparedCard()
     cardView->saveButton_clickHandler();
     QTRY_COMPARE_WITH_TIMEOUT(cardView->saving(), false, 5000);
     QCOMPARE(m_relay->count("createPatientCard"), 1);
-    QCOMPARE(m_stack->topName(), QStringLiteral("createPatientCardView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::createPatientCardView);
     QCOMPARE(Patient::newpatient(), card);
     QCOMPARE(cardView->saveFaultText(), FaultMeaning::text("faults.lost"));
 
     m_relay->clearRules();
     cardView->saveButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QVERIFY(!Patient::newpatient());
 }
 
@@ -532,9 +526,9 @@ void DetailFlowsTest::cardHomeShowsTheSameAppointment()
     cardView->setPatient_fname_text(QStringLiteral("змінене"));
     cardView->homeButton_clickHandler();
     QVERIFY(!Patient::newpatient());
-    QCOMPARE(m_stack->names(),
-             names({"loginView", "doctorsSheduleView", "detailedSheduleView", "createPatientCardView",
-                    "detailedSheduleView"}));
+    QCOMPARE(m_stack->screens(),
+             (QList<Screen>{Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView,
+                            Screen::createPatientCardView, Screen::detailedSheduleView}));
     auto* detail = top<detailedSheduleView>();
     QVERIFY(detail);
     QCOMPARE(detail->taskObject(), entry);
@@ -544,7 +538,7 @@ void DetailFlowsTest::cardHomeShowsTheSameAppointment()
     // A new attempt asks the server for a number again.
     const int asked = m_relay->count("getNextPatientCardNumber");
     detail->createPatientCardButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), QStringLiteral("createPatientCardView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::createPatientCardView, 10000);
     QCOMPARE(m_relay->count("getNextPatientCardNumber"), asked + 1);
     QCOMPARE(Patient::newpatient()->patient_fname(), entry->patient_fname());
 }
@@ -578,7 +572,7 @@ void DetailFlowsTest::settingsFromLoginSendNothing()
         settings->saveSettingsButton_clickHandler();
     else
         settings->toHomeView();
-    QCOMPARE(m_stack->names(), names({"loginView"}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{Screen::loginView}));
     QTest::qWait(100);
     QCOMPARE(int(m_relay->requests().size()), requests);
     QCOMPARE(Setting::readStore(startKey).toString(), QStringLiteral("09:00"));
@@ -643,7 +637,7 @@ void DetailFlowsTest::settingsSignedInStoresHoursWithoutLeadingZero()
     QCOMPARE(Setting::startworktime(), QVariant(QStringLiteral("9:00")));
     QCOMPARE(Setting::readStore(id + QStringLiteral(".userstartworktime")).toString(), QStringLiteral("9:00"));
     QCOMPARE(Setting::readStore(id + QStringLiteral(".userendworktime")).toString(), QStringLiteral("18:05"));
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
     QCOMPARE(m_stack->depth(), 4);
 }
 
@@ -694,7 +688,7 @@ void DetailFlowsTest::settingsDefaultRoom()
     QCOMPARE(Setting::defaultroomid().toString(), idOf(storedAfter).toString());
     const QVariant inStore = Setting::readStore(LoggedUser::user_id().toString() + QStringLiteral(".defaultroom"));
     QCOMPARE(inStore.isValid(), !storedAfter.isEmpty());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 void DetailFlowsTest::settingsRoomsFaultLeavesTheFormUsable()
@@ -722,7 +716,7 @@ void DetailFlowsTest::settingsRoomsFaultLeavesTheFormUsable()
     settings->setEndWorkTime(17, 30);
     settings->saveSettingsButton_clickHandler();
     QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("17:30")));
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 void DetailFlowsTest::settingsLocalePreselection_data()
@@ -784,7 +778,7 @@ void DetailFlowsTest::settingsDemonstrationButtonKeptAfterHome()
     QVERIFY(ipClass::isDemoMode());
 
     settings->toHomeView();
-    QCOMPARE(m_stack->names(), names({"loginView"}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{Screen::loginView}));
     QCOMPARE(Setting::readStore(QStringLiteral("serverip")).toString(), ipClass::DEMO_IP);
     QCOMPARE(ipClass::serverIp(), ipClass::DEMO_IP);
 }

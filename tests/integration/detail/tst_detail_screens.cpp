@@ -130,9 +130,9 @@ private slots:
     void textsWithValuesInEveryLanguage();
 
 private:
-    template <typename T> T* push(const char* name)
+    template <typename T> T* push(Screen screen)
     {
-        m_stack->push(screenNamed(QString::fromLatin1(name)).value());
+        m_stack->push(screen);
         return dynamic_cast<T*>(m_stack->top());
     }
     detailedSheduleView* showDetail(const OrvantaMobileDoctorService_TaskPatientPtr& entry);
@@ -168,13 +168,13 @@ void DetailScreensTest::cleanup()
 detailedSheduleView* DetailScreensTest::showDetail(const OrvantaMobileDoctorService_TaskPatientPtr& entry)
 {
     Task::set_selectedItem(entry);
-    return push<detailedSheduleView>("detailedSheduleView");
+    return push<detailedSheduleView>(Screen::detailedSheduleView);
 }
 
 createPatientCardView* DetailScreensTest::showCard(const OrvantaMobileDoctorService_PatientPtr& card)
 {
     Patient::set_newpatient(card);
-    return push<createPatientCardView>("createPatientCardView");
+    return push<createPatientCardView>(Screen::createPatientCardView);
 }
 
 // ---- appointment detail -------------------------------------------------------------------------
@@ -286,7 +286,7 @@ void DetailScreensTest::callOpensTheDialer()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().scheme(), QStringLiteral("tel"));
     QCOMPARE(opened.first().toString(), link);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
 }
 
 void DetailScreensTest::landlineCalledAsWritten_data()
@@ -690,7 +690,7 @@ void DetailScreensTest::workTimesReadAndWritten()
     Setting::setStartworktime(start);
     Setting::setEndworktime(end);
     SettingState::set_currentState(settingsView::STATE_LOGIN);
-    auto* settings = push<settingsView>("settingsView");
+    auto* settings = push<settingsView>(Screen::settingsView);
     QVERIFY(settings);
     // Read onto today: a time today's clock change skips shows as the first one after it.
     const QTime s = TimeOfDay::local(Clock::today(), QTime::fromString(startSaved, QStringLiteral("H:mm"))).time();
@@ -707,7 +707,7 @@ void DetailScreensTest::workTimesReadAndWritten()
     QCOMPARE(Setting::endworktime(), QVariant(endSaved));
     QCOMPARE(Setting::readStore(QStringLiteral("7.userstartworktime")).toString(), startSaved);
     QVERIFY(!Setting::readStore(QStringLiteral("7.defaultroom")).isValid());
-    QCOMPARE(m_stack->topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
 }
 
 // ---- texts ------------------------------------------------------------------------------------
@@ -717,17 +717,17 @@ void DetailScreensTest::workTimesReadAndWritten()
 void DetailScreensTest::textsWithValuesInEveryLanguage_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("screen");
+    QTest::addColumn<Screen>("screen");
     for (const char* locale : {"uk_UA", "ru_RU", "en_US"}) {
-        for (const char* screen : {"detailedSheduleView", "createPatientCardView", "settingsView"})
-            QTest::addRow("%s %s", locale, screen) << QString::fromLatin1(locale) << QString::fromLatin1(screen);
+        for (Screen screen : {Screen::detailedSheduleView, Screen::createPatientCardView, Screen::settingsView})
+            QTest::addRow("%s %s", locale, qPrintable(screenName(screen))) << QString::fromLatin1(locale) << screen;
     }
 }
 
 void DetailScreensTest::textsWithValuesInEveryLanguage()
 {
     QFETCH(QString, locale);
-    QFETCH(QString, screen);
+    QFETCH(Screen, screen);
     auto entry = appointment();
     entry->set_patient_mobile(QStringLiteral("380671234567"));
     entry->set_task_workdescription(QStringLiteral("a"));
@@ -738,19 +738,19 @@ void DetailScreensTest::textsWithValuesInEveryLanguage()
     Task::set_selectedItem(entry);
     Patient::set_newpatient(preparedCard(none(), none()));
     SettingState::set_currentState(settingsView::STATE_LOGIN);
-    m_stack->push(screenNamed(screen).value());
+    m_stack->push(screen);
     QObject* controller = m_stack->top();
     QVERIFY(controller);
 
     useLocale(locale);
     for (const QVariant& s : controller->property("patientContainerSections").toList())
         QVERIFY(!s.toMap().value(QStringLiteral("caption")).toString().contains(u'.'));
-    if (screen == u"detailedSheduleView") {
+    if (screen == Screen::detailedSheduleView) {
         QVERIFY(controller->property("birthdayText").toString().contains(QStringLiteral("34 ")));
         QVERIFY(controller->property("durationText").toString().contains(QStringLiteral("30 ")));
     }
     // The address may be written with https:// (and only so with a scheme), in every language.
-    if (screen == u"settingsView")
+    if (screen == Screen::settingsView)
         QVERIFY(controller->property("serverAddressHint").toString().contains(QStringLiteral("https://")));
 }
 

@@ -281,7 +281,7 @@ void ScreenFaultsTest::openDetailOfNewPatient()
     if (QTest::currentTestFailed())
         return;
     top<createPrimaryTaskView>()->createtaskButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     const auto entry = appointmentOf(name);
     QVERIFY2(entry, "the booked appointment is not in the schedule");
     QCOMPARE(entry->patient_primaryflag(), 0);
@@ -307,7 +307,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
             return m_stack->depth() == 1 && login()->viewState() == loginView::STATE_IDLE
                 && login()->loginGroupEnabled() && login()->actionsEnabled() && !login()->messageLabelText().isEmpty();
         };
-        s.done = [this] { return m_stack->topName() == u"doctorsSheduleView"; };
+        s.done = [this] { return m_stack->topScreenOrStart() == Screen::doctorsSheduleView; };
     } else if (name == u"schedule") {
         s.operation = u"getPatientsShedule"_s;
         s.reach = [this] {
@@ -367,7 +367,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
             auto* v = top<createPrimaryTaskView>();
             return v && !v->busyIndicatorVisible() && v->taskCreateGroupEnabled() && PrimaryTask::task();
         };
-        s.done = [this] { return m_stack->topName() == u"doctorsSheduleView"; };
+        s.done = [this] { return m_stack->topScreenOrStart() == Screen::doctorsSheduleView; };
         s.effects = [this] { return appointmentsOf(m_patientName); };
     } else if (name == u"deleting") {
         s.operation = u"deletePatients"_s;
@@ -381,7 +381,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         };
         s.retry = s.trigger;
         s.failed = [this] { return top<detailedSheduleView>() != nullptr; };
-        s.done = [this] { return m_stack->topName() == u"doctorsSheduleView"; };
+        s.done = [this] { return m_stack->topScreenOrStart() == Screen::doctorsSheduleView; };
         s.effects = [this] { return appointmentsOf(m_patientName) == 0 ? 1 : 0; };
     } else if (name == u"card number") {
         s.operation = u"getNextPatientCardNumber"_s;
@@ -407,7 +407,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         s.trigger = [this] { top<createPatientCardView>()->saveButton_clickHandler(); };
         s.retry = s.trigger;
         s.failed = [this] { return top<createPatientCardView>() != nullptr; };
-        s.done = [this] { return m_stack->topName() == u"doctorsSheduleView"; };
+        s.done = [this] { return m_stack->topScreenOrStart() == Screen::doctorsSheduleView; };
         s.effects = [this] {
             const auto entry = appointmentOf(m_patientName);
             return entry && entry->patient_primaryflag() == 1 ? 1 : 0;
@@ -423,7 +423,7 @@ ScreenFaultsTest::Step ScreenFaultsTest::step(const QString& name)
         // The way out works while it waits; coming back asks again.
         s.retry = [this] {
             top<settingsView>()->toHomeView();
-            QCOMPARE(m_stack->topName(), u"doctorsSheduleView"_s);
+            QCOMPARE(m_stack->topScreenOrStart(), Screen::doctorsSheduleView);
             SettingState::set_currentState(u"inloginState"_s);
             m_stack->push(Screen::settingsView);
         };

@@ -153,7 +153,7 @@ void SignInCausesTest::eachFailureSaysItsCause()
     QVERIFY(!login->settingsLinkLabel().isEmpty());
 
     login->settingsLink_clickHandler();
-    QCOMPARE(stack.topName(), QStringLiteral("settingsView"));
+    QCOMPARE(stack.topScreenOrStart(), Screen::settingsView);
 }
 
 void SignInCausesTest::answersAndCancelHaveNoCauseLine()

@@ -29,7 +29,7 @@ namespace accounts = testsupport::accounts;
 
 namespace {
 
-const QString schedule = QStringLiteral("doctorsSheduleView");
+const auto schedule = Screen::doctorsSheduleView;
 
 QTemporaryDir& dataHome()
 {
@@ -208,7 +208,7 @@ void KeptFlowsTest::theDaysShownAreKeptAndSignOutLeavesNoTrace()
         QVERIFY2(storefixture::filesContaining(name, roots).isEmpty(), qPrintable(name + QStringLiteral(" lies in plain text")));
 
     scheduleScreen()->logoutButton_clickHandler();
-    QCOMPARE(m_stack->topName(), QStringLiteral("loginView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::loginView);
     for (const QString& name : names) {
         const QStringList hits = storefixture::filesContaining(name, roots);
         QVERIFY2(hits.isEmpty(), qPrintable(name + QStringLiteral(": ") + hits.join(u' ')));
@@ -260,7 +260,7 @@ void KeptFlowsTest::theSwitchRemovesTheCopyAndStopsKeeping()
     QVERIFY(!QFile::exists(KeptDays::fileName()));
     QCOMPARE(ProtectedStore::read(firstKey).status, ProtectedStore::Status::NotFound);
     settings->toHomeView();
-    QCOMPARE(m_stack->topName(), schedule);
+    QCOMPARE(m_stack->topScreenOrStart(), schedule);
 
     // Off stays off, for the loads of this run and the next start.
     QVERIFY(showDay(nextWednesday()));
@@ -310,7 +310,7 @@ void KeptFlowsTest::aLoadThatCannotGetThroughShowsTheKeptCopy()
     const int freeRow = firstRowOf(v->tasks_dataprovider(), 0);
     if (freeRow >= 0) {
         v->tasksList_changeHandler(freeRow);
-        QCOMPARE(m_stack->topName(), schedule);
+        QCOMPARE(m_stack->topScreenOrStart(), schedule);
     }
     const int visitRow = firstRowOf(v->tasks_dataprovider(), 1);
     QVERIFY(visitRow >= 0);
@@ -324,7 +324,7 @@ void KeptFlowsTest::aLoadThatCannotGetThroughShowsTheKeptCopy()
     QVERIFY(!detail->confirmDeleteGroupVisible());
     // Back on a new schedule of the same day, still unreachable: the copy again.
     detail->homeButton_clickHandler();
-    QCOMPARE(m_stack->topName(), schedule);
+    QCOMPARE(m_stack->topScreenOrStart(), schedule);
     v = scheduleScreen();
     QTRY_VERIFY(!v->loading());
     QVERIFY(v->keptCopyShown());
@@ -428,7 +428,7 @@ void KeptFlowsTest::aRememberedStartOfflineShowsTheKeptToday()
     resetProcessState();
     testsupport::pointAt(m_relay->serverIp());
     startApp();
-    QTRY_COMPARE(m_stack->topName(), schedule);
+    QTRY_COMPARE(m_stack->topScreenOrStart(), schedule);
     doctorsSheduleView* v = scheduleScreen();
     QVERIFY(v->signInPending());
     QVERIFY(v->keptCopyShown());
@@ -457,7 +457,7 @@ void KeptFlowsTest::aRememberedStartOfflineShowsTheKeptToday()
     QTRY_VERIFY(!v->keptCopyShown());
     QVERIFY(!v->loading());
     QVERIFY(LoggedUser::user_id().isValid());
-    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), schedule}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{Screen::loginView, schedule}));
     QCOMPARE(patientNames(v->tasks_dataprovider()), names);
     QVERIFY(v->signInText().isEmpty());
     QCOMPARE(v->retryDelayMs(), 0);
@@ -474,7 +474,7 @@ void KeptFlowsTest::anOfflineStartWithoutACopyStaysOnTheLoginScreen()
     testsupport::pointAt(m_relay->serverIp());
     startApp();
     QTRY_COMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
-    QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
+    QCOMPARE(m_stack->screens(), QList<Screen>{Screen::loginView});
     QVERIFY(!loginScreen()->messageCauseText().isEmpty());
     KeptDays::setEnabled(true);
 }

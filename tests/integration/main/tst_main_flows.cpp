@@ -59,8 +59,8 @@ QString roomsFaultCode()
     return answer->isFault ? answer->fault.codeText() : QString();
 }
 
-const QString login = QStringLiteral("loginView");
-const QString schedule = QStringLiteral("doctorsSheduleView");
+const auto login = Screen::loginView;
+const auto schedule = Screen::doctorsSheduleView;
 
 QString text(const char* bundle, const char* key)
 {
@@ -310,12 +310,12 @@ void MainFlowsTest::signInOutcomes()
     QCOMPARE(loginScreen()->focusedControl(), focusAfter);
     if (!signedIn) {
         QCOMPARE(loginScreen()->messageLabelText(), text("loginView", messageKey.toLatin1().constData()));
-        QCOMPARE(m_stack->names(), QStringList{login});
+        QCOMPARE(m_stack->screens(), QList<Screen>{login});
         QVERIFY(!LoggedUser::user_id().isValid());
         QVERIFY(!AppVersion::databaseversion().isValid());
         return;
     }
-    QCOMPARE(m_stack->names(), (QStringList{login, schedule}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{login, schedule}));
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(LoggedUser::user_lname(), QVariant(QStringLiteral("Мельник")));
     QCOMPARE(LoggedUser::user_sname(), QVariant(QStringLiteral("Василівна")));
@@ -362,7 +362,7 @@ void MainFlowsTest::inputWaitsForTheRoomsOutsideDemonstration()
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
     QCOMPARE(loginScreen()->loginText(), accounts::colleagueLogin);
     m_relay->release();
-    QTRY_COMPARE(m_stack->topName(), schedule);
+    QTRY_COMPARE(m_stack->topScreenOrStart(), schedule);
     QCOMPARE(loginScreen()->loginGroupEnabled(), true);
 }
 
@@ -385,7 +385,7 @@ void MainFlowsTest::demonstrationSignInEnablesInputAtOnce()
     QVERIFY(!AppVersion::databaseversion().isValid());
     QCOMPARE(m_stack->depth(), 1);
     m_relay->release();
-    QTRY_COMPARE(m_stack->names(), (QStringList{login, schedule}));
+    QTRY_COMPARE(m_stack->screens(), (QList<Screen>{login, schedule}));
 }
 
 void MainFlowsTest::roomsFailingAfterSuccessfulCheck_data()
@@ -406,7 +406,7 @@ void MainFlowsTest::roomsFailingAfterSuccessfulCheck()
     QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.servicenotavaible.label"));
     QCOMPARE(loginScreen()->loginGroupEnabled(), true);
     QCOMPARE(loginScreen()->loadingProgressVisible(), false);
-    QCOMPARE(m_stack->names(), QStringList{login});
+    QCOMPARE(m_stack->screens(), QList<Screen>{login});
     // The doctor stays set from the successful check.
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("11")));
 
@@ -484,12 +484,12 @@ void MainFlowsTest::rememberedSignIn()
     // Good credentials replace them; the next start signs in by itself.
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword, true));
     startApp();
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->names(), (QStringList{login, schedule}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->screens(), (QList<Screen>{login, schedule}), 10000);
 
     // Signing out forgets it: the login screen shown again, and the next start, stay put.
     QVERIFY(waitLoaded());
     scheduleScreen()->logoutButton_clickHandler();
-    QCOMPARE(m_stack->names(), QStringList{login});
+    QCOMPARE(m_stack->screens(), QList<Screen>{login});
     QCOMPARE(loginScreen()->viewState(), loginView::STATE_IDLE);
     const int checks = m_relay->count("OrvantaMobileServiceModule");
     startApp();
@@ -510,7 +510,7 @@ void MainFlowsTest::rememberedSignInGoesBeforeDemonstration()
     startApp();
     QCOMPARE(loginScreen()->loginText(), QString());
     QCOMPARE(loginScreen()->preLabelVisible(), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topName(), schedule, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->topScreenOrStart(), schedule, 10000);
     QCOMPARE(LoggedUser::user_id(), QVariant(QStringLiteral("12")));
 }
 
@@ -528,7 +528,7 @@ void MainFlowsTest::signOutAndSignInAgain()
 
     const QDateTime before = Clock::now();
     scheduleScreen()->logoutButton_clickHandler();
-    QCOMPARE(m_stack->names(), QStringList{login});
+    QCOMPARE(m_stack->screens(), QList<Screen>{login});
     // The server was told: the installation's identifier no longer reads anything.
     QTRY_VERIFY(std::any_of(m_relay->requests().begin(), m_relay->requests().end(), [](const QByteArray& body) {
         const auto request = amf::decodeIncomingRequest(body);
@@ -544,7 +544,7 @@ void MainFlowsTest::signOutAndSignInAgain()
     QCOMPARE(loginScreen()->passwordText(), QString());
 
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
-    QCOMPARE(m_stack->names(), (QStringList{login, schedule}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{login, schedule}));
     QCOMPARE(scheduleScreen()->showDate().date(), Clock::today());
 }
 
@@ -553,13 +553,13 @@ void MainFlowsTest::settingsButtonsSetTheMode()
     startApp();
     loginScreen()->orvantaButton_clickHandler();
     QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("outloginState")));
-    QCOMPARE(m_stack->names(), (QStringList{login, QStringLiteral("settingsView")}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{login, Screen::settingsView}));
     m_stack->returnToFirst();
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));
     QSignalSpy changes(SettingState::notifier(), &HolderNotifier::changed);
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(SettingState::currentState(), QVariant(QStringLiteral("inloginState")));
-    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::settingsView);
     m_stack->push(Screen::doctorsSheduleView);
     scheduleScreen()->settingsButton_clickHandler();
     QCOMPARE(changes.size(), 1);
@@ -613,11 +613,11 @@ void MainFlowsTest::dayGoesBesideTheRooms()
     QTRY_COMPARE(m_relay->heldCount(), 1);
     QTRY_COMPARE(m_relay->count("getPatientsShedule"), 1);
     QVERIFY(m_relay->requests().constLast().contains(first.toString(Qt::ISODate).toLatin1()));
-    QCOMPARE(m_stack->topName(), QStringLiteral("loginView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::loginView);
     if (moveDay)
         ShowDate::setDate(QDateTime(first.addDays(1), QTime(0, 0)));
     QCOMPARE(m_relay->release(), 1);
-    QTRY_COMPARE(m_stack->topName(), schedule);
+    QTRY_COMPARE(m_stack->topScreenOrStart(), schedule);
     QVERIFY(waitLoaded());
     QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
     QVERIFY(scheduleScreen()->tasksModel()->rowCount() > 0);
@@ -790,7 +790,7 @@ void MainFlowsTest::failedLoadShowsOnlyItsOwnDay()
     while (view->tasksModel()->entryAt(appointment)->is_plus_object() != 1)
         ++appointment;
     view->tasksList_changeHandler(appointment);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
     QCOMPARE(Task::selectedItem(), view->tasksModel()->entryAt(appointment));
 
     m_stack->push(Screen::doctorsSheduleView);
@@ -927,18 +927,17 @@ void MainFlowsTest::openingEntriesByKind()
 
     const auto chosenSlot = model->entryAt(slot);
     scheduleScreen()->tasksList_changeHandler(slot);
-    QCOMPARE(m_stack->topName(), QStringLiteral("addtaskView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::addtaskView);
     QCOMPARE(Task::selectedItem(), chosenSlot);
 
     m_stack->push(Screen::doctorsSheduleView);
     QVERIFY(waitLoaded());
     const auto chosenAppointment = scheduleScreen()->tasksModel()->entryAt(appointment);
     scheduleScreen()->tasksList_changeHandler(appointment);
-    QCOMPARE(m_stack->topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_stack->topScreenOrStart(), Screen::detailedSheduleView);
     QCOMPARE(Task::selectedItem(), chosenAppointment);
-    QCOMPARE(
-        m_stack->names(),
-        (QStringList{login, schedule, QStringLiteral("addtaskView"), schedule, QStringLiteral("detailedSheduleView")}));
+    QCOMPARE(m_stack->screens(),
+             (QList<Screen>{login, schedule, Screen::addtaskView, schedule, Screen::detailedSheduleView}));
 }
 
 void MainFlowsTest::forgottenSignInIsRenewed_data()
@@ -966,9 +965,9 @@ void MainFlowsTest::forgottenSignInIsRenewed()
         QVERIFY(waitLoaded());
         QCOMPARE(scheduleScreen()->viewState(), doctorsSheduleView::STATE_SHOWN);
         QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks + 1);
-        QCOMPARE(m_stack->topName(), schedule);
+        QCOMPARE(m_stack->topScreenOrStart(), schedule);
     } else {
-        QTRY_COMPARE(m_stack->names(), QStringList{login});
+        QTRY_COMPARE(m_stack->screens(), QList<Screen>{login});
         QCOMPARE(loginScreen()->messageLabelText(), text("loginView", "autentification.sessionEnded.label"));
         QVERIFY(!LoggedUser::user_id().isValid());
         QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), checks);
@@ -1000,7 +999,7 @@ void MainFlowsTest::eachSignInAttemptShowsAndCanBeCancelled()
     m_relay->release();
     QTest::qWait(200);
     QCOMPARE(loginScreen()->messageLabelText(), cancelled);
-    QCOMPARE(m_stack->names(), QStringList{login});
+    QCOMPARE(m_stack->screens(), QList<Screen>{login});
 
     m_relay->clearRules();
     QVERIFY(signIn(accounts::demoLogin, accounts::demoPassword));

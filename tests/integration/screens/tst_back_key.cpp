@@ -159,40 +159,40 @@ void BackKeyTest::home(ScreenController* screen)
 
 void BackKeyTest::backKey_data()
 {
-    QTest::addColumn<int>("screen");
+    QTest::addColumn<Screen>("screen");
     QTest::addColumn<QString>("settingsState");  // the settings screen's mode; "" for signed in
     QTest::addColumn<Opened>("opened");  // open over the screen first; none when not set
 
     // Every screen of the table with nothing open over it.
 #define ORVANTA_SCREEN_ROW(name, controller, page, bundle)                                                             \
-    QTest::newRow(#name) << int(Screen::name) << QString() << Opened{};
+    QTest::newRow(#name) << Screen::name << QString() << Opened{};
     ORVANTA_SCREENS(ORVANTA_SCREEN_ROW)
 #undef ORVANTA_SCREEN_ROW
 
-    QTest::newRow("settingsView before sign-in") << int(Screen::settingsView) << settingsView::STATE_LOGOUT << Opened{};
+    QTest::newRow("settingsView before sign-in") << Screen::settingsView << settingsView::STATE_LOGOUT << Opened{};
     QTest::newRow("doctorsSheduleView, menu open")
-        << int(Screen::doctorsSheduleView) << QString()
+        << Screen::doctorsSheduleView << QString()
         << Opened{[](ScreenController* c) { as<doctorsSheduleView>(c)->serviceButton_clickHandler(); },
                   [](ScreenController* c) { return as<doctorsSheduleView>(c)->serviceCalloutOpen(); }};
     QTest::newRow("doctorsSheduleView, calendar open")
-        << int(Screen::doctorsSheduleView) << QString()
+        << Screen::doctorsSheduleView << QString()
         << Opened{[](ScreenController* c) { as<doctorsSheduleView>(c)->calendarButton_clickHandler(); },
                   [](ScreenController* c) { return as<doctorsSheduleView>(c)->calendarCalloutOpen(); }};
     QTest::newRow("detailedSheduleView, menu open")
-        << int(Screen::detailedSheduleView) << QString()
+        << Screen::detailedSheduleView << QString()
         << Opened{[](ScreenController* c) { as<detailedSheduleView>(c)->menuCalloutButton_clickHandler(); },
                   [](ScreenController* c) { return as<detailedSheduleView>(c)->menuCalloutOpen(); }};
     // An asked deletion is called off, not carried out.
     QTest::newRow("detailedSheduleView, deletion asked")
-        << int(Screen::detailedSheduleView) << QString()
+        << Screen::detailedSheduleView << QString()
         << Opened{[](ScreenController* c) { as<detailedSheduleView>(c)->deleteButton_clickHandler(); },
                   [](ScreenController* c) { return as<detailedSheduleView>(c)->confirmDeleteGroupVisible(); }};
     QTest::newRow("createRegularTaskView, hits listed")
-        << int(Screen::createRegularTaskView) << QString()
+        << Screen::createRegularTaskView << QString()
         << Opened{listHits, [](ScreenController* c) { return as<createRegularTaskView>(c)->patientsListVisible(); }};
     // The list a back closed opens again with the next edit, and a back closes it again.
     QTest::newRow("createRegularTaskView, hits listed again")
-        << int(Screen::createRegularTaskView) << QString()
+        << Screen::createRegularTaskView << QString()
         << Opened{[](ScreenController* c) {
                       listHits(c);
                       c->backRequested();
@@ -203,52 +203,51 @@ void BackKeyTest::backKey_data()
 
 void BackKeyTest::backKey()
 {
-    QFETCH(int, screen);
+    QFETCH(Screen, screen);
     QFETCH(QString, settingsState);
     QFETCH(Opened, opened);
-    const auto s = Screen(screen);
-    const Back rule = ruleOf(s);
+    const Back rule = ruleOf(screen);
 
     // Where the home button leads from this screen.
-    QStringList byHome;
+    QList<Screen> byHome;
     if (rule == Back::AsHome) {
-        ScreenController* c = open(s, settingsState);
+        ScreenController* c = open(screen, settingsState);
         QVERIFY(c);
         const int depth = m_stack->depth();
         home(c);
-        byHome = m_stack->names();
-        QVERIFY(m_stack->depth() != depth || byHome.last() != screenName(s));
+        byHome = m_stack->screens();
+        QVERIFY(m_stack->depth() != depth || byHome.last() != screen);
     }
 
-    ScreenController* c = open(s, settingsState);
+    ScreenController* c = open(screen, settingsState);
     QVERIFY(c);
-    QCOMPARE(c->screen(), s);
-    const QStringList before = m_stack->names();
+    QCOMPARE(c->screen(), screen);
+    const QList<Screen> before = m_stack->screens();
     if (opened.open) {
         opened.open(c);
         QVERIFY(opened.isOpen(c));
         QVERIFY(m_stack->backRequested());
         QVERIFY(!opened.isOpen(c));
         QCOMPARE(m_stack->top(), c);
-        QCOMPARE(m_stack->names(), before);
+        QCOMPARE(m_stack->screens(), before);
         QVERIFY(!c->awaitingServer());  // nothing was sent on the way
     }
 
     switch (rule) {
     case Back::LeavesTheApp:
         QVERIFY(!m_stack->backRequested());
-        QCOMPARE(m_stack->names(), before);
+        QCOMPARE(m_stack->screens(), before);
         break;
     case Back::KeepsTheSchedule:
         QVERIFY(m_stack->backRequested());
-        QCOMPARE(m_stack->names(), before);
+        QCOMPARE(m_stack->screens(), before);
         QCOMPARE(m_stack->top(), c);
         QVERIFY(LoggedUser::user_id().isValid());  // still signed in
         break;
     case Back::AsHome:
         QVERIFY(m_stack->backRequested());
         QVERIFY(!c->awaitingServer());  // a form does not send what it holds
-        QCOMPARE(m_stack->names(), byHome);
+        QCOMPARE(m_stack->screens(), byHome);
         break;
     }
 }

@@ -438,10 +438,9 @@ void A11yPagesTest::cleanup()
 
 bool A11yPagesTest::showPage(Screen screen)
 {
-    if (m_ui->stack().topName() != screenName(screen))
+    if (m_ui->stack().topScreen() != screen)
         m_ui->stack().push(screen);
-    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screenName(screen); },
-                           testsupport::kStateMs);
+    return m_ui->waitShown(screen);
 }
 
 bool A11yPagesTest::tapAndWait(const QString& control, const QString& shows)
@@ -563,12 +562,10 @@ bool A11yPagesTest::besideForm()
         ++slot;
     if (slot == view->tasksModel()->rowCount())
         return false;
-    const auto pageIs = [&](const QString& name) {
-        return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == name; }, 5000);
-    };
     view->tasksList_changeHandler(slot);
-    return pageIs(u"addtaskView"_s) && m_ui->click(u"primaryPatientCreateTaskButton"_s)
-        && pageIs(u"addPrimaryPatientView"_s) && m_ui->typeInto(u"patient_lname_textInput"_s, u"Дністрян"_s)
+    return m_ui->waitShown(Screen::addtaskView, 5000) && m_ui->click(u"primaryPatientCreateTaskButton"_s)
+        && m_ui->waitShown(Screen::addPrimaryPatientView, 5000)
+        && m_ui->typeInto(u"patient_lname_textInput"_s, u"Дністрян"_s)
         && QTest::qWaitFor([&] { return m_ui->app().layout().beside() != nullptr; }, 3000);
 }
 
@@ -973,7 +970,7 @@ void A11yPagesTest::everyControlActsWhenPressed()
         const bool entered = element->role() == QAccessible::EditableText;
         const bool wasSelected = element->state().selected;
         const QString noticeBefore = besideNotice();
-        const QString topBefore = m_ui->stack().topName();
+        const Screen topBefore = m_ui->stack().topScreenOrStart();
         const QString before = snapshot(element);
         element->actionInterface()->doAction(action);
         // A field entered holds the focus, which it may have held already; an element that went
@@ -996,7 +993,7 @@ void A11yPagesTest::everyControlActsWhenPressed()
             if (!noticeBefore.isEmpty()
                 && ((element->role() == QAccessible::ListItem && item->objectName().startsWith(u"tasksListRow"_s))
                     || (item->objectName() == u"todayButton" && besideShowsAnotherDay())))
-                return besideNotice() == noticeBefore && m_ui->stack().topName() == topBefore;
+                return besideNotice() == noticeBefore && m_ui->stack().topScreenOrStart() == topBefore;
             return snapshot(element) != before;
         };
         bool acted = QTest::qWaitFor(hasActed, 1500);
@@ -1158,8 +1155,7 @@ bool A11yPagesTest::signInAsAReader()
         && QTest::qWaitFor(
                [&] {
                    auto* view = qobject_cast<doctorsSheduleView*>(m_ui->stack().top());
-                   return view && !view->loading() && m_ui->page()
-                       && m_ui->page()->objectName() == u"doctorsSheduleView"_s;
+                   return view && !view->loading() && m_ui->shows(Screen::doctorsSheduleView);
                },
                10000);
 }
@@ -1228,14 +1224,14 @@ void A11yPagesTest::cardCreatedByAScreenReader()
     });
     QVERIFY2(row, qPrintable(lname));
     QVERIFY(pressElement(row));
-    QTRY_COMPARE(m_ui->stack().topName(), u"detailedSheduleView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::detailedSheduleView);
 
     // The menu opens on its one entry, which the reader presses where he stands.
     QVERIFY(press(u"menuCalloutButton"_s));
     QVERIFY(m_ui->waitOpened(u"menuCallout"_s));
     QTRY_VERIFY(m_ui->item(u"createPatientCardButton"_s)->hasActiveFocus());
     QVERIFY(pressElement(QAccessible::queryAccessibleInterface(m_ui->window()->activeFocusItem())));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"createPatientCardView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::createPatientCardView, 10000);
     QVERIFY(showPage(Screen::createPatientCardView));
     auto* form = qobject_cast<createPatientCardView*>(m_ui->stack().top());
     QVERIFY(form);
@@ -1253,7 +1249,7 @@ void A11yPagesTest::cardCreatedByAScreenReader()
     QTRY_COMPARE(form->property("patient_mphone_text").toString(), u"+38 067 555-00-11"_s);
 
     QVERIFY(press(u"saveButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     const detailtest::Entry after = detailtest::findById(day, entry->task_id());
     QVERIFY(after);
     QCOMPARE(after->patient_primaryflag(), 1);
@@ -1275,15 +1271,15 @@ void A11yPagesTest::firstVisitBookedByAScreenReader()
     });
     QVERIFY(slot);
     QVERIFY(pressElement(slot));
-    QTRY_COMPARE(m_ui->stack().topName(), u"addtaskView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::addtaskView);
     QVERIFY(press(u"primaryPatientCreateTaskButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"addPrimaryPatientView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::addPrimaryPatientView);
 
     QVERIFY(typeInto(u"patient_lname_textInput"_s, u"Гнатюк"_s));
     QVERIFY(typeInto(u"patient_fname_textInput"_s, u"Ярина"_s));
     QVERIFY(typeInto(u"patient_phone_textInput"_s, u"0671234567"_s));
     QVERIFY(press(u"nextButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"createPrimaryTaskView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::createPrimaryTaskView);
 
     // The room list opens, and its last room is chosen from it.
     QVERIFY(press(u"workRoomDropDownList"_s));
@@ -1298,7 +1294,7 @@ void A11yPagesTest::firstVisitBookedByAScreenReader()
     const int sent = m_relay.count("addTask");
     QVERIFY(press(u"createtaskButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_relay.count("addTask"), sent + 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), u"doctorsSheduleView"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     const auto booked = detailtest::appointments(day);
     QVERIFY(std::any_of(booked.begin(), booked.end(), [](const detailtest::Entry& e) {
         return e->patient_lname().toString() == u"Гнатюк"_s && e->patient_primaryflag() == 0;
@@ -1309,7 +1305,7 @@ void A11yPagesTest::languageChangedByAScreenReader()
 {
     QVERIFY(openForReader(stateNamed("login")));
     QVERIFY(press(u"orvantaButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"settingsView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::settingsView);
     QVERIFY(showPage(Screen::settingsView));
 
     // The list opens; the entries Qt builds for it are pressed as they are read.
@@ -1328,7 +1324,7 @@ void A11yPagesTest::languageChangedByAScreenReader()
     // The screen reads in English at once, and so does the login screen it leads back to.
     QTRY_VERIFY(reach(u"saveSettingsButton"_s)->text(QAccessible::Name) != save);
     QVERIFY(press(u"saveSettingsButton"_s));
-    QTRY_COMPARE(m_ui->stack().topName(), u"loginView"_s);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::loginView);
     QTRY_COMPARE(reach(u"loginButton"_s)->text(QAccessible::Name), u"Sign in"_s);
 }
 

@@ -112,8 +112,7 @@ bool BookingPagesTest::openChoice(testsupport::QmlHarness& ui)
     if (!ui.start() || !signInAsDemo() || !chooseFreeSlot())
         return false;
     ui.stack().push(Screen::addtaskView);
-    return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addtaskView"; },
-                           testsupport::kStateMs);
+    return ui.waitShown(Screen::addtaskView);
 }
 
 QQuickItem* BookingPagesTest::shownRow(testsupport::QmlHarness& ui, const QString& objectName)
@@ -173,7 +172,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     QVERIFY(!shot(ui, u"choice"_s).isEmpty());
 
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
-    QTRY_COMPARE(ui.stack().topName(), u"addPrimaryPatientView"_s);
+    QTRY_COMPARE(ui.stack().topScreenOrStart(), Screen::addPrimaryPatientView);
     QTRY_VERIFY(ui.item(u"patient_lname_textInput"_s));
     QVERIFY(!ui.item(u"nextButton"_s)->isEnabled());
     QVERIFY(!textOf(ui.item(u"patient_lname_textInputError"_s)).trimmed().isEmpty());
@@ -190,8 +189,8 @@ void BookingPagesTest::newPatientThroughTheDetails()
     shot(ui, u"details_filled"_s);
 
     ui.key(Qt::Key_Return);
-    QTRY_COMPARE(ui.stack().topName(), u"createPrimaryTaskView"_s);
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createPrimaryTaskView");
+    QTRY_COMPARE(ui.stack().topScreenOrStart(), Screen::createPrimaryTaskView);
+    QTRY_VERIFY(ui.shows(Screen::createPrimaryTaskView));
     QCOMPARE(textOf(ui.item(u"patientNameLabel"_s)), u"Ярошенко-Квітка Мар'яна"_s);
     // The wheels stand at the slot's times, though the page was there before the presets.
     const int start = minutesOf(Task::selectedItem()->task_startTime());
@@ -221,7 +220,7 @@ void BookingPagesTest::newPatientThroughTheDetails()
     QVERIFY(clickRow(ui, u"workplace1"_s));
     QTRY_COMPARE(ui.stack().top()->property("workplaceSelectedIndex").toInt(), 1);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
     QVERIFY(!PrimaryTask::task());
 }
 
@@ -234,7 +233,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     QVERIFY(!fio.isEmpty());
 
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
     QVERIFY(form);
     QQuickItem* background = ui.item(u"patientsComboBoxBackground"_s);
@@ -298,7 +297,7 @@ void BookingPagesTest::registeredPatientPickedFromTheList()
     form->setStartTime(9, 0);
     form->setEndTime(9, 30);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
 }
 
 void BookingPagesTest::errorNoticeFadesAndComesBack()
@@ -306,11 +305,11 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     testsupport::QmlHarness ui;
     QVERIFY(openChoice(ui));
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
+    QTRY_VERIFY(ui.shows(Screen::addPrimaryPatientView));
     QVERIFY(ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s));
     QVERIFY(ui.typeInto(u"patient_fname_textInput"_s, u"Іван"_s));
     QVERIFY(ui.click(u"nextButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createPrimaryTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createPrimaryTaskView));
     auto* form = qobject_cast<BookingForm*>(ui.stack().top());
     form->setWorkRoomSelectedIndex(0);
     m_relay.failWhen("addTask");
@@ -329,7 +328,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     // It leaves by itself; the form stays as it was.
     QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
     QVERIFY(!form->serverMessanger()->isShown());
-    QCOMPARE(ui.stack().topName(), u"createPrimaryTaskView"_s);
+    QCOMPARE(ui.stack().topScreenOrStart(), Screen::createPrimaryTaskView);
     QVERIFY(PrimaryTask::task());
 
     // A second failure shows it again in the same place.
@@ -348,7 +347,7 @@ void BookingPagesTest::errorNoticeFadesAndComesBack()
     shot(ui, u"primary_busy"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_relay.heldCount(), 1, kAnswerMs);
     m_relay.release();
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
 }
 
 void BookingPagesTest::offStepPresetShownAsIs()
@@ -358,9 +357,9 @@ void BookingPagesTest::offStepPresetShownAsIs()
     QVERIFY(signInAsDemo());
     chooseSlot(u"9:07"_s, u"9:52"_s);
     ui.stack().push(Screen::addtaskView);
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addtaskView");
+    QTRY_VERIFY(ui.shows(Screen::addtaskView));
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     const auto wheelShows = [&](const QString& wheel) { return wheelText(ui, wheel); };
     QTRY_COMPARE(wheelShows(u"startTaskTimeHours"_s), u"09"_s);
     QCOMPARE(wheelShows(u"startTaskTimeMinutes"_s), u"07"_s);
@@ -395,7 +394,7 @@ void BookingPagesTest::whyNothingWasSent()
     prepared->set_patient_fname(u"Олена"_s);
     PrimaryTask::set_task(prepared);
     ui.stack().push(Screen::createPrimaryTaskView);
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createPrimaryTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createPrimaryTaskView));
     auto* form = qobject_cast<BookingForm*>(ui.stack().top());
 
     form->setWorkRoomSelectedIndex(2);
@@ -417,15 +416,13 @@ void BookingPagesTest::whyNothingWasSent()
 
 bool BookingPagesTest::openPrimaryForm(testsupport::QmlHarness& ui, const QString& phone)
 {
-    if (!ui.click(u"primaryPatientCreateTaskButton"_s)
-        || !QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"addPrimaryPatientView"; }, 3000))
+    if (!ui.click(u"primaryPatientCreateTaskButton"_s) || !ui.waitShown(Screen::addPrimaryPatientView, 3000))
         return false;
     if (!ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s) || !ui.typeInto(u"patient_fname_textInput"_s, u"Іван"_s))
         return false;
     if (!phone.isEmpty() && !ui.typeInto(u"patient_phone_textInput"_s, phone))
         return false;
-    return ui.click(u"nextButton"_s)
-        && QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"createPrimaryTaskView"; }, 3000);
+    return ui.click(u"nextButton"_s) && ui.waitShown(Screen::createPrimaryTaskView, 3000);
 }
 
 void BookingPagesTest::dayAndQuickLengths()
@@ -433,7 +430,7 @@ void BookingPagesTest::dayAndQuickLengths()
     testsupport::QmlHarness ui;
     QVERIFY(openChoice(ui));
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     auto* form = qobject_cast<BookingForm*>(ui.stack().top());
     const QDate day = ShowDate::date().date();
     QTRY_VERIFY(textOf(ui.item(u"dayLabel"_s)).startsWith(day.toString(u"dd.MM.yyyy"_s)));
@@ -489,19 +486,19 @@ void BookingPagesTest::whatIsMissingSaidAtItsField()
 
     // The details: Next with the first name missing goes to it, where its message stands.
     QVERIFY(ui.click(u"primaryPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
+    QTRY_VERIFY(ui.shows(Screen::addPrimaryPatientView));
     QVERIFY(ui.typeInto(u"patient_lname_textInput"_s, u"Коваль"_s));
     QVERIFY(ui.typeInto(u"patient_phone_textInput"_s, u"0671234567"_s));
     QVERIFY(!ui.item(u"nextButton"_s)->isEnabled());
     QVERIFY(ui.click(u"nextButtonRefused"_s));
     QTRY_VERIFY(ui.item(u"patient_fname_textInput"_s)->hasActiveFocus());
     QVERIFY(!textOf(ui.item(u"patient_fname_textInputError"_s)).trimmed().isEmpty());
-    QCOMPARE(ui.stack().topName(), u"addPrimaryPatientView"_s);
+    QCOMPARE(ui.stack().topScreenOrStart(), Screen::addPrimaryPatientView);
     shot(ui, u"details_nameMissing"_s);
 
     // The registered-patient form: no patient, then no room, each said at its own field.
     ui.stack().push(Screen::createRegularTaskView);
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
     QVERIFY(tap(ui, u"createtaskButton"_s));
     QTRY_VERIFY(ui.item(u"patientsComboBoxText"_s)->hasActiveFocus());
@@ -532,7 +529,7 @@ void BookingPagesTest::searchLeadsOnToANewPatient()
     testsupport::QmlHarness ui;
     QVERIFY(openChoice(ui));
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     auto* form = qobject_cast<createRegularTaskView*>(ui.stack().top());
 
     QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, u"Шв"_s));
@@ -551,7 +548,7 @@ void BookingPagesTest::searchLeadsOnToANewPatient()
     shot(ui, u"regular_nothingFound"_s);
 
     QVERIFY(ui.click(u"newPatientOfferButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"addPrimaryPatientView");
+    QTRY_VERIFY(ui.shows(Screen::addPrimaryPatientView));
     QTRY_COMPARE(textOf(ui.item(u"patient_lname_textInput"_s)), u"Шварценберг-Ґудзь"_s);
     QCOMPARE(textOf(ui.item(u"patient_fname_textInput"_s)), u"Яромира"_s);
     QTRY_VERIFY(ui.item(u"nextButton"_s)->isEnabled());
@@ -608,7 +605,7 @@ void BookingPagesTest::firstVisitPhoneCalledThroughTheLandline()
     QVERIFY(openPrimaryForm(ui, u"+380671234567"_s));
     qobject_cast<BookingForm*>(ui.stack().top())->setWorkRoomSelectedIndex(1);
     QVERIFY(tap(ui, u"createtaskButton"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topName(), u"doctorsSheduleView"_s, kAnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stack().topScreenOrStart(), Screen::doctorsSheduleView, kAnswerMs);
 
     // The number typed as the phone is the entry's phone: the record sends no other.
     OrvantaMobileDoctorService_TaskPatientPtr booked;
@@ -621,7 +618,7 @@ void BookingPagesTest::firstVisitPhoneCalledThroughTheLandline()
     QCOMPARE(booked->patient_phone().toString(), u"+380671234567"_s);
     Task::set_selectedItem(booked);
     ui.stack().push(Screen::detailedSheduleView);
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"detailedSheduleView");
+    QTRY_VERIFY(ui.shows(Screen::detailedSheduleView));
     // The call button keeps its rule (a mobile only) and sends the doctor to the phone's link.
     QQuickItem* call = ui.item(u"callButton"_s);
     QTRY_VERIFY(call && call->isVisible());
@@ -665,7 +662,7 @@ void BookingPagesTest::smallPhoneShowsEveryWordInside()
 
     // The longest names the clinic has among its hits are read whole, not cut at the box's edge.
     QVERIFY(ui.click(u"regularPatientCreateTaskButton"_s));
-    QTRY_VERIFY(ui.page() && ui.page()->objectName() == u"createRegularTaskView");
+    QTRY_VERIFY(ui.shows(Screen::createRegularTaskView));
     QVERIFY(ui.typeInto(u"patientsComboBoxText"_s, u"Шев"_s));
     QTRY_VERIFY_WITH_TIMEOUT(shownRow(ui, u"patientHit0"_s), kAnswerMs);
     QTest::qWait(100);

@@ -75,7 +75,6 @@ private slots:
 private:
     static void locales();
     bool startSignedIn();
-    bool showPage(const QString& screen);
     detailedSheduleView* openDetail(const std::function<bool(const Entry&)>& matches, Entry* entry = nullptr);
     // A first-visit patient's appointment, as `prepare` leaves it, and its card page from the menu.
     createPatientCardView* openCardPage(Entry* entry, const std::function<void(const Entry&)>& prepare);
@@ -138,11 +137,6 @@ bool DetailPagesTest::startSignedIn()
     return !LoggedUser::rooms().isEmpty();
 }
 
-bool DetailPagesTest::showPage(const QString& screen)
-{
-    return QTest::qWaitFor([&] { return m_ui->page() && m_ui->page()->objectName() == screen; }, kStateMs);
-}
-
 detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const Entry&)>& matches, Entry* entryOut)
 {
     if (!startSignedIn())
@@ -154,7 +148,7 @@ detailedSheduleView* DetailPagesTest::openDetail(const std::function<bool(const 
     ShowDate::setDate(QDateTime(day, QTime(0, 0)));
     Task::set_selectedItem(entry);
     m_ui->stack().push(Screen::detailedSheduleView);
-    if (!showPage(QStringLiteral("detailedSheduleView")))
+    if (!m_ui->waitShown(Screen::detailedSheduleView))
         return nullptr;
     if (entryOut)
         *entryOut = entry;
@@ -169,8 +163,7 @@ createPatientCardView* DetailPagesTest::openCardPage(Entry* entry, const std::fu
     if (!m_ui->click(QStringLiteral("menuCalloutButton"))
         || !QTest::qWaitFor([this] { return isShown(item(QStringLiteral("createPatientCardButton"))); })
         || !m_ui->click(QStringLiteral("createPatientCardButton"))
-        || !QTest::qWaitFor([this] { return m_ui->stack().topName() == u"createPatientCardView"; }, 10000)
-        || !showPage(QStringLiteral("createPatientCardView")))
+        || !m_ui->waitShown(Screen::createPatientCardView, 10000))
         return nullptr;
     return qobject_cast<createPatientCardView*>(m_ui->stack().top());
 }
@@ -319,7 +312,7 @@ void DetailPagesTest::appointmentOfAFirstVisitPatient()
     QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
     QTRY_VERIFY(isShown(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(m_ui->click(QStringLiteral("confirmDeleteButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QVERIFY(!findById(ShowDate::date().date(), entry->task_id()));
 }
 
@@ -349,9 +342,9 @@ void DetailPagesTest::appointmentOfARegisteredPatient()
     // The back key calls the deletion off first, then goes where the home button goes.
     m_ui->key(Qt::Key_Escape);
     QTRY_VERIFY(!isShown(item(QStringLiteral("confirmDeleteGroup"))));
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), Screen::detailedSheduleView);
     m_ui->key(Qt::Key_Escape);
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView);
     QVERIFY(findById(ShowDate::date().date(), entry->task_id()));
 }
 
@@ -445,7 +438,7 @@ void DetailPagesTest::patientCardFilledAndSaved()
     m_relay->clearRules();
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     QVERIFY(!Patient::newpatient());
     const Entry after = findById(ShowDate::date().date(), entry->task_id());
     QVERIFY(after);
@@ -476,7 +469,7 @@ void DetailPagesTest::patientCardKeepsMobileAndBirthDate()
     shot(QStringLiteral("card_prepared_mobile_birthdate"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView, 10000);
     const Entry after = findById(ShowDate::date().date(), entry->task_id());
     QVERIFY(after);
     QCOMPARE(after->patient_primaryflag(), 1);
@@ -490,7 +483,7 @@ void DetailPagesTest::settingsBeforeSignIn()
 {
     SettingState::set_currentState(settingsView::STATE_LOGOUT);
     m_ui->stack().push(Screen::settingsView);
-    QVERIFY(showPage(QStringLiteral("settingsView")));
+    QVERIFY(m_ui->waitShown(Screen::settingsView));
     QVERIFY(!isShown(item(QStringLiteral("workRoomDropDownList"))));
     QVERIFY(!isShown(item(QStringLiteral("startWorkTime"))));
     QVERIFY(!isShown(item(QStringLiteral("busyIndicator"))));
@@ -515,7 +508,7 @@ void DetailPagesTest::settingsBeforeSignIn()
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("  clinic.example.org/orvanta  ")));
     const int requests = int(m_relay->requests().size());
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::loginView);
     QCOMPARE(m_ui->stack().depth(), 1);
     QCOMPARE(Setting::readStore(QStringLiteral("serverip")).toString(), QStringLiteral("clinic.example.org/orvanta"));
     QCOMPARE(int(m_relay->requests().size()), requests);
@@ -528,7 +521,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     m_relay->holdWhen("getRooms");
     SettingState::set_currentState(settingsView::STATE_LOGIN);
     m_ui->stack().push(Screen::settingsView);
-    QVERIFY(showPage(QStringLiteral("settingsView")));
+    QVERIFY(m_ui->waitShown(Screen::settingsView));
     auto* settings = qobject_cast<settingsView*>(m_ui->stack().top());
     QVERIFY(settings);
     QTRY_COMPARE(m_relay->heldCount(), 1);
@@ -561,7 +554,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     shot(QStringLiteral("settings_signed_in_changed"));
 
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), Screen::doctorsSheduleView);
     QCOMPARE(Setting::startworktime(), QVariant(start));
     QCOMPARE(Setting::endworktime(), QVariant(QStringLiteral("21:00")));
     QCOMPARE(Setting::defaultroomid(), LoggedUser::rooms().at(1)->room_id());
@@ -569,7 +562,7 @@ void DetailPagesTest::settingsOfASignedInDoctor()
     // The rooms do not come: the reason and a retry; the rest of the form can still be used.
     m_relay->failWhen("getRooms");
     m_ui->stack().push(Screen::settingsView);
-    QVERIFY(showPage(QStringLiteral("settingsView")));
+    QVERIFY(m_ui->waitShown(Screen::settingsView));
     QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("roomsFaultLabel"))), 10000);
     QVERIFY(isShown(item(QStringLiteral("roomsRetryButton"))));
     QVERIFY(item(QStringLiteral("settingsGroup"))->isEnabled());

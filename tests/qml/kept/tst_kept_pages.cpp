@@ -18,10 +18,6 @@ using namespace testsupport;
 using orvanta::doctorsSheduleView;
 using orvanta::KeptDays;
 
-namespace {
-const QString schedule = QStringLiteral("doctorsSheduleView");
-}  // namespace
-
 class KeptPagesTest : public QObject {
     Q_OBJECT
 
@@ -104,8 +100,8 @@ void KeptPagesTest::offlineStartDrawsTheKeptToday()
     pointAt(m_relay->serverIp());
     m_ui = std::make_unique<QmlHarness>();
     QVERIFY(m_ui->start());
-    QTRY_COMPARE(m_ui->stack().topName(), schedule);
-    QTRY_COMPARE(m_ui->page()->objectName(), schedule);
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::doctorsSheduleView));
     doctorsSheduleView* v = schedulePage();
     QVERIFY(v->signInPending());
     QCOMPARE(v->tasksModel()->rowCount(), rows);

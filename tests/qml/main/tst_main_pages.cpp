@@ -134,7 +134,7 @@ void MainPagesTest::startIn(const QString& locale)
     orvanta::Setting::writeStore(QStringLiteral("locale"), locale);
     m_ui = std::make_unique<QmlHarness>();
     QVERIFY(m_ui->start());
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("loginView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView);
 }
 
 namespace {
@@ -288,8 +288,8 @@ void MainPagesTest::openFromSchedule(int row)
     m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
     QTRY_VERIFY(schedule() && !schedule()->loading());
     schedule()->tasksList_changeHandler(row);
-    QTRY_VERIFY(m_ui->stack().topName() != QStringLiteral("doctorsSheduleView"));
-    QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+    QTRY_VERIFY(m_ui->stack().topScreenOrStart() != orvanta::Screen::doctorsSheduleView);
+    QTRY_VERIFY(m_ui->shows(m_ui->stack().topScreenOrStart()));
     QTest::qWait(50);  // the action bar has placed its buttons, the texts their lines
 }
 
@@ -360,9 +360,10 @@ void MainPagesTest::signInThroughTheLoginPage()
     QCOMPARE(m_relay->count("OrvantaMobileServiceModule"), 2);  // the cancelled attempt and the refused one
     QVERIFY(m_ui->typeInto(QStringLiteral("passwordTextInput"), accounts::demoPassword));
     m_ui->key(Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"), 10000);
-    QCOMPARE(m_ui->stack().names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView, 10000);
+    QCOMPARE(m_ui->stack().screens(),
+             (QList<orvanta::Screen>{orvanta::Screen::loginView, orvanta::Screen::doctorsSheduleView}));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::doctorsSheduleView));
     // The login name went, the password stays for a quick sign-in after signing out.
     QCOMPARE(login()->loginText(), QString());
     QCOMPARE(login()->passwordText(), accounts::demoPassword);
@@ -406,7 +407,7 @@ void MainPagesTest::scheduleStates()
     startIn(locale);
     doctorsSheduleView* view = signInToSchedule();
     QVERIFY(view);
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::doctorsSheduleView));
     shot(QStringLiteral("schedule"));
     // The callouts and the pull indicator are built when first wanted, not with the page.
     for (const char* part :
@@ -460,7 +461,7 @@ void MainPagesTest::scheduleStates()
     m_ui->key(Qt::Key_Escape);  // closes the callout, nothing else
     QTRY_VERIFY(!view->calendarCalloutOpen());
     QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
 
     // The service callout: another day is shown, so its today button reads "today".
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
@@ -498,8 +499,8 @@ void MainPagesTest::scheduleStates()
     QVERIFY(m_ui->click(QStringLiteral("serviceButton")));
     QVERIFY(m_ui->waitOpened(QStringLiteral("serviceCallout")));
     QVERIFY(m_ui->click(QStringLiteral("logoutButton")));
-    QTRY_COMPARE(m_ui->stack().names(), QStringList{QStringLiteral("loginView")});
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_COMPARE(m_ui->stack().screens(), QList<orvanta::Screen>{orvanta::Screen::loginView});
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QVERIFY(!orvanta::LoggedUser::user_id().isValid());
 }
 
@@ -541,9 +542,9 @@ void MainPagesTest::scheduleFaults()
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, appointment), Q_ARG(int, 1 /* Beginning */));
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     m_relay->clearRules();
     QTRY_VERIFY(schedule() && !schedule()->loading());
     view = schedule();
@@ -615,7 +616,7 @@ void MainPagesTest::openingEntriesByKind()
     const auto chosenSlot = model->entryAt(slot);
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(slot)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(slot)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
     QCOMPARE(orvanta::Task::selectedItem(), chosenSlot);
 
     // A new schedule of the same day, then the appointment.
@@ -627,7 +628,7 @@ void MainPagesTest::openingEntriesByKind()
     const auto chosen = schedule()->tasksModel()->entryAt(appointment);
     QTRY_VERIFY(m_ui->item(QStringLiteral("tasksListRow%1").arg(appointment)));
     QVERIFY(m_ui->click(QStringLiteral("tasksListRow%1").arg(appointment)));
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
     QCOMPARE(orvanta::Task::selectedItem(), chosen);
 }
 
@@ -638,7 +639,7 @@ void MainPagesTest::backKey()
     // The schedule keeps the doctor signed in.
     m_ui->key(Qt::Key_Escape);
     QTest::qWait(50);
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QVERIFY(orvanta::LoggedUser::user_id().isValid());
     // On the first screen it asks to leave the app.
     m_ui->stack().returnToFirst();
@@ -653,8 +654,8 @@ void MainPagesTest::signInAskedForAgain()
     QVERIFY(signInToSchedule());
     m_relay->forgetSignInOnce("getPatientsShedule");
     schedule()->refreshButton_clickHandler();
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topName(), QStringLiteral("loginView"), 10000);
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->stack().topScreenOrStart(), orvanta::Screen::loginView, 10000);
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QTRY_VERIFY(m_ui->item(QStringLiteral("messageLabel"))->isVisible());
     QCOMPARE(m_ui->item(QStringLiteral("messageLabel"))->property("text").toString(),
              orvanta::Localizer::text("loginView", "autentification.sessionEnded.label"));
@@ -884,8 +885,8 @@ void MainPagesTest::layoutsAndThemes()
     }
     QVERIFY(appointment >= 0 && slot >= 0);
     view->tasksList_changeHandler(appointment);
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("detailedSheduleView"));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::detailedSheduleView);
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
     const bool wide = size.width() >= orvanta::WideLayout::WIDE_FROM;
     auto* beside = m_ui->item(QStringLiteral("besideArea"));
     QVERIFY(beside);
@@ -908,9 +909,9 @@ void MainPagesTest::layoutsAndThemes()
         auto* besideSchedule = qobject_cast<doctorsSheduleView*>(m_ui->app().layout().beside());
         QVERIFY(besideSchedule);
         besideSchedule->tasksList_changeHandler(slot);
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
         QCOMPARE(m_ui->app().layout().beside(), besideSchedule);
-        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("addtaskView"));
+        QTRY_VERIFY(m_ui->shows(orvanta::Screen::addtaskView));
         // The side list marks the slot that is open.
         QTRY_COMPARE(besideSchedule->openedRowIndex(), slot);
         QMetaObject::invokeMethod(m_ui->item(QStringLiteral("tasksList")), "positionViewAtIndex", Q_ARG(int, slot),
@@ -922,21 +923,21 @@ void MainPagesTest::layoutsAndThemes()
 
         // The new patient's names typed, a swipe in the side list is refused and says why.
         QVERIFY(m_ui->click(QStringLiteral("primaryPatientCreateTaskButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
         QVERIFY(m_ui->typeInto(QStringLiteral("patient_lname_textInput"), QStringLiteral("Дністрян")));
         const QDate day = besideSchedule->showDate().date();
         QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
         QTRY_VERIFY(m_ui->item(QStringLiteral("besideNotice")));
-        QCOMPARE(m_ui->stack().topName(), QStringLiteral("addPrimaryPatientView"));
+        QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addPrimaryPatientView);
         QCOMPARE(orvanta::ShowDate::date().date(), day);
         shot(QStringLiteral("layout_beside_refused_") + tag);
         QVERIFY(m_ui->click(QStringLiteral("besideKeepButton")));
         QTRY_VERIFY(!m_ui->item(QStringLiteral("besideNotice")));
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("addtaskView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::addtaskView);
         // Home: the schedule alone again.
         QVERIFY(m_ui->click(QStringLiteral("homeButton")));
-        QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+        QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
         QTRY_VERIFY(!beside->isVisible());
         QVERIFY(!m_ui->app().layout().beside());
     }
@@ -964,7 +965,7 @@ void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
     shot(QStringLiteral("login_unreachable"));
 
     QVERIFY(m_ui->click(QStringLiteral("settingsLink")));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("settingsView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::settingsView));
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("127.0.0.1:85310/demo")));
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
@@ -977,7 +978,7 @@ void MainPagesTest::signInFailureSaysWhyAndLeadsToTheAddress()
     QVERIFY(m_ui->typeInto(QStringLiteral("serverAddressTextInput"), QStringLiteral("HTTP://") + m_relay->serverIp()));
     QVERIFY(!m_ui->item(QStringLiteral("serverAddressError"))->isVisible());
     QVERIFY(m_ui->click(QStringLiteral("saveSettingsButton")));
-    QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("loginView"));
+    QTRY_VERIFY(m_ui->shows(orvanta::Screen::loginView));
     QCOMPARE(orvanta::ipClass::serverIp(), m_relay->serverIp());
 }
 
@@ -1095,7 +1096,7 @@ void MainPagesTest::menusHaveNoTwinEntries()
         const int firstVisit = rowsOf(view->tasksModel()).firstVisit;
         QVERIFY(firstVisit >= 0);
         view->tasksList_changeHandler(firstVisit);
-        QTRY_COMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QTRY_VERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
         QTest::qWait(50);  // the action bar has placed its buttons
         QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
         QTRY_VERIFY(openedPopup(*m_ui, QStringLiteral("menuCallout")));
@@ -1177,7 +1178,7 @@ void MainPagesTest::homeButtonKeepsItsPlace()
     QVERIFY(rows.firstVisit >= 0 && rows.registered >= 0 && rows.slot >= 0);
     QHash<QString, QPointF> places;
     const auto homeAt = [&](const QString& where) {
-        QTRY_COMPARE(m_ui->page()->objectName(), m_ui->stack().topName());
+        QTRY_VERIFY(m_ui->shows(m_ui->stack().topScreenOrStart()));
         QQuickItem* home = shownUnder(m_ui->page(), QStringLiteral("homeButton"));
         QVERIFY2(home, qPrintable(where));
         places.insert(where, home->mapToScene(QPointF(home->width() / 2, home->height() / 2)));
@@ -1194,7 +1195,7 @@ void MainPagesTest::homeButtonKeepsItsPlace()
     m_ui->stack().push(orvanta::Screen::doctorsSheduleView);
     QTRY_VERIFY(schedule() && !schedule()->loading());
     schedule()->settingsButton_clickHandler();
-    QTRY_COMPARE(m_ui->stack().topName(), QStringLiteral("settingsView"));
+    QTRY_COMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::settingsView);
     QTest::qWait(50);
     homeAt(QStringLiteral("settings"));
     for (auto it = places.cbegin(); it != places.cend(); ++it) {
@@ -1263,7 +1264,7 @@ void MainPagesTest::calendarByTouch()
     QVERIFY(m_ui->clickAt(row, QPointF(row->width() / 2, row->height() / 2)));
     QVERIFY(m_ui->waitClosed(QStringLiteral("calendarCallout")));
     QTest::qWait(300);
-    QCOMPARE(m_ui->stack().topName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_ui->stack().topScreenOrStart(), orvanta::Screen::doctorsSheduleView);
     QVERIFY(!view->calendarCalloutOpen());
 }
 
@@ -1404,7 +1405,7 @@ void MainPagesTest::touchTargets()
         const int row = primary ? rows.firstVisit : rows.registeredWithMobile;
         QVERIFY(row >= 0);
         openFromSchedule(row);
-        QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+        QVERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
         QTRY_VERIFY(shownUnder(m_ui->page(), QStringLiteral("mobileLabel")));
         small += smallTargets(m_ui->page());
         shot(primary ? QStringLiteral("detail_first_visit_360x640") : QStringLiteral("detail_registered_360x640"));
@@ -1470,7 +1471,7 @@ void MainPagesTest::callWithoutADialer()
     const int row = rowsOf(view->tasksModel()).registeredWithMobile;
     QVERIFY(row >= 0);
     openFromSchedule(row);
-    QCOMPARE(m_ui->page()->objectName(), QStringLiteral("detailedSheduleView"));
+    QVERIFY(m_ui->shows(orvanta::Screen::detailedSheduleView));
 
     // Nothing on this machine takes a link to call: no handler, and no program to hand it to.
     const QTemporaryDir nothing;

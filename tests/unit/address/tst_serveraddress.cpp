@@ -149,12 +149,12 @@ void ServerAddressTest::settingsSaveTakesTheTable()
     if (problem == ServerAddress::Problem::None) {
         QCOMPARE(storedAddress(), stored);
         QCOMPARE(settings->serverAddressError(), QString());
-        QCOMPARE(stack.names(), QStringList{QStringLiteral("loginView")});
+        QCOMPARE(stack.screens(), QList<Screen>{Screen::loginView});
         return;
     }
     // Refused: nothing stored, the screen stays with the reason at the field, which has the focus.
     QCOMPARE(storedAddress(), before);
-    QCOMPARE(stack.topName(), QStringLiteral("settingsView"));
+    QCOMPARE(stack.topScreenOrStart(), Screen::settingsView);
     QCOMPARE(settings->serverAddressError(), Localizer::text("serverAddress", ServerAddress::reasonKey(problem)));
     QCOMPARE(settings->focusedControl(), settingsView::Control::ServerAddressInput);
     QCOMPARE(settings->serverAddressText(), typed);

@@ -31,8 +31,8 @@ private slots:
 
 private:
     std::unique_ptr<ScreenStack> m_stack;
-    QHash<QString, int> m_shows;
-    QHash<QString, int> m_built;
+    QHash<Screen, int> m_shows;
+    QHash<Screen, int> m_built;
 };
 
 void ScreenStackTest::init()
@@ -42,8 +42,8 @@ void ScreenStackTest::init()
     m_built.clear();
     for (const Screen screen : {Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView}) {
         m_stack->registerScreen(screen, [this, screen](ScreenStack& s) {
-            ++m_built[screenName(screen)];
-            return std::make_unique<Counting>(s, screen, m_shows[screenName(screen)]);
+            ++m_built[screen];
+            return std::make_unique<Counting>(s, screen, m_shows[screen]);
         });
     }
     m_stack->start(Screen::loginView);
@@ -55,30 +55,30 @@ void ScreenStackTest::pushBuildsAFreshScreenEveryTime()
     QPointer<ScreenController> firstSchedule = m_stack->top();
     m_stack->push(Screen::detailedSheduleView);
     m_stack->push(Screen::doctorsSheduleView);
-    QCOMPARE(m_stack->names(),
-             (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView"),
-                          QStringLiteral("detailedSheduleView"), QStringLiteral("doctorsSheduleView")}));
-    QCOMPARE(m_built.value(QStringLiteral("doctorsSheduleView")), 2);
-    QCOMPARE(m_shows.value(QStringLiteral("doctorsSheduleView")), 2);
+    QCOMPARE(m_stack->screens(),
+             (QList<Screen>{Screen::loginView, Screen::doctorsSheduleView, Screen::detailedSheduleView,
+                            Screen::doctorsSheduleView}));
+    QCOMPARE(m_built.value(Screen::doctorsSheduleView), 2);
+    QCOMPARE(m_shows.value(Screen::doctorsSheduleView), 2);
     QVERIFY(m_stack->top() != firstSchedule.data());
-    QCOMPARE(m_stack->top()->screenName(), QStringLiteral("doctorsSheduleView"));
+    QCOMPARE(m_stack->top()->screen(), Screen::doctorsSheduleView);
 }
 
 void ScreenStackTest::returnToFirstShowsTheFirstScreenAgain()
 {
     ScreenController* login = m_stack->top();
-    QCOMPARE(m_shows.value(QStringLiteral("loginView")), 1);
+    QCOMPARE(m_shows.value(Screen::loginView), 1);
     m_stack->push(Screen::doctorsSheduleView);
     m_stack->push(Screen::detailedSheduleView);
     QSignalSpy shown(m_stack.get(), &ScreenStack::shown);
     m_stack->returnToFirst();
-    QCOMPARE(m_stack->names(), QStringList{QStringLiteral("loginView")});
+    QCOMPARE(m_stack->screens(), QList<Screen>{Screen::loginView});
     QCOMPARE(m_stack->top(), login);  // the first screen is the same instance, shown again
-    QCOMPARE(m_shows.value(QStringLiteral("loginView")), 2);
-    QCOMPARE(m_built.value(QStringLiteral("loginView")), 1);
+    QCOMPARE(m_shows.value(Screen::loginView), 2);
+    QCOMPARE(m_built.value(Screen::loginView), 1);
     QCOMPARE(shown.size(), 1);
     m_stack->push(Screen::doctorsSheduleView);
-    QCOMPARE(m_stack->names(), (QStringList{QStringLiteral("loginView"), QStringLiteral("doctorsSheduleView")}));
+    QCOMPARE(m_stack->screens(), (QList<Screen>{Screen::loginView, Screen::doctorsSheduleView}));
 }
 
 void ScreenStackTest::onlyTopAndFirstStayAlive()
@@ -101,7 +101,7 @@ void ScreenStackTest::onlyTopAndFirstStayAlive()
 void ScreenStackTest::screenWithoutFactoryIsStillRecorded()
 {
     m_stack->push(Screen::settingsView);
-    QCOMPARE(m_stack->topName(), QStringLiteral("settingsView"));
+    QCOMPARE(m_stack->topScreenOrStart(), orvanta::Screen::settingsView);
     QVERIFY(!m_stack->top());
     QVERIFY(!m_stack->backRequested());
 }
@@ -120,7 +120,7 @@ void ScreenStackTest::wideLayoutKeepsAScheduleBeside()
     QPointer<ScreenController> beside = layout.beside();
     QCOMPARE(beside->screen(), Screen::doctorsSheduleView);
     QVERIFY(!beside->isTop());
-    QCOMPARE(m_stack->names().size(), 3);  // not on the stack
+    QCOMPARE(m_stack->screens().size(), 3);  // not on the stack
     m_stack->push(Screen::detailedSheduleView);
     QCOMPARE(layout.beside(), beside.data());
     QCOMPARE(changed.size(), 1);
