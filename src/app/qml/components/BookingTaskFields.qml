@@ -45,11 +45,29 @@ ColumnLayout {
     function revealResult() {
         fields.reveal(noticeLabel.visible ? noticeLabel : createtaskButton, createtaskButton)
     }
-    // Once the layout has taken the new texts in.
+    // Once the layout has taken the new texts in. On a busy device the form's own layout may come
+    // only frames later and move both again, so for a while every such move reveals them anew.
     Timer {
         id: revealLater
         interval: 0
-        onTriggered: fields.revealResult()
+        onTriggered: {
+            fields.revealResult()
+            revealWindow.restart()
+        }
+    }
+    Timer {
+        id: revealWindow
+        interval: 2000
+    }
+    Connections {
+        target: fields.scroller
+        enabled: revealWindow.running
+        function onContentHeightChanged() { fields.revealResult() }
+    }
+    Connections {
+        target: noticeLabel
+        enabled: revealWindow.running
+        function onYChanged() { fields.revealResult() }
     }
     Connections {
         target: fields.controller.serverMessanger
