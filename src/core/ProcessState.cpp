@@ -1,5 +1,7 @@
 #include "ProcessState.h"
 
+#include "statics/ProtectedStore.h"
+
 #include <mutex>
 #include <vector>
 
@@ -8,10 +10,11 @@ namespace orvanta {
 namespace {
 
 // Made on the first registration, so state first used during another file's static
-// initialisation still finds it.
+// initialisation still finds it. The protected store's knowledge lives below this library and
+// cannot register itself, so its reset is there from the start.
 struct Registry {
     std::mutex mutex;
-    std::vector<void (*)()> resets;
+    std::vector<void (*)()> resets{&ProtectedStore::resetForTests};
 };
 
 Registry& registry()

@@ -2,7 +2,8 @@
 // Process-wide state that tests put back between cases. Each piece registers its own reset when
 // it is first made, so resetProcessState() needs no list of owners: a piece nobody has touched
 // yet is still at its start value, and a piece in an object file of a static library that was
-// never linked in cannot be missed either, since it cannot have been touched.
+// never linked in cannot be missed either, since it cannot have been touched. The one exception
+// is the protected store, a library below this one, whose reset is registered from the start.
 
 namespace orvanta {
 

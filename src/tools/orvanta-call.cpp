@@ -13,7 +13,7 @@
 #include "services/remoting/ServiceCatalog.h"
 #include "services/remoting/TlsTrust.h"
 #include "valueObjects/Records.h"
-#include "views/FaultMeaning.h"
+#include "services/remoting/FaultCause.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -159,24 +159,24 @@ void tell(const QString& text)
 int failed(const Fault& fault, const QString& address)
 {
     const QString detail = fault.faultDetail.isEmpty() ? fault.faultString : fault.faultDetail;
-    switch (FaultMeaning::causeOf(fault, address)) {
-    case FaultMeaning::Cause::NoAddress:
-    case FaultMeaning::Cause::InvalidAddress:
+    switch (FaultCause::causeOf(fault, address)) {
+    case FaultCause::Cause::NoAddress:
+    case FaultCause::Cause::InvalidAddress:
         tell(QStringLiteral("the address %1 is not usable").arg(address));
         return ExitUsage;
-    case FaultMeaning::Cause::Unreachable:
+    case FaultCause::Cause::Unreachable:
         tell(QStringLiteral("%1 could not be reached: %2").arg(address, detail));
         return ExitUnreachable;
-    case FaultMeaning::Cause::NoAnswer:
+    case FaultCause::Cause::NoAnswer:
         tell(QStringLiteral("no answer from %1: %2").arg(address, detail));
         return ExitNoAnswer;
-    case FaultMeaning::Cause::Certificate:
+    case FaultCause::Cause::Certificate:
         tell(QStringLiteral("the certificate of %1 is refused: %2").arg(address, detail));
         return ExitCertificate;
-    case FaultMeaning::Cause::NotGateway:
+    case FaultCause::Cause::NotGateway:
         tell(QStringLiteral("%1 is not a clinic gateway: %2").arg(address, detail));
         return ExitNotGateway;
-    case FaultMeaning::Cause::Other: break;
+    case FaultCause::Cause::Other: break;
     }
     tell(QStringLiteral("the server answered the fault %1: %2").arg(fault.faultCode, fault.faultString));
     return ExitServerFault;

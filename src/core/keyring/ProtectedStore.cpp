@@ -1,7 +1,5 @@
 #include "statics/ProtectedStore.h"
 
-#include "ProcessState.h"
-
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -18,12 +16,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcProtected, "orvanta.protectedstore")
 
 enum class Availability { Unknown, Answers, Silent };
-struct Knowledge {
-    Availability availability = Availability::Unknown;
-};
+// Put back by resetForTests(), which the process-wide reset calls: the keyring sits below the
+// base library and registers nothing with it.
+Availability g_availability = Availability::Unknown;
 Availability& availability()
 {
-    return ProcessWide<ProtectedStore, Knowledge>::get().availability;
+    return g_availability;
 }
 // Not part of the reset: a probe still running clears it when it ends.
 bool g_probing = false;
@@ -137,7 +135,7 @@ bool ProtectedStore::knownSilent()
 
 void ProtectedStore::resetForTests()
 {
-    ProcessWide<ProtectedStore, Knowledge>::reset();
+    g_availability = Availability::Unknown;
 }
 
 ProtectedStore::ReadResult ProtectedStore::read(const QString& key)

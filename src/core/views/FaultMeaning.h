@@ -3,6 +3,7 @@
 // whether trying again can help, and a sentence in the interface language that says why.
 
 #include "services/remoting/Fault.h"
+#include "services/remoting/FaultCause.h"
 
 #include <QString>
 
@@ -21,11 +22,8 @@ struct FaultMeaning {
     // to the server failed, not the server. A kept copy may stand in.
     static bool noAnswer(const Fault& fault);
 
-    // Why a sign-in did not get through, as the doctor or the clinic's administrator can act on
-    // it. Other: the server answered, with a fault of its own or a status.
-    enum class Cause { NoAddress, InvalidAddress, Unreachable, NoAnswer, Certificate, NotGateway, Other };
-    // The address is the stored one the call went to (or would have gone to).
-    static Cause causeOf(const Fault& fault, const QString& address);
+    // Why a sign-in did not get through (FaultCause::causeOf).
+    using Cause = FaultCause::Cause;
     // The line under the sign-in message: the cause and the address tried.
     static QString causeText(Cause cause, const Fault& fault, const QString& address);
     // A text of the "faults" bundle.

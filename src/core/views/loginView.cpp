@@ -296,7 +296,7 @@ void loginView::checkResult_faultHandler(const Fault& fault)
     setMessageKey(Texts::servicenotavaibleLabel);
     m_causeAddress = ipClass::serverIp();
     m_causeFault = fault;
-    m_cause = FaultMeaning::causeOf(fault, m_causeAddress);
+    m_cause = FaultCause::causeOf(fault, m_causeAddress);
     emit textsChanged();
     // A remembered sign-in that cannot get through shows the doctor's kept today, if there is
     // one; nothing of the sign-in counts as done until a try gets through.

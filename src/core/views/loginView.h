@@ -162,7 +162,7 @@ private:
     const char* m_messageKey = nullptr;
     int m_waitMinutes = 0;  // for the message of a locked sign-in
     // Why the last sign-in failed, with the fault and the address it went to.
-    std::optional<FaultMeaning::Cause> m_cause;
+    std::optional<FaultCause::Cause> m_cause;
     Fault m_causeFault;
     QString m_causeAddress;
     QString m_viewState = STATE_IDLE;

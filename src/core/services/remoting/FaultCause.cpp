@@ -1,12 +1,10 @@
-#include "views/FaultMeaning.h"
+#include "services/remoting/FaultCause.h"
 
 #include "services/ServerAddress.h"
 
-// The one classification of failed calls, here with the channel rather than with the screens, so
-// that orvanta-call's exit status says what the sign-in message says.
 namespace orvanta {
 
-FaultMeaning::Cause FaultMeaning::causeOf(const Fault& fault, const QString& address)
+FaultCause::Cause FaultCause::causeOf(const Fault& fault, const QString& address)
 {
     const ServerAddress parsed = ServerAddress::parse(address);
     if (parsed.problem == ServerAddress::Problem::Empty)
