@@ -80,6 +80,8 @@ private slots:
     void pullToRefreshAndComingBack();
     void layoutsAndThemes_data();
     void layoutsAndThemes();
+    void scheduleBarAfterAMoveBeside_data();
+    void scheduleBarAfterAMoveBeside();
     void signInFailureSaysWhyAndLeadsToTheAddress_data() { signInThroughTheLoginPage_data(); }
     void signInFailureSaysWhyAndLeadsToTheAddress();
     void textsFitOnAPhone_data();
@@ -941,6 +943,132 @@ void MainPagesTest::layoutsAndThemes()
         QTRY_VERIFY(!beside->isVisible());
         QVERIFY(!m_ui->app().layout().beside());
     }
+}
+
+void MainPagesTest::scheduleBarAfterAMoveBeside_data()
+{
+    // What is open beside the schedule; whether its input is discarded when the schedule moves.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("discard");
+    for (const char* opened : {"booking", "card"}) {
+        for (const bool discard : {true, false})
+            QTest::addRow("%s %s", opened, discard ? "discarded" : "kept") << QString::fromLatin1(opened) << discard;
+    }
+    // The delete question holds no input: the schedule moves without asking.
+    QTest::addRow("appointment asking") << QStringLiteral("appointment") << true;
+}
+
+// A swipe in the side schedule over a form with input, answered in its panel (or over an
+// appointment asking about its deletion); then the window turned to a phone's width and back: at
+// every width the top screen's page is drawn whole, the schedule with all its action-bar buttons.
+void MainPagesTest::scheduleBarAfterAMoveBeside()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, discard);
+    const NoonOnABusyDay clock;
+    startIn(QStringLiteral("uk_UA"));
+    m_ui->window()->resize(1280, 800);
+    doctorsSheduleView* view = signInToSchedule();
+    QVERIFY(view);
+    QTRY_COMPARE(m_ui->window()->width(), 1280);
+    auto* beside = m_ui->item(QStringLiteral("besideArea"));
+    QVERIFY(beside);
+
+    // The top page and nothing else, filling the window, its buttons in it.
+    const auto drawnAlone = [this, beside](orvanta::Screen screen, const QStringList& buttons) -> bool {
+        QQuickItem* page = m_ui->page();
+        if (!m_ui->shows(screen) || beside->isVisible() || !page->isVisible()
+            || page->width() != m_ui->window()->width())
+            return false;
+        for (const QString& name : buttons) {
+            auto* b = page->findChild<QQuickItem*>(name);
+            if (!b || !b->isVisible() || b->width() < 24 || b->height() < 24)
+                return false;
+            const QRectF r = b->mapRectToScene(QRectF(0, 0, b->width(), b->height()));
+            if (r.left() < 0 || r.right() > m_ui->window()->width() + 0.5)
+                return false;
+        }
+        return true;
+    };
+    const QStringList scheduleBar{QStringLiteral("todayButton"), QStringLiteral("calendarButton"),
+                                  QStringLiteral("serviceButton")};
+
+    // The day's last entry of its kind: an appointment still ahead may be deleted.
+    const bool booking = opened == u"booking";
+    auto* model = view->tasksModel();
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const auto& entry = model->entryAt(r);
+        if ((entry->is_plus_object() == 1) != booking && (booking || entry->patient_primaryflag() == 0))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    QMetaObject::invokeMethod(m_ui->item(QStringLiteral("tasksList")), "positionViewAtIndex", Q_ARG(int, row),
+                              Q_ARG(int, 1 /* Beginning */));
+    QQuickItem* rowItem = nullptr;
+    QTRY_VERIFY((rowItem = m_ui->item(QStringLiteral("tasksListRow%1").arg(row))));
+    QVERIFY(m_ui->clickAt(rowItem, QPointF(rowItem->width() / 2, rowItem->height() / 2)));
+    orvanta::Screen top = orvanta::Screen::detailedSheduleView;
+    if (booking) {
+        QVERIFY(m_ui->waitShown(orvanta::Screen::addtaskView));
+        QVERIFY(m_ui->click(QStringLiteral("regularPatientCreateTaskButton")));
+        top = orvanta::Screen::createRegularTaskView;
+        QVERIFY(m_ui->waitShown(top));
+        QVERIFY(m_ui->typeInto(QStringLiteral("patientsComboBoxText"), QStringLiteral("Дн")));
+    } else {
+        QVERIFY(m_ui->waitShown(top));
+        if (opened == u"card") {
+            QVERIFY(m_ui->click(QStringLiteral("menuCalloutButton")));
+            QTRY_VERIFY(m_ui->item(QStringLiteral("createPatientCardButton"))->isVisible());
+            QVERIFY(m_ui->click(QStringLiteral("createPatientCardButton")));
+            top = orvanta::Screen::createPatientCardView;
+            QVERIFY(m_ui->waitShown(top, 10000));
+            QVERIFY(m_ui->typeInto(QStringLiteral("patient_sname_textInput"), QStringLiteral("Ол")));
+        } else {
+            QVERIFY(m_ui->click(QStringLiteral("deleteButton")));
+            QTRY_VERIFY(m_ui->item(QStringLiteral("confirmDeleteGroup"))->isVisible());
+        }
+    }
+    QTRY_VERIFY(beside->isVisible());
+    const QDate day = orvanta::ShowDate::date().date();
+    QVERIFY(m_ui->swipe(QStringLiteral("tasksList"), -200));
+    if (opened != u"appointment") {
+        QTRY_VERIFY(m_ui->item(QStringLiteral("besideNotice")));
+        QCOMPARE(orvanta::ShowDate::date().date(), day);
+        QVERIFY(m_ui->click(discard ? QStringLiteral("besideDiscardButton") : QStringLiteral("besideKeepButton")));
+        QTRY_VERIFY(!m_ui->item(QStringLiteral("besideNotice")));
+    }
+    if (discard) {
+        // The next day, the schedule alone.
+        QTRY_VERIFY(drawnAlone(orvanta::Screen::doctorsSheduleView, scheduleBar));
+        QCOMPARE(orvanta::ShowDate::date().date(), day.addDays(1));
+        top = orvanta::Screen::doctorsSheduleView;
+    } else {
+        QVERIFY(m_ui->shows(top));
+        QCOMPARE(orvanta::ShowDate::date().date(), day);
+        QVERIFY(beside->isVisible());
+    }
+    const QString tag = opened + (discard ? QStringLiteral("_discarded") : QStringLiteral("_kept"));
+    shot(QStringLiteral("layout_moved_wide_") + tag);
+
+    m_ui->window()->resize(412, 800);
+    QTRY_COMPARE(m_ui->window()->width(), 412);
+    QTRY_VERIFY(drawnAlone(top, discard ? scheduleBar : QStringList{QStringLiteral("homeButton")}));
+    shot(QStringLiteral("layout_moved_narrow_") + tag);
+
+    m_ui->window()->resize(1280, 800);
+    QTRY_COMPARE(m_ui->window()->width(), 1280);
+    if (discard) {
+        QTRY_VERIFY(drawnAlone(top, scheduleBar));
+    } else {
+        // The schedule comes back beside the form, whole too.
+        QTRY_VERIFY(m_ui->shows(top) && beside->isVisible());
+        QTRY_VERIFY(beside->findChild<QQuickItem*>(QStringLiteral("serviceButton")));
+        auto* b = beside->findChild<QQuickItem*>(QStringLiteral("serviceButton"));
+        QTRY_VERIFY(b->isVisible() && b->width() >= 24
+                    && b->mapToItem(beside, QPointF(b->width(), 0)).x() <= beside->width() + 0.5);
+    }
+    shot(QStringLiteral("layout_moved_wide_again_") + tag);
 }
 
 // A closed port: the message, under it the cause with the address, and the way to the settings,
