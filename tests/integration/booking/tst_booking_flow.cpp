@@ -106,7 +106,7 @@ private:
     // addTask requests of this case; the relay keeps those of earlier cases too.
     int addTasksSent() const { return m_relay.count("addTask") - m_addTasksBefore; }
 
-    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
+    template <typename T> T* top() const { return testsupport::topAs<T>(*m_stack); }
 
     testsupport::DemoServerProcess m_server;
     testsupport::GatewayRelay m_relay;

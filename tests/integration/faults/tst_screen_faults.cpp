@@ -148,7 +148,7 @@ private:
     int appointmentsOf(const QString& lastName);
     void openDetailOfNewPatient();
 
-    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
+    template <typename T> T* top() const { return testsupport::topAs<T>(*m_stack); }
     loginView* login() const { return dynamic_cast<loginView*>(m_stack->first()); }
 
     testsupport::DemoServerProcess m_server;
