@@ -8,6 +8,7 @@
 // Remembering a password needs protected storage: such cases call requireScratchKeyring(), which
 // skips them unless the test runs under scripts/with-keyring (as scripts/test runs the suite).
 
+#include "views/ScreenStack.h"
 #include "views/Screens.h"
 
 #include <QString>
@@ -39,6 +40,20 @@ std::unique_ptr<orvanta::ScreenStack> startAtLogin(std::initializer_list<orvanta
 // schedule is on top, false when the screen went back to waiting (or 10 s passed).
 bool signInThroughLogin(orvanta::ScreenStack& stack, const QString& login, const QString& password,
                         bool remember = false);
+
+// The screen on top when it is a T, else null.
+template <typename T> T* topAs(const orvanta::ScreenStack& stack)
+{
+    return dynamic_cast<T*>(stack.top());
+}
+// The same for a test that counts on a T there: when it is not, the log says what is on top.
+template <typename T> T* expectedOnTop(const orvanta::ScreenStack& stack)
+{
+    T* screen = topAs<T>(stack);
+    if (!screen)
+        qWarning("top is %s", qPrintable(stack.topName()));
+    return screen;
+}
 
 bool hasScratchKeyring();
 // clang-format off

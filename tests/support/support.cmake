@@ -4,7 +4,7 @@
 #   orvanta_fixtures        Fixtures.h: the recorded AMF fixtures (header only)
 #   orvanta_standin         StandInServer: the raw HTTP server every stand-in gateway is built on
 #   orvanta_testsupport     DemoServerProcess, GatewayRelay, AppFixture, TestPki, ByteTap (core tests,
-#                           no window)
+#                           no window); AwaitCall.h (header only) to wait for a proxy's answer
 #   orvanta_qmltestsupport  QmlHarness: the real app window with the real stack (needs the app);
 #                           ShownScreen.h (header only) for any test that holds the window itself
 # ORVANTA_SCREENSHOT_DIR (compile definition) is <build>/screenshots.
@@ -30,7 +30,7 @@ add_library(orvanta_testsupport STATIC
   ${ORVANTA_SUPPORT_DIR}/GatewayRelay.cpp ${ORVANTA_SUPPORT_DIR}/GatewayRelay.h
   ${ORVANTA_SUPPORT_DIR}/AppFixture.cpp ${ORVANTA_SUPPORT_DIR}/AppFixture.h
   ${ORVANTA_SUPPORT_DIR}/TestPki.cpp ${ORVANTA_SUPPORT_DIR}/TestPki.h
-  ${ORVANTA_SUPPORT_DIR}/ByteTap.cpp ${ORVANTA_SUPPORT_DIR}/ByteTap.h)
+  ${ORVANTA_SUPPORT_DIR}/ByteTap.cpp ${ORVANTA_SUPPORT_DIR}/ByteTap.h ${ORVANTA_SUPPORT_DIR}/AwaitCall.h)
 target_include_directories(orvanta_testsupport PUBLIC ${ORVANTA_SUPPORT_DIR})
 target_link_libraries(orvanta_testsupport PUBLIC orvanta_standin orvanta_fixtures orvanta_core Qt6::Core Qt6::Network Qt6::Test)
 if(TARGET orvanta_i18n)

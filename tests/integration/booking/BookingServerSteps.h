@@ -2,6 +2,7 @@
 // Steps against the demo server that the booking tests share: signing in as the demonstration
 // doctor and finding a free slot on his schedule.
 
+#include "AwaitCall.h"
 #include "DemoServerProcess.h"
 
 #include "Clock.h"
@@ -21,22 +22,10 @@
 namespace bookingtest {
 
 using namespace orvanta;
+using testsupport::await;
+using testsupport::recordsOf;
 
 inline constexpr int kAnswerMs = 10000;
-
-// The answer to one call; none for a fault or no answer in time.
-inline std::optional<QVariant> await(AsyncToken* token)
-{
-    std::optional<QVariant> out;
-    bool done = false;
-    QObject::connect(token, &AsyncToken::result, token, [&](const QVariant& v) {
-        out = v;
-        done = true;
-    });
-    QObject::connect(token, &AsyncToken::fault, token, [&](const Fault&) { done = true; });
-    (void)QTest::qWaitFor([&] { return done; }, kAnswerMs);
-    return out;
-}
 
 inline int minutesOf(const QVariant& timeOfDay)
 {
@@ -53,9 +42,7 @@ inline QString timeText(int minutes)
 inline bool signInAs(const QString& login, const QString& password)
 {
     OrvantaMobileServiceModule module;
-    const auto user = await(module.check(login, password));
-    const auto record = user ? recordCast<OrvantaMobileServiceModuleUserObject>(user->value<RecordPtr>())
-                             : OrvantaMobileServiceModuleUserObjectPtr();
+    const auto record = await(module.check(login, password)).value_or(nullptr);
     if (!record || !record->user_id().isValid() || record->user_id().toString().isEmpty())
         return false;
     LoggedUser::setUser_id(record->user_id());
@@ -69,9 +56,9 @@ inline bool signInAsDemo()
         return false;
     OrvantaMobileDoctorService service;
     const auto rooms = await(service.getRooms());
-    if (!rooms || !rooms->value<ListPtr>())
+    if (!rooms || rooms->isNull())
         return false;
-    LoggedUser::setCabinets(rooms->value<ListPtr>());
+    LoggedUser::setCabinets(rooms->list());
     Setting::initSettings();
     return true;
 }
@@ -82,12 +69,7 @@ inline QList<OrvantaMobileDoctorService_TaskPatientPtr> scheduleOfShownDay()
     const auto answer = await(service.getPatientsShedule(LoggedUser::user_id(),
                                                          ToolsForFirebird::dateToFirebirdDateString(ShowDate::date()),
                                                          QStringLiteral("09:00"), QStringLiteral("21:00")));
-    QList<OrvantaMobileDoctorService_TaskPatientPtr> out;
-    if (answer && answer->value<ListPtr>()) {
-        for (const QVariant& v : answer->value<ListPtr>()->items)
-            out << recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
-    }
-    return out;
+    return answer ? recordsOf(*answer) : QList<OrvantaMobileDoctorService_TaskPatientPtr>();
 }
 
 // A day that belongs to one booking case alone: past the seeded weeks (four ahead of the seeding
@@ -144,11 +126,7 @@ inline QList<OrvantaMobileDoctorService_LazyPatientPtr> manyRegisteredPatients()
 {
     OrvantaMobileDoctorService service;
     const auto found = await(service.getLazyPatients(QStringLiteral("енко")));
-    const ListPtr list = found ? found->value<ListPtr>() : ListPtr();
-    QList<OrvantaMobileDoctorService_LazyPatientPtr> out;
-    for (const QVariant& v : list ? list->items : QVariantList())
-        out << recordCast<OrvantaMobileDoctorService_LazyPatient>(v.value<RecordPtr>());
-    return out;
+    return found ? recordsOf(*found) : QList<OrvantaMobileDoctorService_LazyPatientPtr>();
 }
 
 // A seeded patient's full name: the first of manyRegisteredPatients().

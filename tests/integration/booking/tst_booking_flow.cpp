@@ -106,7 +106,7 @@ private:
     // addTask requests of this case; the relay keeps those of earlier cases too.
     int addTasksSent() const { return m_relay.count("addTask") - m_addTasksBefore; }
 
-    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
+    template <typename T> T* top() const { return testsupport::topAs<T>(*m_stack); }
 
     testsupport::DemoServerProcess m_server;
     testsupport::GatewayRelay m_relay;
@@ -262,19 +262,16 @@ void BookingFlowTest::olderSearchAnswerArrivingLateIsIgnored()
     OrvantaMobileDoctorService service;
     const auto hitsFor = [&](const QString& text) {
         const auto answer = await(service.getLazyPatients(text));
-        const ListPtr list = answer ? answer->value<ListPtr>() : ListPtr();
-        return list ? list->items.size() : 0;
+        return answer ? answer->size() : 0;
     };
     QString word;
     // Names to try come from common endings: the server searches from three letters on.
     QStringList names;
     for (const QString& ending : {u"енк"_s, u"вич"_s, u"вна"_s}) {
         const auto found = await(service.getLazyPatients(ending));
-        QVERIFY(found && found->value<ListPtr>());
-        for (const QVariant& item : found->value<ListPtr>()->items)
-            names << recordCast<OrvantaMobileDoctorService_LazyPatient>(item.value<RecordPtr>())
-                         ->patient_fio()
-                         .toString();
+        QVERIFY(found && !found->isNull());
+        for (const auto& patient : recordsOf(*found))
+            names << patient->patient_fio().toString();
     }
     for (const QString& fio : std::as_const(names)) {
         for (const QString& part : fio.split(u' ')) {

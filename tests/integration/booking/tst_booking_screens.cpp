@@ -1,5 +1,6 @@
 // The booking screens' behaviour on the screen stack, with the server calls intercepted so every
 // answer (late, stale, false, fault) can be delivered exactly when a case needs it.
+#include "AppFixture.h"
 #include "BookingTestRooms.h"
 
 #include "Clock.h"
@@ -148,13 +149,7 @@ private slots:
     void messangerShownAgainWhileUp();
 
 private:
-    template <typename T> T* top() const
-    {
-        auto* t = dynamic_cast<T*>(m_stack->top());
-        if (!t)
-            qWarning("top is %s", qPrintable(m_stack->topName()));
-        return t;
-    }
+    template <typename T> T* top() const { return testsupport::expectedOnTop<T>(*m_stack); }
     FakeRegular* openRegular();
     FakePrimary* openPrimary();
 

@@ -2,48 +2,30 @@
 // Talks to the demo server directly, the way the screens do, to sign in and to read back what a
 // flow left on the server.
 
+#include "AwaitCall.h"
+
 #include "Clock.h"
 #include "LoggedUser.h"
 #include "components/date/TimeOfDay.h"
 #include "components/date/ToolsForFirebird.h"
 #include "services/orvantamobiledoctorservice/OrvantaMobileDoctorService.h"
 #include "services/orvantamobileservicemodule/OrvantaMobileServiceModule.h"
-#include "services/remoting/AsyncToken.h"
 #include "valueObjects/Records.h"
 
 #include <QDate>
-#include <QPointer>
-#include <QTest>
 #include <functional>
-#include <optional>
 
 namespace detailtest {
 
 using namespace orvanta;
+using testsupport::await;
 using Entry = OrvantaMobileDoctorService_TaskPatientPtr;
-
-// The answer of one call; nullopt on a fault or when nothing came within the time.
-inline std::optional<QVariant> await(AsyncToken* token, int timeoutMs = 10000)
-{
-    std::optional<QVariant> value;
-    bool done = false;
-    QObject::connect(token, &AsyncToken::result, token, [&](const QVariant& v) {
-        value = v;
-        done = true;
-    });
-    QObject::connect(token, &AsyncToken::fault, token, [&](const Fault&) { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
-        return std::nullopt;
-    return value;
-}
 
 // Signs the demonstration doctor in for this client; true when the server accepted him.
 inline bool signIn(const QString& login, const QString& password)
 {
     OrvantaMobileServiceModule service;
-    const auto answer = await(service.check(login, password));
-    const auto user = answer ? recordCast<OrvantaMobileServiceModuleUserObject>(answer->value<RecordPtr>())
-                             : OrvantaMobileServiceModuleUserObjectPtr();
+    const auto user = await(service.check(login, password)).value_or(nullptr);
     if (!user || !user->user_id().isValid())
         return false;
     LoggedUser::setUser_id(user->user_id());
@@ -54,7 +36,7 @@ inline ListPtr fetchRooms()
 {
     OrvantaMobileDoctorService service;
     const auto answer = await(service.getRooms());
-    return answer ? answer->value<ListPtr>() : ListPtr();
+    return answer ? answer->list() : ListPtr();
 }
 
 // The signed-in doctor's appointments of one day (free slots left out).
@@ -65,12 +47,9 @@ inline QList<Entry> appointments(const QDate& day)
         LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(TimeOfDay::local(day, QTime(0, 0))),
         QStringLiteral("00:00"), QStringLiteral("23:59")));
     QList<Entry> out;
-    if (const ListPtr list = answer ? answer->value<ListPtr>() : ListPtr()) {
-        for (const QVariant& v : list->items) {
-            const auto e = recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
-            if (e && e->is_plus_object() == 1)
-                out << e;
-        }
+    for (const Entry& e : answer ? testsupport::recordsOf(*answer) : QList<Entry>()) {
+        if (e && e->is_plus_object() == 1)
+            out << e;
     }
     return out;
 }

@@ -78,13 +78,7 @@ private slots:
     void settingsDemonstrationButtonKeptAfterHome();
 
 private:
-    template <typename T> T* top() const
-    {
-        auto* t = dynamic_cast<T*>(m_stack->top());
-        if (!t)
-            qWarning("top is %s", qPrintable(m_stack->topName()));
-        return t;
-    }
+    template <typename T> T* top() const { return testsupport::expectedOnTop<T>(*m_stack); }
     // [loginView, doctorsSheduleView, detailedSheduleView] showing `entry` on its day.
     detailedSheduleView* openDetail(const Entry& entry, const QDate& day);
     // openDetail() of the first appointment from today on; null when there is none.

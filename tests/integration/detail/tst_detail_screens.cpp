@@ -133,7 +133,7 @@ private:
     template <typename T> T* push(Screen screen)
     {
         m_stack->push(screen);
-        return dynamic_cast<T*>(m_stack->top());
+        return testsupport::topAs<T>(*m_stack);
     }
     detailedSheduleView* showDetail(const OrvantaMobileDoctorService_TaskPatientPtr& entry);
     createPatientCardView* showCard(const OrvantaMobileDoctorService_PatientPtr& card);

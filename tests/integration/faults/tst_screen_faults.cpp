@@ -4,6 +4,7 @@
 // wrong type. Each time the screen must end in its failed or its done state, never crash nor
 // hang busy, and the same action must work once the server answers properly again.
 #include "AppFixture.h"
+#include "AwaitCall.h"
 #include "DemoServerProcess.h"
 #include "GatewayRelay.h"
 
@@ -39,6 +40,7 @@
 
 using namespace orvanta;
 using namespace Qt::StringLiterals;
+using testsupport::await;
 using testsupport::Spoil;
 
 namespace {
@@ -48,31 +50,13 @@ namespace {
 constexpr int kTimeoutMs = 1500;
 constexpr int kAnswerMs = 15000;
 
-std::optional<QVariant> await(AsyncToken* token)
-{
-    std::optional<QVariant> out;
-    bool done = false;
-    QObject::connect(token, &AsyncToken::result, token, [&](const QVariant& v) {
-        out = v;
-        done = true;
-    });
-    QObject::connect(token, &AsyncToken::fault, token, [&](const Fault&) { done = true; });
-    (void)QTest::qWaitFor([&] { return done; }, kAnswerMs);
-    return out;
-}
-
 QList<OrvantaMobileDoctorService_TaskPatientPtr> scheduleOf(const QDate& day)
 {
     OrvantaMobileDoctorService service;
     const auto answer = await(service.getPatientsShedule(
         LoggedUser::user_id(), ToolsForFirebird::dateToFirebirdDateString(QDateTime(day, QTime(0, 0))), u"09:00"_s,
         u"21:00"_s));
-    QList<OrvantaMobileDoctorService_TaskPatientPtr> out;
-    if (answer && answer->value<ListPtr>()) {
-        for (const QVariant& v : answer->value<ListPtr>()->items)
-            out << recordCast<OrvantaMobileDoctorService_TaskPatient>(v.value<RecordPtr>());
-    }
-    return out;
+    return answer ? testsupport::recordsOf(*answer) : QList<OrvantaMobileDoctorService_TaskPatientPtr>();
 }
 
 int minutesOf(const QVariant& timeOfDay)
@@ -164,7 +148,7 @@ private:
     int appointmentsOf(const QString& lastName);
     void openDetailOfNewPatient();
 
-    template <typename T> T* top() const { return dynamic_cast<T*>(m_stack->top()); }
+    template <typename T> T* top() const { return testsupport::topAs<T>(*m_stack); }
     loginView* login() const { return dynamic_cast<loginView*>(m_stack->first()); }
 
     testsupport::DemoServerProcess m_server;
@@ -207,16 +191,15 @@ void ScreenFaultsTest::cleanup()
 void ScreenFaultsTest::signIn()
 {
     OrvantaMobileServiceModule module;
-    const auto user = await(module.check(testsupport::accounts::demoLogin, testsupport::accounts::demoPassword));
-    const auto record = user ? recordCast<OrvantaMobileServiceModuleUserObject>(user->value<RecordPtr>())
-                             : OrvantaMobileServiceModuleUserObjectPtr();
+    const auto record =
+        await(module.check(testsupport::accounts::demoLogin, testsupport::accounts::demoPassword)).value_or(nullptr);
     QVERIFY2(record && record->user_id().isValid(), "the demonstration account did not sign in");
     LoggedUser::setUser_id(record->user_id());
     LoggedUser::setUser_lname(record->user_lname());
     OrvantaMobileDoctorService service;
     const auto rooms = await(service.getRooms());
-    QVERIFY(rooms && rooms->value<ListPtr>());
-    LoggedUser::setCabinets(rooms->value<ListPtr>());
+    QVERIFY(rooms && !rooms->isNull());
+    LoggedUser::setCabinets(rooms->list());
     Setting::initSettings();
 }
 

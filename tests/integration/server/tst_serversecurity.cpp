@@ -4,6 +4,7 @@
 // (127.0.0.N), as clients elsewhere on the network would.
 
 #include "GatewayClient.h"
+#include "HttpWire.h"
 #include "SqlScalar.h"
 
 #include <QElapsedTimer>
@@ -26,27 +27,26 @@ QString text(const amf::Value& value)
     return value.isString() ? value.asString() : QString();
 }
 
-// One POSTed packet from a chosen loopback address; answers as they arrive.
+// One POSTed packet from a chosen loopback address, its answer read as the app's channel reads it.
 class SourcedCall : public QObject {
     Q_OBJECT
 public:
-    SourcedCall(quint16 port, const QString& source, const QString& clientId, const amf::EncodedCall& call)
-        : m_call(call)
+    SourcedCall(const DemoServerProcess& server, const QString& source, const QString& clientId,
+                const amf::EncodedCall& call)
+        : m_call(call), m_reader({.maxBodyBytes = 1024 * 1024})
     {
         m_timer.start();
         m_socket.bind(QHostAddress(source));
-        connect(&m_socket, &QTcpSocket::connected, this, [this, clientId] {
-            m_socket.write("POST /demo/orvanta/gateway.php?" + clientId.toLatin1()
-                           + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nContent-Length: "
-                           + QByteArray::number(m_call.bytes.size()) + "\r\n\r\n" + m_call.bytes);
+        const QByteArray request = orvanta::wire::postRequest(
+            server.gatewayUrl(clientId), {{"Content-Type", "application/x-amf"}}, m_call.bytes);
+        connect(&m_socket, &QTcpSocket::connected, this, [this, request] { m_socket.write(request); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+            m_reader.closed();
+            finish();
         });
-        connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
-            m_received += m_socket.readAll();
-            read();
-        });
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { finish(); });
         connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { finish(); });
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     }
 
     bool isDone() const { return m_done; }
@@ -59,23 +59,10 @@ signals:
 private:
     void read()
     {
-        const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        const QByteArray head = m_received.left(headEnd).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qsizetype lineEnd = head.indexOf('\r', at);
-        const qsizetype length =
-            at < 0 ? 0 : head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
-        if (m_received.size() - headEnd - 4 < length)
-            return;
-        m_outcome.http.status = head.mid(9, 3).toInt();
-        m_outcome.http.body = m_received.mid(headEnd + 4, length);
-        auto reply = amf::decodeRemotingReply(m_outcome.http.body, m_call.responseIndex, m_call.messageId);
-        m_outcome.decoded = reply.ok();
-        if (reply)
-            m_outcome.reply = std::move(reply).value();
-        finish();
+        (void)m_reader.feed(m_socket.readAll());
+        if (m_reader.phase() == orvanta::wire::AnswerReader::Phase::Complete
+            || m_reader.phase() == orvanta::wire::AnswerReader::Phase::Failed)
+            finish();
     }
     void finish()
     {
@@ -84,12 +71,26 @@ private:
         m_done = true;
         m_elapsedMs = m_timer.elapsed();
         m_socket.abort();
+        if (m_reader.phase() == orvanta::wire::AnswerReader::Phase::Complete) {
+            m_outcome.http.status = m_reader.status();
+            m_outcome.http.body = m_reader.body();
+            auto reply = amf::decodeRemotingReply(m_outcome.http.body, m_call.responseIndex, m_call.messageId);
+            m_outcome.decoded = reply.ok();
+            if (reply)
+                m_outcome.reply = std::move(reply).value();
+            else
+                m_outcome.decodeError = reply.error();
+        } else {
+            m_outcome.decodeError = m_reader.phase() == orvanta::wire::AnswerReader::Phase::Failed
+                                        ? m_reader.failureText()
+                                        : QStringLiteral("no complete answer");
+        }
         emit done();
     }
 
     amf::EncodedCall m_call;
+    orvanta::wire::AnswerReader m_reader;
     QTcpSocket m_socket;
-    QByteArray m_received;
     QElapsedTimer m_timer;
     CallOutcome m_outcome;
     qint64 m_elapsedMs = -1;
@@ -118,7 +119,7 @@ CallOutcome checkFrom(const DemoServerProcess& server, const QString& source, co
                       const QString& clientId = GatewayClient::newClientId())
 {
     std::vector<std::unique_ptr<SourcedCall>> calls;
-    calls.push_back(std::make_unique<SourcedCall>(server.port(), source, clientId, checkCall(login, password)));
+    calls.push_back(std::make_unique<SourcedCall>(server, source, clientId, checkCall(login, password)));
     waitAll(calls, 30000);
     return calls[0]->outcome();
 }
@@ -371,7 +372,7 @@ void ServerSecurityTest::overlongSignInsAreRefusedBeforeBookkeeping()
         for (int source = 0; source < 10; ++source) {
             const QString login = QString(400'000, QChar(u'a' + round)) + QString::number(source);
             calls.push_back(
-                std::make_unique<SourcedCall>(m_server->port(), QStringLiteral("127.0.1.%1").arg(source + 1),
+                std::make_unique<SourcedCall>(*m_server, QStringLiteral("127.0.1.%1").arg(source + 1),
                                               GatewayClient::newClientId(), checkCall(login, QStringLiteral("x"))));
         }
         QVERIFY(waitAll(calls));
@@ -478,7 +479,7 @@ void ServerSecurityTest::realSignInWaitsAFewHashesUnderDistributedGuessing()
     for (int source = 1; source <= 20; ++source) {
         for (int i = 0; i < 20; ++i) {
             flood.push_back(std::make_unique<SourcedCall>(
-                m_server->port(), QStringLiteral("127.0.4.%1").arg(source), GatewayClient::newClientId(),
+                *m_server, QStringLiteral("127.0.4.%1").arg(source), GatewayClient::newClientId(),
                 checkCall(QStringLiteral("guess%1x%2").arg(source).arg(i), QStringLiteral("password"))));
         }
     }
